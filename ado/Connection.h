@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ado/Constantes.h"
+#include "ado/Errores.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+class ConexionProveedor;
+class Recordset;
+
+// ADO's Connection as the program uses it. Failures throw platform::RunError
+// with ADO's number, and fill Errors() with every record the provider gave
+// (native number, SQLSTATE, message); informational messages are added to
+// Errors() without throwing.
+class Connection {
+  public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QString ConnectionString;
+    int CommandTimeout = 30;
+    int ConnectionTimeout = 15;
+    int CursorLocation = adUseServer;
+
+    // Opens with the given string (or ConnectionString when empty).
+    // Throws 3705 when already open; provider failures otherwise.
+    void Open(const QString& connectionString = {}, const QString& user = {},
+              const QString& password = {});
+    // Throws 3704 when already closed.
+    void Close();
+    int State() const;
+
+    // Runs a batch. Returns its first result set as an open Recordset, or a closed one.
+    std::unique_ptr<Recordset> Execute(const QString& sql, long* recordsAffected = nullptr,
+                                       int options = adCmdUnspecified);
+
+    Errors& errors() { return errors_; }
+    const Errors& errors() const { return errors_; }
+
+    QString DefaultDatabase() const;
+    void setDefaultDatabase(const QString& name);
+    int IsolationLevel() const { return isolationLevel_; }
+    void setIsolationLevel(int level);
+
+    long BeginTrans();  // returns the nesting level
+    void CommitTrans();
+    void RollbackTrans();
+
+    std::unique_ptr<Recordset> OpenSchema(int schema,
+                                          const std::vector<QVariant>& restrictions = {});
+
+    // For the recordsets of this connection; throws 3709 when the connection is not open.
+    ConexionProveedor& proveedor();
+
+  private:
+    // Turns a provider failure into Errors() entries and a thrown RunError.
+    [[noreturn]] void raise(const struct FalloProveedor& f);
+    void requireOpen() const;
+
+    std::unique_ptr<ConexionProveedor> impl_;
+    Errors errors_;
+    int isolationLevel_ = adXactReadCommitted;
+    friend class Recordset;
+};
+
+}  // namespace ado

@@ -1,0 +1,83 @@
+#pragma once
+
+// What a provider (the embedded engine, ODBC) offers the ADO stand-in. Callers
+// never see this header: they use Connection and Recordset.
+
+#include "ado/Errores.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ado {
+
+struct Columna {
+    QString name;
+    int type = 0;          // DataTypeEnum
+    long definedSize = 0;  // characters for text, bytes otherwise
+    bool nullable = true;
+    QString baseTable;  // set when the column comes straight from one table
+    QString baseColumn;
+};
+
+// A materialised result: client-side cursors are what the program asks for.
+struct Filas {
+    std::vector<Columna> columns;
+    std::vector<std::vector<QVariant>> rows;  // null values are null QVariants
+    // When the rows come from a one-table SELECT: that table, and for each row a
+    // locator the provider understands (a rowid, the primary key), so that
+    // Recordset::Update can write through.
+    QString baseTable;
+    std::vector<QVariant> rowLocators;
+};
+
+// The outcome of one batch. Informational messages (PRINT, truncation warnings)
+// arrive in `messages` and do not raise.
+struct ResultadoLote {
+    std::optional<Filas> filas;  // the first result set of the batch, if any
+    long recordsAffected = -1;
+    std::vector<Error> messages;
+};
+
+// What a provider throws on failure: every diagnostic record, in order; the
+// first one decides the run-time error that the caller sees.
+struct FalloProveedor {
+    std::vector<Error> records;
+};
+
+class ConexionProveedor {
+  public:
+    virtual ~ConexionProveedor() = default;
+
+    virtual ResultadoLote ejecutar(const QString& sql, int timeoutSeconds) = 0;
+    virtual void beginTrans() = 0;
+    virtual void commitTrans() = 0;
+    virtual void rollbackTrans() = 0;
+    virtual int transCount() const = 0;
+
+    virtual QString defaultDatabase() const = 0;
+    virtual void setDefaultDatabase(const QString& name) = 0;
+    virtual void setIsolationLevel(int level) = 0;
+
+    // Schema rowsets (adSchemaTables, adSchemaColumns) with ADO's restriction order.
+    virtual Filas schema(int schema, const std::vector<QVariant>& restrictions) = 0;
+
+    // Write-through for Recordset::AddNew/Update.
+    virtual QVariant insertRow(const QString& table, const QStringList& columns,
+                               const std::vector<QVariant>& values) = 0;
+    virtual void updateRow(const QString& table, const QVariant& locator,
+                           const QStringList& columns, const std::vector<QVariant>& values) = 0;
+
+    // False once the link is gone (server stopped, connection dropped).
+    virtual bool vivo() const = 0;
+};
+
+// Chooses the provider named by a connection string and connects.
+// Throws FalloProveedor (unknown server, wrong login, missing driver...).
+std::unique_ptr<ConexionProveedor> conectar(const QString& connectionString, const QString& user,
+                                            const QString& password);
+
+}  // namespace ado

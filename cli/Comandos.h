@@ -1,0 +1,47 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+namespace cli {
+
+// A subcommand that cannot do its job throws this; main prints "quillon: <text>"
+// on standard error and exits with `codigo`.
+class Fallo : public std::runtime_error {
+  public:
+    explicit Fallo(const QString& texto, int codigo = 1)
+        : std::runtime_error(texto.toStdString()), codigo_(codigo) {}
+    int codigo() const { return codigo_; }
+
+  private:
+    int codigo_;
+};
+
+// The exit status a subcommand's callback leaves for main (0 unless it sets one).
+int& estadoSalida();
+
+// Adds --conexion to a subcommand; textoConexion() then gives the family's launch
+// text from it or, when absent, from QUILLON_CONEXION (Fallo when neither is set).
+void agregarOpcionConexion(CLI::App* sub, std::string& destino);
+QString textoConexion(const std::string& opcion);
+
+// Prints a line of text on standard output / standard error, in UTF-8.
+void imprimir(const QString& linea);
+void imprimirError(const QString& linea);
+
+// Each subsystem registers its subcommands in a file of its own (cmd_*.cpp).
+void registrarDemo(CLI::App& app);      // quillon demo
+void registrarSql(CLI::App& app);       // quillon sql
+void registrarConexion(CLI::App& app);  // quillon conectar, quillon cfg
+void registrarScripts(CLI::App& app);   // quillon script, quillon verificar
+void registrarCampos(CLI::App& app);    // quillon campo
+void registrarBases(CLI::App& app);     // quillon bases, quillon lanzar
+void registrarConsulta(CLI::App& app);  // quillon consulta
+
+// Opens the designer window on the given launch text (empty: command line of the
+// family or the settings file decide); returns the program's exit status.
+int abrirDisenador(int argc, char** argv, const QString& parametros);
+
+}  // namespace cli

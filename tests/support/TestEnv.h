@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace testenv {
+
+// The private temporary folders that the test main set up for this process.
+inline QString home() {
+    return QString::fromUtf8(qgetenv("HOME"));
+}
+inline QString temp() {
+    return QString::fromUtf8(qgetenv("TEMP"));
+}
+inline QString datos() {
+    return QString::fromUtf8(qgetenv("QUILLON_DATOS"));
+}
+inline QString config() {
+    return QString::fromUtf8(qgetenv("XDG_CONFIG_HOME"));
+}
+
+}  // namespace testenv
