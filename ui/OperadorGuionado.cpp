@@ -36,4 +36,9 @@ std::optional<QString> OperadorGuionado::passwordBox(const QString& prompt, cons
     return inputBox(prompt, title, {});
 }
 
+std::optional<QString> OperadorGuionado::elegirArchivo(const QString& titulo, const QString& filtro,
+                                                      const QString& patron) {
+    return inputBox(filtro, titulo, patron);
+}
+
 }  // namespace ui

@@ -43,6 +43,8 @@ class OperadorGuionado : public Operador {
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     std::optional<QString> passwordBox(const QString& prompt, const QString& title) override;
+    std::optional<QString> elegirArchivo(const QString& titulo, const QString& filtro,
+                                         const QString& patron) override;
 
     const std::vector<Mensaje>& mostrados() const { return mostrados_; }
     QStringList preguntas() const { return preguntas_; }

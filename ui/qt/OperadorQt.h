@@ -15,6 +15,8 @@ class OperadorQt : public Operador {
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     std::optional<QString> passwordBox(const QString& prompt, const QString& title) override;
+    std::optional<QString> elegirArchivo(const QString& titulo, const QString& filtro,
+                                         const QString& patron) override;
 
   private:
     QWidget* parent_;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ado/Proveedor.h"
+
+#include <QString>
+#include <memory>
+
+// The embedded engine: a local "server" is a folder under the data root
+// (QUILLON_DATOS, else the platform's per-user data folder), holding one SQLite
+// file per database and a master file with the server's logins.
+namespace ado::embedded {
+
+// The data root that holds the local servers.
+QString raizDatos();
+
+// True when `servidor` names a local server (a folder under the data root,
+// matched without regard to case).
+bool esServidorLocal(const QString& servidor);
+
+// Connects to database `database` of local server `servidor` as `usuario`.
+// Throws FalloProveedor with SQL Server's native errors (18456, 4060...).
+std::unique_ptr<ConexionProveedor> abrir(const QString& servidor, const QString& database,
+                                         const QString& usuario, const QString& clave);
+
+// For tests: drops every live connection to that server, as a network failure
+// would; the next use of such a connection fails as a lost link does.
+void cortarConexiones(const QString& servidor);
+
+}  // namespace ado::embedded

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Windows private-profile files ("DE000da.INI"), read and written as the family's
+// library does: section and key names and the file name itself are matched
+// without regard to case, text is Windows-1252, and a missing file, section or
+// key gives the default.
+//
+// A bare file name is looked up in the settings folder (carpetaConfiguracion());
+// a path with a folder is used as it stands.
+QString LeerIni(const QString& archivo, const QString& seccion, const QString& clave,
+                const QString& porDefecto = {});
+
+// Writes (or replaces) one key, creating the file and section when missing.
+// Throws RunError when the file cannot be written.
+void EscribirIni(const QString& archivo, const QString& seccion, const QString& clave,
+                 const QString& valor);
+
+// The user's settings folder for Quillon (XDG on Linux); QUILLON_CONFIG overrides it.
+QString carpetaConfiguracion();
+
+}  // namespace platform
