@@ -8,7 +8,7 @@ namespace platform {
 // call MostrarAbrir, then read NombreArchivo or Cancelado. The dialog itself is
 // the operator's (ui::Operador::elegirArchivo).
 class DialogoArchivo {
-public:
+  public:
     QString Titulo;
     QString Filtro;            // "Descripcion |*.EXT"
     QString PatronPorDefecto;  // "*.SQL"

@@ -50,6 +50,11 @@ class Operador {
     // Asks for a secret (a password); the text is never echoed or recorded.
     virtual std::optional<QString> passwordBox(const QString& prompt,
                                                const QString& title = {}) = 0;
+
+    // Asks for a file to open; nullopt when the operator cancels. `filtro` is
+    // "Descripcion |*.EXT" as the family writes it.
+    virtual std::optional<QString> elegirArchivo(const QString& titulo, const QString& filtro,
+                                                 const QString& patron = {}) = 0;
 };
 
 // The operator of this process. Until one is installed, a scripted operator with

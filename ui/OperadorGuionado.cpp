@@ -37,7 +37,7 @@ std::optional<QString> OperadorGuionado::passwordBox(const QString& prompt, cons
 }
 
 std::optional<QString> OperadorGuionado::elegirArchivo(const QString& titulo, const QString& filtro,
-                                                      const QString& patron) {
+                                                       const QString& patron) {
     return inputBox(filtro, titulo, patron);
 }
 

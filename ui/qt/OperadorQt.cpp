@@ -90,13 +90,13 @@ std::optional<QString> OperadorQt::passwordBox(const QString& prompt, const QStr
 }
 
 std::optional<QString> OperadorQt::elegirArchivo(const QString& titulo, const QString& filtro,
-                                                const QString& patron) {
+                                                 const QString& patron) {
     // "Descripcion |*.EXT" becomes Qt's "Descripcion (*.EXT)".
     QString qtFilter = filtro;
     const int bar = filtro.indexOf(QLatin1Char('|'));
     if (bar >= 0) {
-        qtFilter = filtro.left(bar).trimmed() + QStringLiteral(" (") + filtro.mid(bar + 1).trimmed() +
-                   QLatin1Char(')');
+        qtFilter = filtro.left(bar).trimmed() + QStringLiteral(" (") +
+                   filtro.mid(bar + 1).trimmed() + QLatin1Char(')');
     }
     const QString path = QFileDialog::getOpenFileName(parent_, titulo, patron, qtFilter);
     if (path.isEmpty()) {
