@@ -22,6 +22,15 @@ bool esServidorLocal(const QString& servidor);
 std::unique_ptr<ConexionProveedor> abrir(const QString& servidor, const QString& database,
                                          const QString& usuario, const QString& clave);
 
+// Administration of local servers (used by `quillon demo` and by tests). Each is
+// idempotent; names are matched without regard to case. Throw RunError on failure.
+void crearServidor(const QString& servidor);
+void crearBase(const QString& servidor, const QString& base);
+// Creates the login, or sets a new password and flag when it exists.
+void crearLogin(const QString& servidor, const QString& login, const QString& clave,
+                bool administrador);
+bool existeBase(const QString& servidor, const QString& base);
+
 // For tests: drops every live connection to that server, as a network failure
 // would; the next use of such a connection fails as a lost link does.
 void cortarConexiones(const QString& servidor);
