@@ -1,0 +1,49 @@
+#pragma once
+
+#include "scripts/Progreso.h"
+
+#include <QString>
+
+namespace scripts {
+
+// Choices the family's callers never make; the defaults keep the runner's usual
+// behaviour, so existing callers pass nothing.
+struct OpcionesEjecutar {
+    // Stop at the first server error of any kind (tolerated ones included, as
+    // "sqlcmd -b" does), roll back any transaction the script left open, and run
+    // nothing more: the error is written to the error file. The designer's
+    // column removal runs its rebuild script this way.
+    bool detenerEnError = false;
+    // At the end, when errors were logged, tell the operator and open the error
+    // file (unless gParametroAdicional is "Automatica"). Headless callers that
+    // report the outcome themselves turn it off.
+    bool mensajeFinal = true;
+};
+
+// What a run left behind, for callers that want more than the file.
+struct ResultadoEjecutar {
+    QString archivoErrores;           // the error file ("" when RutaScript was empty)
+    bool erroresRegistrados = false;  // at least one group was written to it
+    bool rechazado = false;           // a destructive statement was refused
+    bool detenido = false;            // detenerEnError stopped the run
+    bool abandonado = false;          // the operator left after a run-time error
+    long errorNativo = 0;             // the stopping server error (detenido)
+    QString descripcionError;
+};
+
+// Runs a SQL Server script file on the main connection (db::principal()).
+//   RutaScript      the file; "" does nothing.
+//   FormAvance      the window whose status box shows progress, or nullptr.
+//   Filtro          when not empty, only batches containing it (any case) run.
+//   PermitirBorrado lets DROP TABLE / TRUNCATE TABLE through; set to true when the
+//                   operator gives the deletion password, so the caller sees it.
+//   PorSentencia    statement mode (INSERT lines at once, IF NOT EXISTS blocks)
+//                   instead of batches separated by GO or "/".
+// Server errors never throw; they are tolerated, logged to the error file in the
+// temporary folder, or shown, as the mode says. Run-time errors before the first
+// batch are reported through AvisoError under "Ejecutar".
+ResultadoEjecutar Ejecutar(const QString& RutaScript, FormAvance* FormAvance, const QString& Filtro,
+                           bool& PermitirBorrado, bool PorSentencia,
+                           const OpcionesEjecutar& opciones = {});
+
+}  // namespace scripts
