@@ -41,6 +41,8 @@ constexpr long kFileNotFound = 53;
 constexpr long kPathNotFound = 76;
 constexpr long kPermissionDenied = 70;
 constexpr long kTypeMismatch = 13;
+constexpr long kOverflow = 6;
+constexpr long kDeviceIO = 57;
 }  // namespace err
 
 }  // namespace platform

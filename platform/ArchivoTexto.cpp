@@ -1,0 +1,149 @@
+#include "platform/ArchivoTexto.h"
+
+#include "platform/RunError.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <array>
+
+namespace platform {
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80-0x9F. The five bytes Windows
+// leaves undefined there (81, 8D, 8F, 90, 9D) map to the C1 controls of the
+// same value, as Windows' own conversion does, so every byte survives a round trip.
+constexpr std::array<char16_t, 32> kAltos = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+char16_t unicodeDe(unsigned char b) {
+    return (b >= 0x80 && b <= 0x9F) ? kAltos[b - 0x80] : char16_t(b);
+}
+
+char byteDe(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+        return char(c);
+    }
+    for (std::size_t i = 0; i < kAltos.size(); ++i) {
+        if (kAltos[i] == c) {
+            return char(0x80 + i);
+        }
+    }
+    return '?';
+}
+
+QString decodificarUtf16(const QByteArray& cuerpo, bool bigEndian) {
+    QString out;
+    out.reserve(cuerpo.size() / 2);
+    for (qsizetype i = 0; i + 1 < cuerpo.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(cuerpo[i]);
+        const auto b = static_cast<unsigned char>(cuerpo[i + 1]);
+        out.append(QChar(bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a)));
+    }
+    return out;
+}
+
+QByteArray codificarUtf16(const QString& texto, bool bigEndian) {
+    QByteArray out;
+    out.reserve(2 + texto.size() * 2);
+    out.append(bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2);
+    for (QChar c : texto) {
+        const char16_t u = c.unicode();
+        const char alto = char(u >> 8);
+        const char bajo = char(u & 0xFF);
+        out.append(bigEndian ? alto : bajo);
+        out.append(bigEndian ? bajo : alto);
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray aWindows1252(const QString& texto) {
+    QByteArray out;
+    out.reserve(texto.size());
+    for (QChar c : texto) {
+        out.append(byteDe(c.unicode()));
+    }
+    return out;
+}
+
+QString deWindows1252(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (char b : bytes) {
+        out.append(QChar(unicodeDe(static_cast<unsigned char>(b))));
+    }
+    return out;
+}
+
+QString decodificarTexto(const QByteArray& bytes, Codificacion* usada) {
+    Codificacion c = Codificacion::Windows1252;
+    QString texto;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        c = Codificacion::Utf8;
+        texto = QString::fromUtf8(bytes.mid(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        c = Codificacion::Utf16LE;
+        texto = decodificarUtf16(bytes.mid(2), false);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        c = Codificacion::Utf16BE;
+        texto = decodificarUtf16(bytes.mid(2), true);
+    } else {
+        texto = deWindows1252(bytes);
+    }
+    if (usada) {
+        *usada = c;
+    }
+    return texto;
+}
+
+QByteArray codificarTexto(const QString& texto, Codificacion como) {
+    switch (como) {
+        case Codificacion::Utf8:
+            return QByteArray("\xEF\xBB\xBF") + texto.toUtf8();
+        case Codificacion::Utf16LE:
+            return codificarUtf16(texto, false);
+        case Codificacion::Utf16BE:
+            return codificarUtf16(texto, true);
+        case Codificacion::Windows1252:
+            break;
+    }
+    return aWindows1252(texto);
+}
+
+QString leerTexto(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw RunError(err::kFileNotFound, QStringLiteral("No se encontró el archivo"), ruta);
+    }
+    return decodificarTexto(f.readAll());
+}
+
+void agregarTexto(const QString& ruta, const QString& texto) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        throw RunError(err::kPermissionDenied, QStringLiteral("Permiso denegado"), ruta);
+    }
+    const QByteArray bytes = aWindows1252(texto);
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        throw RunError(err::kDeviceIO, QStringLiteral("Error de E/S en el dispositivo"), ruta);
+    }
+}
+
+void escribirArchivo(const QString& ruta, const QByteArray& contenido) {
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly)) {
+        throw RunError(err::kPermissionDenied, QStringLiteral("Permiso denegado"), ruta);
+    }
+    f.write(contenido);
+    if (!f.commit()) {
+        throw RunError(err::kDeviceIO, QStringLiteral("Error de E/S en el dispositivo"), ruta);
+    }
+}
+
+}  // namespace platform
