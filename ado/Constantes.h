@@ -64,6 +64,10 @@ enum DataTypeEnum {
 
 enum SchemaEnum { adSchemaColumns = 4, adSchemaTables = 20 };
 
+enum EditModeEnum { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2 };
+
+enum PositionEnum { adPosUnknown = -1, adPosBOF = -2, adPosEOF = -3 };
+
 enum IsolationLevelEnum {
     adXactUnspecified = -1,
     adXactChaos = 16,
@@ -81,6 +85,7 @@ constexpr long adErrObjectClosed = 3704;
 constexpr long adErrObjectOpen = 3705;
 constexpr long adErrProviderNotFound = 3706;
 constexpr long adErrInvalidConnection = 3709;
+constexpr long adErrDataConversion = 3421;         // a value that the field's type cannot hold
 constexpr long kProviderFailure = -2147467259;     // 0x80004005, E_FAIL
 constexpr long kErrorsInCommand = -2147217900;     // 0x80040E14, syntax and most server errors
 constexpr long kNoSuchTable = -2147217865;         // 0x80040E37, object not found

@@ -70,6 +70,17 @@ class ConexionProveedor {
                                const std::vector<QVariant>& values) = 0;
     virtual void updateRow(const QString& table, const QVariant& locator,
                            const QStringList& columns, const std::vector<QVariant>& values) = 0;
+    // The stored values of one row (by its locator) for the given columns, so a
+    // recordset shows what the server filled in (identity, defaults, triggers)
+    // after AddNew/Update. A provider that cannot answer gives nothing.
+    virtual std::optional<std::vector<QVariant>> leerFila(const QString& table,
+                                                          const QVariant& locator,
+                                                          const QStringList& columns) {
+        (void)table;
+        (void)locator;
+        (void)columns;
+        return std::nullopt;
+    }
 
     // False once the link is gone (server stopped, connection dropped).
     virtual bool vivo() const = 0;

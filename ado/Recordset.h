@@ -88,10 +88,11 @@ class Recordset {
     // Used by the providers' plumbing and by Connection::Execute/OpenSchema.
     void attach(Connection* connection, Filas rows, int lockType);
 
+    struct Impl;  // opaque: the materialised rows and the edit in progress
+
   private:
     friend class Field;
     friend class Fields;
-    struct Impl;
     std::unique_ptr<Impl> d_;
 };
 

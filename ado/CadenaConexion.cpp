@@ -1,0 +1,165 @@
+#include "ado/CadenaConexion.h"
+
+#include <QRegularExpression>
+
+namespace ado {
+
+namespace {
+
+QString normalizarClave(const QString& clave) {
+    return clave.simplified().toLower();
+}
+
+// Reads one value from `pos` (just after "="), honouring OLE DB's quoting, and
+// leaves `pos` after the ";" that ends it.
+QString leerValor(const QString& t, qsizetype& pos) {
+    while (pos < t.size() && t.at(pos).isSpace()) {
+        ++pos;
+    }
+    if (pos < t.size() && (t.at(pos) == u'"' || t.at(pos) == u'\'')) {
+        const QChar comilla = t.at(pos++);
+        QString v;
+        while (pos < t.size()) {
+            if (t.at(pos) == comilla) {
+                if (pos + 1 < t.size() && t.at(pos + 1) == comilla) {
+                    v += comilla;
+                    pos += 2;
+                    continue;
+                }
+                ++pos;
+                break;
+            }
+            v += t.at(pos++);
+        }
+        const qsizetype fin = t.indexOf(u';', pos);
+        pos = fin < 0 ? t.size() : fin + 1;
+        return v;
+    }
+    const qsizetype fin = t.indexOf(u';', pos);
+    const QString v = t.mid(pos, fin < 0 ? -1 : fin - pos).trimmed();
+    pos = fin < 0 ? t.size() : fin + 1;
+    return v;
+}
+
+bool empiezaCon(const QString& texto, const char* prefijo) {
+    return texto.startsWith(QLatin1String(prefijo), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+CadenaConexion::CadenaConexion(const QString& texto) {
+    qsizetype pos = 0;
+    while (pos < texto.size()) {
+        const qsizetype igual = texto.indexOf(u'=', pos);
+        const qsizetype puntoYComa = texto.indexOf(u';', pos);
+        if (igual < 0 || (puntoYComa >= 0 && puntoYComa < igual)) {
+            // A piece without "=" carries nothing; skip it.
+            if (puntoYComa < 0) {
+                break;
+            }
+            pos = puntoYComa + 1;
+            continue;
+        }
+        const QString clave = texto.mid(pos, igual - pos).trimmed();
+        pos = igual + 1;
+        const QString valor = leerValor(texto, pos);
+        if (!clave.isEmpty()) {
+            pares_.emplace_back(clave, valor);
+        }
+    }
+}
+
+QString CadenaConexion::valor(const QStringList& claves) const {
+    for (const QString& buscada : claves) {
+        const QString n = normalizarClave(buscada);
+        for (const auto& [clave, valor] : pares_) {
+            if (normalizarClave(clave) == n) {
+                return valor;
+            }
+        }
+    }
+    return {};
+}
+
+bool CadenaConexion::contiene(const QString& clave) const {
+    const QString n = normalizarClave(clave);
+    for (const auto& par : pares_) {
+        if (normalizarClave(par.first) == n) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString CadenaConexion::proveedor() const {
+    return valor({QStringLiteral("Provider")});
+}
+
+QString CadenaConexion::servidor() const {
+    if (esSqlServer()) {
+        return valor({QStringLiteral("Server"), QStringLiteral("Data Source"),
+                      QStringLiteral("Address"), QStringLiteral("Addr")});
+    }
+    return valor({QStringLiteral("Server")});
+}
+
+QString CadenaConexion::base() const {
+    if (esSqlServer()) {
+        return valor({QStringLiteral("Database"), QStringLiteral("Initial Catalog")});
+    }
+    return valor({QStringLiteral("Data Source"), QStringLiteral("Database"),
+                  QStringLiteral("Initial Catalog"), QStringLiteral("DBQ")});
+}
+
+QString CadenaConexion::usuario() const {
+    return valor({QStringLiteral("UId"), QStringLiteral("User Id"), QStringLiteral("User"),
+                  QStringLiteral("User Name")});
+}
+
+QString CadenaConexion::clave() const {
+    return valor({QStringLiteral("Pwd"), QStringLiteral("Password")});
+}
+
+bool CadenaConexion::esSqlServer() const {
+    const QString p = proveedor().trimmed();
+    return empiezaCon(p, "SQLOLEDB") || empiezaCon(p, "SQLNCLI") || empiezaCon(p, "MSOLEDBSQL");
+}
+
+bool CadenaConexion::esOracle() const {
+    const QString p = proveedor().trimmed();
+    return empiezaCon(p, "OraOLEDB") || empiezaCon(p, "MSDAORA");
+}
+
+bool CadenaConexion::esJet() const {
+    const QString p = proveedor().trimmed();
+    return empiezaCon(p, "Microsoft.Jet.OLEDB") || empiezaCon(p, "Microsoft.ACE.OLEDB");
+}
+
+bool CadenaConexion::esOdbc() const {
+    const QString p = proveedor().trimmed();
+    return p.isEmpty() || empiezaCon(p, "MSDASQL");
+}
+
+QString ocultarClaves(const QString& texto) {
+    // key (possibly "@Password", "Jet OLEDB:Database Password"), "=", then a quoted
+    // value or everything up to the next ";".
+    static const QRegularExpression re(
+        QStringLiteral(
+            R"((^|[;\s])(@?\s*(?:pwd|password|jet\s+oledb\s*:\s*database\s+password)\s*=))"
+            R"(\s*("(?:[^"]|"")*"|'(?:[^']|'')*'|[^;]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString r = texto;
+    qsizetype desde = 0;
+    for (;;) {
+        const auto m = re.match(r, desde);
+        if (!m.hasMatch()) {
+            break;
+        }
+        const QString reemplazo = m.captured(1) + m.captured(2) + QStringLiteral("****");
+        r.replace(m.capturedStart(0), m.capturedLength(0), reemplazo);
+        desde = m.capturedStart(0) + reemplazo.size();
+    }
+    return r;
+}
+
+}  // namespace ado

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace ado {
+
+// A family connection string read as OLE DB reads it: "key=value;" pairs whose
+// keys are trimmed and matched without regard to case ("Database =x" is the key
+// "Database"), values trimmed unless quoted ("..." or '...', a doubled quote
+// standing for one). The SQL Server, Oracle and Jet strings are all read here.
+class CadenaConexion {
+  public:
+    CadenaConexion() = default;
+    explicit CadenaConexion(const QString& texto);
+
+    // The value of the first of `claves` present (empty when none is).
+    QString valor(const QStringList& claves) const;
+    bool contiene(const QString& clave) const;
+
+    QString proveedor() const;  // "Provider"
+    QString servidor() const;   // "Server", "Data Source" (SQL Server), "Address"
+    QString base() const;       // "Database", "Initial Catalog"; the Data Source of Oracle/Jet
+    QString usuario() const;    // "UId", "User Id", "User"
+    QString clave() const;      // "Pwd", "Password"
+
+    bool esSqlServer() const;  // SQLOLEDB and its successors
+    bool esOracle() const;     // OraOLEDB, MSDAORA
+    bool esJet() const;        // Microsoft.Jet.OLEDB.x, Microsoft.ACE.OLEDB.x
+    bool esOdbc() const;       // MSDASQL, or no provider at all (ADO's default)
+
+    const std::vector<std::pair<QString, QString>>& pares() const { return pares_; }
+
+  private:
+    std::vector<std::pair<QString, QString>> pares_;  // key as written (trimmed), value
+};
+
+// The text with every password value replaced by "****": the Pwd, Password and
+// "Jet OLEDB:Database Password" keys of a connection string, and the
+// "@Password" of the family's launch text. Use it for anything shown or logged.
+QString ocultarClaves(const QString& texto);
+
+}  // namespace ado

@@ -1,0 +1,167 @@
+#include "ado/Connection.h"
+
+#include "ado/ErroresAdo.h"
+#include "ado/Proveedor.h"
+#include "ado/Recordset.h"
+
+namespace ado {
+
+namespace {
+const QString kFuente = QStringLiteral("ADODB.Connection");
+}
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+void Connection::Open(const QString& connectionString, const QString& user,
+                      const QString& password) {
+    if (impl_) {
+        lanzarErrorAdo(adErrObjectOpen, kFuente);
+    }
+    if (!connectionString.isEmpty()) {
+        ConnectionString = connectionString;
+    }
+    errors_.Clear();
+    try {
+        impl_ = conectar(ConnectionString, user, password);
+        if (isolationLevel_ != adXactReadCommitted) {
+            impl_->setIsolationLevel(isolationLevel_);
+        }
+    } catch (const FalloProveedor& f) {
+        impl_.reset();
+        raise(f);
+    }
+}
+
+void Connection::Close() {
+    if (!impl_) {
+        lanzarErrorAdo(adErrObjectClosed, kFuente);
+    }
+    impl_.reset();
+}
+
+int Connection::State() const {
+    return impl_ ? adStateOpen : adStateClosed;
+}
+
+std::unique_ptr<Recordset> Connection::Execute(const QString& sql, long* recordsAffected,
+                                               int options) {
+    requireOpen();
+    errors_.Clear();
+    // A table name alone, as ADO's adCmdTable, reads the whole table.
+    const bool tabla = options != adCmdUnspecified && (options & adCmdTable) == adCmdTable &&
+                       (options & adCmdText) != adCmdText;
+    const QString texto = tabla ? QStringLiteral("SELECT * FROM ") + sql : sql;
+    ResultadoLote r;
+    try {
+        r = impl_->ejecutar(texto, CommandTimeout);
+    } catch (const FalloProveedor& f) {
+        raise(f);
+    }
+    for (Error& m : r.messages) {
+        errors_.Append(std::move(m));
+    }
+    if (recordsAffected) {
+        *recordsAffected = r.recordsAffected;
+    }
+    auto rs = std::make_unique<Recordset>();
+    const bool sinFilas = options != adCmdUnspecified && (options & adExecuteNoRecords) != 0;
+    if (r.filas && !sinFilas) {
+        rs->CursorLocation = CursorLocation;
+        rs->attach(this, std::move(*r.filas), adLockReadOnly);
+    }
+    return rs;
+}
+
+QString Connection::DefaultDatabase() const {
+    return impl_ ? impl_->defaultDatabase() : QString();
+}
+
+void Connection::setDefaultDatabase(const QString& name) {
+    requireOpen();
+    errors_.Clear();
+    try {
+        impl_->setDefaultDatabase(name);
+    } catch (const FalloProveedor& f) {
+        raise(f);
+    }
+}
+
+void Connection::setIsolationLevel(int level) {
+    isolationLevel_ = level;
+    if (!impl_) {
+        return;
+    }
+    try {
+        impl_->setIsolationLevel(level);
+    } catch (const FalloProveedor& f) {
+        raise(f);
+    }
+}
+
+long Connection::BeginTrans() {
+    requireOpen();
+    errors_.Clear();
+    try {
+        impl_->beginTrans();
+        return impl_->transCount();
+    } catch (const FalloProveedor& f) {
+        raise(f);
+    }
+}
+
+void Connection::CommitTrans() {
+    requireOpen();
+    errors_.Clear();
+    try {
+        impl_->commitTrans();
+    } catch (const FalloProveedor& f) {
+        raise(f);
+    }
+}
+
+void Connection::RollbackTrans() {
+    requireOpen();
+    errors_.Clear();
+    try {
+        impl_->rollbackTrans();
+    } catch (const FalloProveedor& f) {
+        raise(f);
+    }
+}
+
+std::unique_ptr<Recordset> Connection::OpenSchema(int schema,
+                                                  const std::vector<QVariant>& restrictions) {
+    requireOpen();
+    errors_.Clear();
+    Filas filas;
+    try {
+        filas = impl_->schema(schema, restrictions);
+    } catch (const FalloProveedor& f) {
+        raise(f);
+    }
+    // A schema rowset is never written through, whatever it was read from.
+    filas.baseTable.clear();
+    filas.rowLocators.clear();
+    auto rs = std::make_unique<Recordset>();
+    rs->CursorLocation = CursorLocation;
+    rs->attach(this, std::move(filas), adLockReadOnly);
+    return rs;
+}
+
+ConexionProveedor& Connection::proveedor() {
+    requireOpen();
+    return *impl_;
+}
+
+void Connection::raise(const FalloProveedor& f) {
+    lanzarFalloProveedor(f, errors_);
+}
+
+void Connection::requireOpen() const {
+    if (!impl_) {
+        lanzarErrorAdo(adErrInvalidConnection, kFuente);
+    }
+}
+
+}  // namespace ado
