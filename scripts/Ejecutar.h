@@ -27,6 +27,7 @@ struct ResultadoEjecutar {
     bool rechazado = false;           // a destructive statement was refused
     bool detenido = false;            // detenerEnError stopped the run
     bool abandonado = false;          // the operator left after a run-time error
+    int erroresSentencia = 0;         // server errors of the statement mode (shown, not logged)
     long errorNativo = 0;             // the stopping server error (detenido)
     QString descripcionError;
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+namespace scripts {
+
+// "Script" + hour, minute and second without leading zeros + ".TXT" (9:05:07
+// gives Script957.TXT), in TEMP or, when TEMP is blank, the work folder.
+QString rutaArchivoErrores(const QTime& hora);
+
+// One logged error: a rule of 112 asterisks, the date and time, "  Error " with
+// the native number and the description, a rule, the failing batch, a rule.
+// Lines end in CR LF.
+QString grupoError(const QDateTime& cuando, long nativo, const QString& descripcion,
+                   const QString& lote);
+
+// The error file of one run, open for appending (so it exists, maybe empty, from
+// the start); text is written in Windows-1252 as the family's files are.
+class ArchivoErrores {
+  public:
+    // Throws platform::RunError when the file cannot be opened.
+    explicit ArchivoErrores(const QString& ruta);
+    void registrar(long nativo, const QString& descripcion, const QString& lote);
+    void cerrar() { archivo_.close(); }
+    const QString& ruta() const { return ruta_; }
+
+  private:
+    QString ruta_;
+    QFile archivo_;
+};
+
+}  // namespace scripts
