@@ -1,0 +1,138 @@
+#include "scripts/Verifica.h"
+
+#include "controls/Display.h"
+#include "db/DB_Dll.h"
+#include "platform/Equipo.h"
+#include "platform/Utilidades.h"
+#include "scripts/Catalogo.h"
+#include "scripts/IndicesAdicionales.h"
+#include "scripts/Servicios.h"
+#include "ui/Operador.h"
+
+namespace scripts {
+
+OpcionesVerifica Verifica::opcionesPorDefecto(const QString& carpetaPrograma) {
+    const QString carpeta = platform::BarraFinal(carpetaPrograma);
+    OpcionesVerifica o;
+    o.txtVistas = (carpeta + QStringLiteral("vistas.sql")).trimmed();
+    o.txtStores = (carpeta + QStringLiteral("Stores.sql")).trimmed();
+    o.txtMenu = (carpeta + QStringLiteral("Menujr.sql")).trimmed();
+    o.txtCompleto = (carpeta + QStringLiteral("Completo.sql")).trimmed();
+    return o;
+}
+
+QString Verifica::rutaDrop(const QString& txtCompleto) {
+    QString ruta = txtCompleto;
+    return ruta.replace(QStringLiteral("COMPLETO.SQL"), QStringLiteral("COMPLETODROP.SQL"),
+                        Qt::CaseInsensitive);
+}
+
+platform::Reporter Verifica::reporte() {
+    platform::Reporter avisar = servicios::avisoErrorLib(QStringLiteral("VerificaCampos"));
+    return [this, avisar](const platform::RunError& e) {
+        if (cartel_ != nullptr) {
+            cartel_->CartelCerrar();
+        }
+        return avisar(e);
+    };
+}
+
+ResultadoVerifica Verifica::ejecutar(const OpcionesVerifica& o) {
+    r_ = {};
+    db::DB_Dll& db = db::principal();
+    using Step = platform::ErrorTrap::Step;
+    std::vector<Step> pasos;
+    // Index and upgrade statements may run for a long time on a large database.
+    pasos.push_back([&db] { db.gCnn->CommandTimeout = 0; });
+    if (o.tablas) {
+        pasos.push_back([this] { r_.tablaCreada = CrearTablaPercepcion() || r_.tablaCreada; });
+    }
+    if (o.campos) {
+        agregarPasosCatalogo(pasos);
+    }
+    pasos.push_back([this] {
+        if (mostrarEstado_) {
+            mostrarEstado_(true);
+        }
+    });
+    auto script = [this, &pasos](bool marcado, const QString& ruta, const QString& filtro,
+                                 bool propio = false) {
+        if (marcado) {
+            pasos.push_back([=, this] { correrScript(ruta, filtro, propio, propio); });
+        }
+    };
+    script(o.vistas, o.txtVistas, {});
+    script(o.disparadores, o.txtCompleto, QStringLiteral("CREATE TRIGGER"));
+    script(o.procesos, o.txtStores, {});
+    script(o.menu, o.txtMenu, {});
+    if (o.indices) {
+        pasos.push_back([] { CrearIndicesAdicionales(); });
+    }
+    script(o.completo, o.txtCompleto, {});
+    script(o.desactivarDisparadores, rutaDrop(o.txtCompleto), QStringLiteral("drop trigger"));
+    // The operator's own file may drop tables and runs line by line.
+    script(o.archivoSQL, o.txtArchSQL, {}, true);
+    pasos.push_back([this] {
+        if (mostrarEstado_) {
+            mostrarEstado_(false);
+        }
+        ui::operador().msgBox(QStringLiteral("PROCESO FINALIZADO"),
+                              ui::mb::kOKOnly + ui::mb::kInformation,
+                              QStringLiteral("AVISO AL OPERADOR"));
+        r_.completo = true;
+    });
+    platform::ErrorTrap trap(reporte());
+    trap.run(pasos);
+    return r_;
+}
+
+void Verifica::agregarPasosCatalogo(std::vector<platform::ErrorTrap::Step>& pasos) {
+    for (const PasoCatalogo& p : catalogo()) {
+        pasos.push_back([this, &p] {
+            db::DB_Dll& db = db::principal();
+            switch (p.tipo) {
+                case PasoCatalogo::Tipo::Columna:
+                    db.VerCampoDB(
+                        QString::fromLatin1(p.tabla), QString::fromLatin1(p.campo), true,
+                        QString::fromLatin1(p.texto), p.permiteNulos,
+                        p.defecto ? QVariant(QString::fromLatin1(p.defecto)) : QVariant());
+                    break;
+                case PasoCatalogo::Tipo::Sentencia:
+                    db.EjecutaConsultaSQL(QString::fromLatin1(p.texto));
+                    break;
+                case PasoCatalogo::Tipo::Script: {
+                    const QString carpeta =
+                        carpetaScripts_.isEmpty() ? platform::carpetaPrograma() : carpetaScripts_;
+                    bool permitir = false;
+                    r_.scripts.push_back(
+                        {platform::BarraFinal(carpeta) + QString::fromLatin1(p.texto), {}, {}});
+                    r_.scripts.back().resultado = Ejecutar(r_.scripts.back().ruta, nullptr, {},
+                                                           permitir, false, opcionesEjecutar_);
+                    break;
+                }
+            }
+        });
+    }
+}
+
+bool Verifica::CrearTablaPercepcion() {
+    db::DB_Dll& db = db::principal();
+    if (db.ExisteTablaDB(QStringLiteral("V_TA_Percepcion"))) {
+        return false;
+    }
+    for (const QString& sql : sentenciasTablaPercepcion()) {
+        db.gCnn->Execute(sql);
+    }
+    return true;
+}
+
+ScriptCorrido Verifica::correrScript(const QString& ruta, const QString& filtro,
+                                     bool permitirBorrado, bool porSentencia) {
+    ScriptCorrido s{ruta, filtro, {}};
+    bool permitir = permitirBorrado;
+    s.resultado = Ejecutar(ruta, form_, filtro, permitir, porSentencia, opcionesEjecutar_);
+    r_.scripts.push_back(s);
+    return s;
+}
+
+}  // namespace scripts
