@@ -1,0 +1,185 @@
+#include "access/RegistroBases.h"
+
+#include "access/Bitacora.h"
+#include "platform/ArchivoTexto.h"
+#include "platform/Equipo.h"
+#include "platform/RunError.h"
+#include "platform/Utilidades.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace acceso {
+
+namespace {
+
+constexpr int kCampos = 5;
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The stored password field, decoded; nullopt when it is not something Codificar
+// could have written (a hand-edited or damaged line).
+std::optional<QString> decodificarCampo(const QString& campo) {
+    try {
+        const QString claro = platform::Decodificar(campo);
+        if (platform::Codificar(claro).trimmed() != campo) {
+            return std::nullopt;
+        }
+        return claro;
+    } catch (const platform::RunError&) {
+        return std::nullopt;
+    }
+}
+
+QString trim(const QString& texto) {
+    return platform::TrimBlancos(texto);
+}
+
+}  // namespace
+
+RegistroBases::RegistroBases(QString ruta, Anotador anotar)
+    : ruta_(ruta.isEmpty() ? rutaPorDefecto() : std::move(ruta)),
+      anotar_(anotar ? std::move(anotar) : Anotador(anotarEnBitacora)) {}
+
+QString RegistroBases::rutaPorDefecto() {
+    const QString propia = qEnvironmentVariable("QUILLON_BASES");
+    if (!propia.isEmpty()) {
+        return propia;
+    }
+    return platform::BarraFinal(platform::carpetaPrograma()) + QStringLiteral("BASES.TXT");
+}
+
+bool RegistroBases::existe() const {
+    return QFileInfo(ruta_).isFile();
+}
+
+std::optional<EntradaBase> RegistroBases::interpretar(const QString& linea, int numero) const {
+    if (linea.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    const QStringList campos = linea.split(QLatin1Char(','));
+    const auto anotar = [&](const QString& motivo) {
+        anotar_(
+            QStringLiteral("BASES.TXT: linea %1 ignorada (%2): %3").arg(numero).arg(motivo, ruta_));
+    };
+    if (campos.size() != kCampos) {
+        anotar(QStringLiteral("tiene %1 campos en lugar de %2").arg(campos.size()).arg(kCampos));
+        return std::nullopt;
+    }
+    const auto password = decodificarCampo(trim(campos[3]));
+    if (!password) {
+        // The field itself is a scrambled secret: it is never copied into the log.
+        anotar(QStringLiteral("la clave guardada no se puede leer"));
+        return std::nullopt;
+    }
+    return EntradaBase{trim(campos[0]), trim(campos[1]), trim(campos[2]), *password,
+                       trim(campos[4])};
+}
+
+std::vector<EntradaBase> RegistroBases::leer() const {
+    std::vector<EntradaBase> entradas;
+    if (!existe()) {
+        return entradas;
+    }
+    QString texto = platform::leerTexto(ruta_);
+    // A file edited elsewhere may end its lines with LF alone; both are accepted.
+    texto.replace(kCrLf, QStringLiteral("\n"));
+    const QStringList lineas = texto.split(QLatin1Char('\n'));
+    for (int i = 0; i < lineas.size(); ++i) {
+        if (auto entrada = interpretar(lineas[i], i + 1)) {
+            entradas.push_back(std::move(*entrada));
+        }
+    }
+    return entradas;
+}
+
+QStringList RegistroBases::nombres() const {
+    QStringList lista;
+    for (const EntradaBase& entrada : leer()) {
+        if (!entrada.nombre.isEmpty()) {
+            lista << entrada.nombre;
+        }
+    }
+    return lista;
+}
+
+std::optional<EntradaBase> RegistroBases::buscar(const QString& nombre,
+                                                 bool ignorarMayusculas) const {
+    const QString buscado = trim(nombre);
+    const Qt::CaseSensitivity cs = ignorarMayusculas ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (EntradaBase& entrada : leer()) {
+        if (QString::compare(entrada.nombre, buscado, cs) == 0) {
+            return std::move(entrada);
+        }
+    }
+    return std::nullopt;
+}
+
+QString RegistroBases::motivoCampoInvalido(const QString& texto) {
+    if (texto.contains(QLatin1Char(','))) {
+        return QStringLiteral("contiene una coma");
+    }
+    if (texto.contains(QLatin1Char('\r')) || texto.contains(QLatin1Char('\n'))) {
+        return QStringLiteral("contiene un salto de linea");
+    }
+    if (platform::deWindows1252(platform::aWindows1252(texto)) != texto) {
+        return QStringLiteral("contiene caracteres que el registro no puede guardar");
+    }
+    return {};
+}
+
+QString RegistroBases::lineaRegistro(const QString& Nombre, const QString& BaseDeDatos,
+                                     const QString& Usuario, const QString& Password,
+                                     const QString& Servidor) {
+    return QStringList{trim(Nombre), trim(BaseDeDatos), trim(Usuario),
+                       trim(platform::Codificar(Password)), trim(Servidor)}
+        .join(QLatin1Char(','));
+}
+
+void RegistroBases::registrar(const QString& Nombre, const QString& BaseDeDatos,
+                              const QString& Usuario, const QString& Password,
+                              const QString& Servidor) const {
+    const QString linea = lineaRegistro(Nombre, BaseDeDatos, Usuario, Password, Servidor);
+    const QStringList campos = linea.split(QLatin1Char(','));
+    const QStringList etiquetas{QStringLiteral("el nombre"), QStringLiteral("la base de datos"),
+                                QStringLiteral("el usuario"), QStringLiteral("la clave"),
+                                QStringLiteral("el servidor")};
+    // A comma inside a field would shift every field after it when read back.
+    const QStringList originales{Nombre, BaseDeDatos, Usuario, platform::Codificar(Password),
+                                 Servidor};
+    for (int i = 0; i < kCampos; ++i) {
+        const QString motivo = motivoCampoInvalido(originales[i]);
+        if (!motivo.isEmpty()) {
+            throw platform::RunError(platform::err::kInvalidCall,
+                                     QStringLiteral("No se puede registrar la conexion: %1 %2")
+                                         .arg(etiquetas[i], motivo),
+                                     QStringLiteral("RegistrarBase"));
+        }
+    }
+    QString texto = linea + kCrLf;
+    // A hand-edited file may lack its last line end; the new line must not join it.
+    QFile archivo(ruta_);
+    if (archivo.size() > 0 && archivo.open(QIODevice::ReadOnly)) {
+        archivo.seek(archivo.size() - 1);
+        if (archivo.read(1) != "\n") {
+            texto.prepend(kCrLf);
+        }
+        archivo.close();
+    }
+    platform::agregarTexto(ruta_, texto);
+}
+
+QString nombreRegistro(const QString& baseDeDatos, const QString& servidor) {
+    QString clave = trim(servidor).toUpper();
+    const int dosPuntos = clave.indexOf(QLatin1Char(':'));
+    if (dosPuntos >= 0) {
+        clave = clave.left(dosPuntos);
+    }
+    return trim(baseDeDatos).toUpper() + QStringLiteral(" / ") + clave;
+}
+
+void RegistrarBase(const QString& Nombre, const QString& BaseDeDatos, const QString& Usuario,
+                   const QString& Password, const QString& Servidor) {
+    RegistroBases().registrar(Nombre, BaseDeDatos, Usuario, Password, Servidor);
+}
+
+}  // namespace acceso
