@@ -1,10 +1,19 @@
 #include "db/DB_Dll.h"
 #include "db/DialogoAcceso.h"
+#include "db/FinPrograma.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace db {
 
 namespace {
 DialogoAcceso* g_dialogo = nullptr;
+
+Terminador& terminador() {
+    static Terminador t;
+    return t;
+}
 }  // namespace
 
 DialogoAcceso* dialogoAcceso() {
@@ -23,6 +32,19 @@ DB_Dll& principal() {
 DB_Dll& estadisticas() {
     static DB_Dll objeto;
     return objeto;
+}
+
+void terminarPrograma(int codigo) {
+    if (terminador()) {
+        terminador()(codigo);
+    }
+    // The installed end returned (or none is installed): leave now.
+    std::fflush(nullptr);
+    std::exit(codigo);
+}
+
+void instalarTerminador(Terminador t) {
+    terminador() = std::move(t);
 }
 
 }  // namespace db

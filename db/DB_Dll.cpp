@@ -1,9 +1,25 @@
 #include "db/DB_Dll.h"
 
+#include "app/ReporteErrores.h"
+
 namespace db {
 
 DB_Dll::DB_Dll() : gCnn(std::make_unique<ado::Connection>()) {}
 
 DB_Dll::~DB_Dll() = default;
+
+int DB_Dll::TratamientoErrores(const platform::RunError& CodErr, int Botones,
+                               const QString& Rutina) {
+    return app::TratamientoErroresEn(CodErr, Botones, Rutina, gLogErr);
+}
+
+platform::Reporter DB_Dll::reporte(const QString& rutina) {
+    return
+        [this, rutina](const platform::RunError& e) { return TratamientoErrores(e, 18, rutina); };
+}
+
+bool DB_Dll::esOracle() const {
+    return gCnn->ConnectionString.contains(QStringLiteral("ORACLE"), Qt::CaseInsensitive);
+}
 
 }  // namespace db

@@ -3,10 +3,12 @@
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "platform/DialogoArchivo.h"
+#include "platform/ErrorTrap.h"
 #include "platform/RunError.h"
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -143,16 +145,28 @@ class DB_Dll {
     int TratamientoErrores(const platform::RunError& CodErr, int Botones = 18,
                            const QString& Rutina = {});
 
-    // True when the connection string of gCnn (or gConnString before it opened) names Oracle.
+    // True when the connection string of gCnn names Oracle.
     bool esOracle() const;
+
+    // The filter every executed statement passes: a table rebuild (DROP and
+    // CREATE, no DELETE, no "@ADMIN_") goes through SS_TSinonimos; any other
+    // statement only loses its "@Admin_" markers.
+    QString filtrarSentencia(const QString& sentencia) const;
+
+    // Called after each silent re-open inside AbrirRecordset, before the open is
+    // tried again (diagnostics; tests use it to drop the link a second time).
+    std::function<void()> trasReconectar;
 
   private:
     void EjecutaSentenciaOracle(QString& lote, long& filas);
     QString FiltraSentenciaOracle(QString& sentencia) const;
     void ejecutarFiltrada(QString& SentenciaSQL, long* RecordsAffected,
                           std::unique_ptr<ado::Recordset>* Lrcs, bool avisar);
+    // Drops a lone truncation warning (8152) unless the statement handles a transaction.
+    void limpiarAvisoTruncado(const QString& sentencia, bool soloUnoODos);
     void armarCadena();
     bool pedirParametros();
+    platform::Reporter reporte(const QString& rutina);
 
     friend class PruebaDB_Dll;  // tests reach the private Oracle batch runner
 };
