@@ -2,6 +2,7 @@
 
 #include "ado/Constantes.h"
 #include "ado/Errores.h"
+#include "ado/Recordset.h"  // Execute and OpenSchema hand recordsets back
 
 #include <QString>
 #include <QVariant>

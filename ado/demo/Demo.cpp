@@ -1,0 +1,129 @@
+#include "ado/demo/Demo.h"
+
+#include "ado/Connection.h"
+#include "ado/embedded/Embebido.h"
+#include "platform/RunError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace ado::demo {
+
+namespace {
+
+// Runs the batches of one database as the administrator, in one transaction, so
+// that a failing batch leaves nothing half-made behind it.
+void ejecutarLotes(const QString& base, const QString& claveAdmin, const QStringList& lotes) {
+    Connection cn;
+    cn.Open(cadenaSqlServer(Lanzamiento{kServidor, base, {}, {}}), kAdministrador, claveAdmin);
+    cn.BeginTrans();
+    for (qsizetype i = 0; i < lotes.size(); ++i) {
+        try {
+            cn.Execute(lotes[i], nullptr, adExecuteNoRecords);
+        } catch (const platform::RunError& e) {
+            const QString primera = lotes[i].section(u'\n', 0, 0).trimmed();
+            throw platform::RunError(e.number(),
+                                     QStringLiteral("%1 (base %2, lote %3: %4)")
+                                         .arg(e.description(), base)
+                                         .arg(i + 1)
+                                         .arg(primera),
+                                     e.source(), e.nativeError());
+        }
+    }
+    cn.CommitTrans();
+}
+
+// The server's folder, found as the engine finds it (without regard to case).
+QString carpetaServidor() {
+    const QDir raiz(embedded::raizDatos());
+    const QStringList carpetas = raiz.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& c : carpetas) {
+        if (c.compare(kServidor, Qt::CaseInsensitive) == 0) {
+            return raiz.filePath(c);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+bool existe() {
+    return embedded::esServidorLocal(kServidor);
+}
+
+Lanzamiento crear(const QString& claveAdmin, const QString& claveEstadisticas) {
+    embedded::crearServidor(kServidor);
+    try {
+        embedded::crearBase(kServidor, kBase);
+        embedded::crearBase(kServidor, kBaseEstadisticas);
+        embedded::crearLogin(kServidor, kAdministrador, claveAdmin, true);
+        embedded::crearLogin(kServidor, kUsuarioEstadisticas, claveEstadisticas, false);
+        ejecutarLotes(kBase, claveAdmin, lotesBasePrincipal());
+        ejecutarLotes(kBaseEstadisticas, claveAdmin, lotesEstadisticas());
+    } catch (...) {
+        // A half-made demo would pass for a finished one on the next run.
+        embedded::cortarConexiones(kServidor);
+        const QString carpeta = carpetaServidor();
+        if (!carpeta.isEmpty()) {
+            QDir(carpeta).removeRecursively();
+        }
+        throw;
+    }
+    return Lanzamiento{kServidor, kBase, kAdministrador, claveAdmin};
+}
+
+Lanzamiento restablecerAdministrador(const QString& claveAdmin) {
+    embedded::crearLogin(kServidor, kAdministrador, claveAdmin, true);
+    return Lanzamiento{kServidor, kBase, kAdministrador, claveAdmin};
+}
+
+QString generarClave() {
+    // No look-alike characters (0/O, 1/l/I): the password is read off a screen.
+    static const QString alfabeto =
+        QStringLiteral("abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    QString clave;
+    for (int i = 0; i < 16; ++i) {
+        clave += alfabeto.at(QRandomGenerator::system()->bounded(alfabeto.size()));
+    }
+    return clave;
+}
+
+QString archivoLanzamiento() {
+    return QDir(embedded::raizDatos()).filePath(QStringLiteral("lanzamiento-DEMO.txt"));
+}
+
+void guardarTexto(const QString& ruta, const QString& texto) {
+    const auto soloDueno = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile archivo(ruta);
+    // Created with the owner's rights only; an existing file is narrowed first.
+    if (archivo.exists() && !archivo.setPermissions(soloDueno)) {
+        throw platform::RunError(platform::err::kPermissionDenied,
+                                 QStringLiteral("No se puede proteger el archivo %1").arg(ruta));
+    }
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate, soloDueno)) {
+        throw platform::RunError(platform::err::kPathNotFound,
+                                 QStringLiteral("No se puede escribir el archivo %1: %2")
+                                     .arg(ruta, archivo.errorString()));
+    }
+    const QByteArray datos = (texto + u'\n').toUtf8();
+    if (archivo.write(datos) != datos.size() || !archivo.flush()) {
+        throw platform::RunError(platform::err::kPathNotFound,
+                                 QStringLiteral("No se puede escribir el archivo %1: %2")
+                                     .arg(ruta, archivo.errorString()));
+    }
+}
+
+std::optional<QString> lanzamientoGuardado() {
+    QFile archivo(archivoLanzamiento());
+    if (!archivo.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QString texto = QString::fromUtf8(archivo.readAll()).trimmed();
+    if (texto.isEmpty()) {
+        return std::nullopt;
+    }
+    return texto;
+}
+
+}  // namespace ado::demo
