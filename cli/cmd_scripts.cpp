@@ -1,9 +1,211 @@
+// quillon script / quillon verificar: the script runner and the database upgrade
+// without windows. Questions the operator would answer are answered as a careful
+// operator would (no to "keep showing errors", leave after a run-time error),
+// and the outcome is printed: the error file and whether errors were logged.
+#include "ado/Lanzamiento.h"
 #include "cli/Comandos.h"
+#include "db/DB_Dll.h"
+#include "platform/Equipo.h"
+#include "scripts/Ejecutar.h"
+#include "scripts/ProgresoTerminal.h"
+#include "scripts/Verifica.h"
+#include "ui/OperadorGuionado.h"
+
+#include <optional>
 
 namespace cli {
 
+namespace {
+
+// Opens the main connection (db::principal()) silently from the launch text.
+void abrirBase(const QString& lanzamiento) {
+    const ado::Lanzamiento l = ado::leerLanzamiento(lanzamiento);
+    if (l.servidor.isEmpty()) {
+        throw Fallo(QStringLiteral("el texto de conexion no nombra el servidor (@Server=...;)"), 2);
+    }
+    db::DB_Dll& db = db::principal();
+    db.gServidor = l.servidor;
+    db.gDBName = l.base;
+    db.gUsuario = l.usuario;
+    db.gUserPassWord = l.clave;
+    db.OpenServerADODB(false, 3, QString(), true, false);
+    if (!db.gOpenFlag) {
+        QString motivo =
+            QStringLiteral("no se pudo abrir la base %1 en %2").arg(l.base, l.servidor);
+        if (db.gCnn->errors().Count() > 0) {
+            motivo += QStringLiteral(": ") + db.gCnn->errors().Item(0).Description;
+        }
+        throw Fallo(motivo, 2);
+    }
+}
+
+// The headless operator: OK-only notices are accepted, every other question is
+// answered No (which also leaves a procedure after a run-time error), and the
+// deletion password is the one given on the command line, if any.
+struct OperadorSinVentana {
+    explicit OperadorSinVentana(const std::optional<QString>& clave) {
+        guion.aceptarAvisos(true);
+        guion.respuestaPorDefecto(ui::kNo);
+        guion.responderTexto(clave);
+    }
+    ui::OperadorGuionado guion;
+    ui::OperadorEnUso enUso{guion};
+
+    // What was shown besides the notices the command prints itself.
+    void imprimirMostrados() const {
+        for (const auto& m : guion.mostrados()) {
+            imprimirError(m.title.isEmpty() ? m.prompt : m.title + QStringLiteral(": ") + m.prompt);
+        }
+    }
+};
+
+QString siNo(bool b) {
+    return b ? QStringLiteral("SI") : QStringLiteral("NO");
+}
+
+// Prints one run's outcome; true when it went clean.
+bool informar(const scripts::ResultadoEjecutar& r, const QString& ruta) {
+    imprimir(QStringLiteral("Script: ") + ruta);
+    imprimir(QStringLiteral("Archivo de errores: ") + r.archivoErrores);
+    imprimir(QStringLiteral("Errores registrados: ") + siNo(r.erroresRegistrados));
+    if (r.erroresSentencia > 0) {
+        imprimir(QStringLiteral("Errores de sentencias: %1").arg(r.erroresSentencia));
+    }
+    if (r.rechazado) {
+        imprimir(QStringLiteral("Ejecucion rechazada: comando de eliminacion de tabla sin clave"));
+    }
+    if (r.detenido) {
+        imprimir(QStringLiteral("Detenido en el error %1: %2")
+                     .arg(r.errorNativo)
+                     .arg(r.descripcionError));
+    }
+    if (r.abandonado) {
+        imprimir(QStringLiteral("Ejecucion abandonada por un error"));
+    }
+    return !r.erroresRegistrados && !r.rechazado && !r.detenido && !r.abandonado &&
+           r.erroresSentencia == 0;
+}
+
+struct ArgsScript {
+    std::string archivo;
+    std::string filtro;
+    bool permitirBorrado = false;
+    std::string clave;
+    bool porSentencia = false;
+    bool detener = false;
+    std::string conexion;
+};
+
+void correrScript(const ArgsScript& a) {
+    abrirBase(textoConexion(a.conexion));
+    std::optional<QString> clave;
+    if (!a.clave.empty()) {
+        clave = QString::fromStdString(a.clave);
+    }
+    OperadorSinVentana operador(clave);
+    scripts::ProgresoTerminal progreso;
+    scripts::OpcionesEjecutar opciones;
+    opciones.detenerEnError = a.detener;
+    opciones.mensajeFinal = false;
+    bool permitir = a.permitirBorrado;
+    const QString ruta = QString::fromStdString(a.archivo);
+    const scripts::ResultadoEjecutar r = scripts::Ejecutar(
+        ruta, &progreso, QString::fromStdString(a.filtro), permitir, a.porSentencia, opciones);
+    progreso.terminar();
+    operador.imprimirMostrados();
+    if (!informar(r, ruta)) {
+        estadoSalida() = 1;
+    }
+}
+
+struct ArgsVerificar {
+    bool tablas = false, campos = false, disparadores = false, indices = false;
+    bool desactivar = false;
+    std::string vistas, procesos, menu, completo, archivo, conexion;
+};
+
+void correrVerificar(const ArgsVerificar& a) {
+    abrirBase(textoConexion(a.conexion));
+    OperadorSinVentana operador(std::nullopt);
+    scripts::OpcionesVerifica o =
+        scripts::Verifica::opcionesPorDefecto(platform::carpetaPrograma());
+    auto ruta = [](const std::string& valor, bool& marca, QString& caja) {
+        if (!valor.empty()) {
+            marca = true;
+            caja = QString::fromStdString(valor);
+        }
+    };
+    o.tablas = a.tablas;
+    o.campos = a.campos;
+    o.disparadores = a.disparadores;
+    o.indices = a.indices;
+    o.desactivarDisparadores = a.desactivar;
+    ruta(a.vistas, o.vistas, o.txtVistas);
+    ruta(a.procesos, o.procesos, o.txtStores);
+    ruta(a.menu, o.menu, o.txtMenu);
+    ruta(a.completo, o.completo, o.txtCompleto);
+    ruta(a.archivo, o.archivoSQL, o.txtArchSQL);
+
+    scripts::ProgresoTerminal progreso;
+    scripts::Verifica verifica(&progreso);
+    scripts::OpcionesEjecutar opciones;
+    opciones.mensajeFinal = false;
+    verifica.setOpcionesEjecutar(opciones);
+    const scripts::ResultadoVerifica r = verifica.ejecutar(o);
+    progreso.terminar();
+    operador.imprimirMostrados();
+    bool limpio = r.completo;
+    if (r.tablaCreada) {
+        imprimir(QStringLiteral("Tabla creada: V_TA_Percepcion"));
+    }
+    for (const auto& s : r.scripts) {
+        limpio = informar(s.resultado, s.ruta) && limpio;
+    }
+    imprimir(r.completo ? QStringLiteral("PROCESO FINALIZADO")
+                        : QStringLiteral("Proceso abandonado por un error"));
+    if (!limpio) {
+        estadoSalida() = 1;
+    }
+}
+
+}  // namespace
+
 void registrarScripts(CLI::App& app) {
-    (void)app;
+    auto a = std::make_shared<ArgsScript>();
+    CLI::App* script = app.add_subcommand(
+        "script", "Ejecuta un script SQL en la base (lotes separados por GO o /)");
+    script->add_option("archivo", a->archivo, "Archivo del script")->required();
+    script->add_option("--filtro", a->filtro, "Ejecuta solo los lotes que contienen este texto");
+    CLI::Option* permitir = script->add_flag("--permitir-borrado", a->permitirBorrado,
+                                             "Permite DROP TABLE / TRUNCATE TABLE sin clave");
+    script->add_option("--clave", a->clave, "Clave para permitir comandos de eliminacion de tabla")
+        ->excludes(permitir);
+    script->add_flag("--por-sentencia", a->porSentencia,
+                     "Una sentencia por linea (INSERT al momento, bloques IF NOT EXISTS)");
+    script->add_flag("--detener-en-error", a->detener,
+                     "Se detiene en el primer error del servidor y deshace la transaccion abierta");
+    agregarOpcionConexion(script, a->conexion);
+    script->callback([a] { correrScript(*a); });
+
+    auto v = std::make_shared<ArgsVerificar>();
+    CLI::App* verificar = app.add_subcommand(
+        "verificar", "Actualiza la base de datos (tablas, campos, scripts, indices)");
+    verificar->add_flag("--tablas", v->tablas, "Crea la tabla V_TA_Percepcion si falta");
+    verificar->add_flag("--campos", v->campos, "Agrega los campos que falten del catalogo");
+    verificar->add_option("--vistas", v->vistas, "Ejecuta el script de vistas");
+    verificar->add_flag("--disparadores", v->disparadores,
+                        "Ejecuta solo los disparadores del script completo");
+    verificar->add_option("--procesos", v->procesos, "Ejecuta el script de procesos almacenados");
+    verificar->add_option("--menu", v->menu, "Ejecuta el script del menu");
+    verificar->add_flag("--indices", v->indices, "Crea los indices adicionales");
+    verificar->add_option("--completo", v->completo,
+                          "Ejecuta el script completo (y lo usa para --disparadores)");
+    verificar->add_flag("--desactivar-disparadores", v->desactivar,
+                        "Ejecuta el script de eliminacion de disparadores (COMPLETODROP.SQL)");
+    verificar->add_option("--archivo", v->archivo,
+                          "Ejecuta un archivo propio, una sentencia por linea");
+    agregarOpcionConexion(verificar, v->conexion);
+    verificar->callback([v] { correrVerificar(*v); });
 }
 
 }  // namespace cli

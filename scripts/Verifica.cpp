@@ -2,6 +2,7 @@
 
 #include "controls/Display.h"
 #include "db/DB_Dll.h"
+#include "platform/DialogoArchivo.h"
 #include "platform/Equipo.h"
 #include "platform/Utilidades.h"
 #include "scripts/Catalogo.h"
@@ -25,6 +26,20 @@ QString Verifica::rutaDrop(const QString& txtCompleto) {
     QString ruta = txtCompleto;
     return ruta.replace(QStringLiteral("COMPLETO.SQL"), QStringLiteral("COMPLETODROP.SQL"),
                         Qt::CaseInsensitive);
+}
+
+QString Verifica::Buscar() {
+    QString ruta;
+    platform::DialogoArchivo dialogo;
+    platform::ErrorTrap trap(servicios::avisoErrorLib(QStringLiteral("Buscar")));
+    trap.run({[&] {
+                  dialogo.Titulo = QStringLiteral("Archivo SQL");
+                  dialogo.Filtro = QStringLiteral("Archivos SQL |*.SQL");
+                  dialogo.PatronPorDefecto = QStringLiteral("*.SQL");
+                  dialogo.MostrarAbrir();
+              },
+              [&] { ruta = dialogo.NombreArchivo; }});
+    return ruta;
 }
 
 platform::Reporter Verifica::reporte() {

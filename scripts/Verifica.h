@@ -55,6 +55,11 @@ class Verifica {
     // becomes "COMPLETODROP.SQL".
     static QString rutaDrop(const QString& txtCompleto);
 
+    // The browse button: the file chosen by the operator ("*.SQL" by default), or
+    // "" when the operator cancels (the box is then emptied). Errors are reported
+    // under "Buscar".
+    static QString Buscar();
+
     explicit Verifica(FormAvance* form = nullptr) : form_(form) {}
 
     // Folder of the catalogue's script files (the program's folder by default).
