@@ -129,7 +129,6 @@ void Lbf_CtrlDisplay::setCancelable(bool visible) {
 
 void Lbf_CtrlDisplay::mostrar() {
     show();
-    raise();
 }
 
 void Lbf_CtrlDisplay::repintar() {
