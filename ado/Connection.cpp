@@ -33,6 +33,14 @@ void Connection::Open(const QString& connectionString, const QString& user,
     }
 }
 
+void Connection::adoptar(std::unique_ptr<ConexionProveedor> proveedor) {
+    if (impl_) {
+        lanzarErrorAdo(adErrObjectOpen, kFuente);
+    }
+    errors_.Clear();
+    impl_ = std::move(proveedor);
+}
+
 void Connection::Close() {
     if (!impl_) {
         lanzarErrorAdo(adErrObjectClosed, kFuente);

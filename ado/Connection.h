@@ -34,6 +34,9 @@ class Connection {
     // Throws 3705 when already open; provider failures otherwise.
     void Open(const QString& connectionString = {}, const QString& user = {},
               const QString& password = {});
+    // Opens on a provider connection made elsewhere (a provider's own tests,
+    // tools that connect by other means). Throws 3705 when already open.
+    void adoptar(std::unique_ptr<ConexionProveedor> proveedor);
     // Throws 3704 when already closed.
     void Close();
     int State() const;
