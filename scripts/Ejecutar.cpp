@@ -303,7 +303,11 @@ void Corrida::cerrar() {
     if (r_.erroresRegistrados && opciones_.mensajeFinal && !servicios::esAutomatica()) {
         ui::operador().msgBox(QStringLiteral("Se detectaron errores, consulte el archivo ") +
                               r_.archivoErrores);
-        servicios::abrirDocumento(r_.archivoErrores);
+        if (opciones_.abrirDocumento) {
+            opciones_.abrirDocumento(r_.archivoErrores);
+        } else {
+            servicios::abrirDocumento(r_.archivoErrores);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "scripts/Progreso.h"
 
 #include <QString>
+#include <functional>
 
 namespace scripts {
 
@@ -18,6 +19,9 @@ struct OpcionesEjecutar {
     // file (unless gParametroAdicional is "Automatica"). Headless callers that
     // report the outcome themselves turn it off.
     bool mensajeFinal = true;
+    // Shows the error file to the operator after the closing message; empty means
+    // the program's usual way (its associated application).
+    std::function<void(const QString&)> abrirDocumento;
 };
 
 // What a run left behind, for callers that want more than the file.

@@ -1,8 +1,9 @@
 #include "scripts/Servicios.h"
 
+#include "app/Configuracion.h"
 #include "app/Globales.h"
+#include "app/Lotes.h"
 #include "app/ReporteErrores.h"
-#include "platform/Equipo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,12 +19,11 @@ platform::Reporter avisoErrorLib(const QString& rutina) {
 }
 
 QString configuracion(const QString& clave) {
-    (void)clave;
-    return {};
+    return app::Cfg(clave).trimmed();
 }
 
 void abrirDocumento(const QString& ruta) {
-    platform::AbrirConAplicacion(ruta, 6);
+    app::AbrirDocumento(ruta, true);
 }
 
 bool esAutomatica() {
