@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace acceso {
 
@@ -27,12 +28,22 @@ class DialogoAccesoQt : public db::DialogoAcceso {
     void ocultar() override;
     void descargar() override;
 
-    // The loaded form (nullptr when unloaded), for tests.
-    FrmAcceso* formulario() const { return frm_.get(); }
+    // The form loaded last (nullptr when none is loaded), for tests.
+    FrmAcceso* formulario() const;
 
   private:
+    struct Cargado {
+        std::unique_ptr<FrmAcceso> frm;
+        bool mostrando = false;  // inside its modal loop
+    };
+    Cargado* actual() const;
+
     std::function<ControlAcceso()> fabrica_;
-    std::unique_ptr<FrmAcceso> frm_;
+    // "Registrar" opens the shared connection from inside the dialog, and a
+    // failure there may ask for parameters again: that second request gets a
+    // form of its own on top, so the one waiting underneath is never reused,
+    // hidden or destroyed while it is on the screen.
+    std::vector<std::unique_ptr<Cargado>> pila_;
 };
 
 // Installs the access dialog for this process (the windows' start-up calls it
