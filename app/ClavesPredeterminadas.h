@@ -33,4 +33,31 @@ inline void guardarClaveEstadisticas(const QString& clave) {
                           platform::Codificar(clave));
 }
 
+// The statistics login itself: [QX_ESTADISTICAS] Usuario (scrambled) when
+// present, else the family's usual login.
+inline const QString kClaveIniUsuarioEstadisticas = QStringLiteral("Usuario");
+inline QString usuarioEstadisticas() {
+    const QString guardado =
+        platform::LeerIni(kArchivoIni, kSeccionEstadisticas, kClaveIniUsuarioEstadisticas);
+    return guardado.isEmpty() ? kUsuarioEstadisticas : platform::Decodificar(guardado);
+}
+
+// The login and password that the workstation's connection keys fall back to
+// when the settings file has none: [CredencialesPredeterminadas] Usuario and
+// UserPassWord (scrambled), else the family's usual values.
+inline const QString kSeccionCredencialesPredeterminadas =
+    QStringLiteral("CredencialesPredeterminadas");
+inline const QString kUsuarioPredeterminado = QStringLiteral("Brenlow");
+inline const QString kClaveUsuarioPredeterminada = QStringLiteral("trevano");
+inline QString usuarioPredeterminado() {
+    const QString guardado = platform::LeerIni(kArchivoIni, kSeccionCredencialesPredeterminadas,
+                                               QStringLiteral("Usuario"));
+    return guardado.isEmpty() ? kUsuarioPredeterminado : platform::Decodificar(guardado);
+}
+inline QString clavePredeterminada() {
+    const QString guardada = platform::LeerIni(kArchivoIni, kSeccionCredencialesPredeterminadas,
+                                               QStringLiteral("UserPassWord"));
+    return guardada.isEmpty() ? kClaveUsuarioPredeterminada : platform::Decodificar(guardada);
+}
+
 }  // namespace app

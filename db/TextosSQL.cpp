@@ -19,6 +19,19 @@ QString extra(const QString& condicion) {
                                                       : QStringLiteral(" AND ") + condicion;
 }
 
+// A value that holds ";" (or begins with a quote) would end its pair and could
+// add keys of its own: OLE DB's quoting keeps it one value. Every other value
+// goes in as it stands.
+QString valorCadena(const QString& v) {
+    if (!v.contains(QLatin1Char(';')) && !v.startsWith(QLatin1Char('"')) &&
+        !v.startsWith(QLatin1Char('\''))) {
+        return v;
+    }
+    QString d = v;
+    return QStringLiteral("\"") + d.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QStringLiteral("\"");
+}
+
 bool esTexto(int tipodato) {
     return tipodato == ado::adBSTR || DB_Dll::ADOText(tipodato);
 }
@@ -29,27 +42,27 @@ QString cadenaSqlServer(const QString& servidor, const QString& base, const QStr
                         const QString& clave, const QString& extendido) {
     QString c;
     c += QStringLiteral("PROVIDER=") + DB_Dll::pSQLOLEDB() + QStringLiteral(";");
-    c += QStringLiteral("Server=") + servidor + QStringLiteral(";");
-    c += QStringLiteral("Database =") + base + QStringLiteral(";");
-    c += QStringLiteral("UId=") + usuario + QStringLiteral(";");
-    c += QStringLiteral("Pwd=") + clave + QStringLiteral(";");
+    c += QStringLiteral("Server=") + valorCadena(servidor) + QStringLiteral(";");
+    c += QStringLiteral("Database =") + valorCadena(base) + QStringLiteral(";");
+    c += QStringLiteral("UId=") + valorCadena(usuario) + QStringLiteral(";");
+    c += QStringLiteral("Pwd=") + valorCadena(clave) + QStringLiteral(";");
     c += extendido;
     return c;
 }
 
 QString cadenaOracle(const QString& base, const QString& usuario, const QString& clave) {
-    return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + base +
-           QStringLiteral(";User Id=") + usuario + QStringLiteral(";Password=") + clave +
-           QStringLiteral(";");
+    return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + valorCadena(base) +
+           QStringLiteral(";User Id=") + valorCadena(usuario) + QStringLiteral(";Password=") +
+           valorCadena(clave) + QStringLiteral(";");
 }
 
 QString cadenaAccess(const QString& proveedor, const QString& base, const QString& cadenaID,
                      const QString& usuario, const QString& cadenaPWD, const QString& clave,
                      const QString& extendido) {
     return QStringLiteral("PROVIDER=") + proveedor + QStringLiteral(";") +
-           QStringLiteral("Data Source =") + base + QStringLiteral(";") + cadenaID +
-           QStringLiteral("=") + usuario + QStringLiteral(";") + cadenaPWD + QStringLiteral("=") +
-           clave + QStringLiteral(";") + extendido;
+           QStringLiteral("Data Source =") + valorCadena(base) + QStringLiteral(";") + cadenaID +
+           QStringLiteral("=") + valorCadena(usuario) + QStringLiteral(";") + cadenaPWD +
+           QStringLiteral("=") + valorCadena(clave) + QStringLiteral(";") + extendido;
 }
 
 QString dentroDeComillas(const QString& valor) {

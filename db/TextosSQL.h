@@ -10,7 +10,8 @@
 // compare them and windows can show them before they run.
 namespace db::textos {
 
-// Connection strings, with the values as they stand (no quoting).
+// Connection strings, with the values as they stand; a value holding ";" or
+// beginning with a quote is put in double quotes so that it stays one value.
 QString cadenaSqlServer(const QString& servidor, const QString& base, const QString& usuario,
                         const QString& clave, const QString& extendido);
 QString cadenaOracle(const QString& base, const QString& usuario, const QString& clave);

@@ -1,0 +1,147 @@
+#include "app/Auditoria.h"
+
+#include "app/Globales.h"
+#include "app/Lotes.h"
+#include "db/DB_Dll.h"
+#include "db/TextosSQL.h"
+#include "platform/Equipo.h"
+#include "platform/ErrorTrap.h"
+#include "platform/Fechas.h"
+#include "platform/Utilidades.h"
+
+namespace app {
+
+namespace {
+
+RegistroAcceso& registro() {
+    static RegistroAcceso r;
+    return r;
+}
+
+// The family's other programs that are audited under another name, skip the
+// task lookup or write no row. This program is none of them.
+struct Normalizacion {
+    QString nombre;
+    bool buscarTarea = true;
+    bool auditar = true;
+};
+Normalizacion normalizar(const QString& nombre) {
+    return {nombre, true, true};
+}
+
+}  // namespace
+
+QString SentenciaTareas(const QString& usuario, const QString& formulario) {
+    return QStringLiteral(
+               "SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , "
+               "TA_MENU.Nombre ") +
+           QStringLiteral(
+               " FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = "
+               "TA_MENU.Clave ") +
+           QStringLiteral(" WHERE (TA_TAREAS.USUARIO = '") + db::textos::dentroDeComillas(usuario) +
+           QStringLiteral("') AND (TA_MENU.Proceso LIKE '%") +
+           db::textos::dentroDeComillas(formulario) + QStringLiteral("%')");
+}
+
+QString TextoIngreso(const QDateTime& cuando) {
+    return platform::FormatoFecha(cuando.date()) + QStringLiteral(" ") +
+           platform::FormatoHora(cuando.time());
+}
+
+const RegistroAcceso& ultimoRegistroAcceso() {
+    return registro();
+}
+
+void RegistrarAcceso(const QString& Formulario) {
+    db::DB_Dll& base = db::principal();
+    const QString ejecutable = platform::nombreEjecutable();
+    QString nombre = Formulario.isEmpty() ? ejecutable : Formulario;
+    QString tarea;
+    Normalizacion n;
+    ado::Recordset tareas;
+    ado::Recordset primero;
+    QStringList sentencias;
+    RegistroAcceso& r = registro();
+    r = RegistroAcceso{};
+
+    const platform::ErrorTrap trap([](const platform::RunError&) { return platform::kIgnorar; });
+    trap.run({
+        [&] { gUsuarioLogeado = base.gUsuario; },
+        [&] {
+            n = normalizar(nombre);
+            nombre = n.nombre;
+        },
+        [&] {
+            if (!n.auditar || !n.buscarTarea) {
+                return;
+            }
+            base.AbrirRecordset(SentenciaTareas(gUsuarioLogeado, nombre), tareas, nullptr,
+                                ado::adOpenForwardOnly, ado::adLockReadOnly);
+        },
+        [&] {
+            if (!n.auditar || !n.buscarTarea) {
+                return;
+            }
+            if (tareas.State() == ado::adStateOpen && !tareas.EOF_()) {
+                tarea = platform::TextoCampo(tareas[QStringLiteral("Nombre")].Value());
+            } else if (platform::IgualesTexto(ejecutable, QStringLiteral("DE000DA"))) {
+                tarea = QStringLiteral("Menu Principal");
+            } else if (platform::IgualesTexto(base.gUsuario, base.gDBName) ||
+                       platform::IgualesTexto(base.gUsuario,
+                                              QStringLiteral("MHCDSEGOYV AMURCCZ SA"))) {
+                tarea = ejecutable;
+            }
+        },
+        [&] { base.CierraRecordset(tareas); },
+        [&] {
+            if (n.auditar) {
+                base.AbrirRecordset(AdaptaSQLOracle(SentenciaPrimerAcceso()), primero, nullptr,
+                                    ado::adOpenForwardOnly, ado::adLockReadOnly);
+            }
+        },
+        [&] {
+            if (!n.auditar) {
+                return;
+            }
+            r.Maquina = platform::TrimBlancos(platform::NombreEquipo()).toUpper();
+            r.Usuario = platform::TrimBlancos(gUsuarioLogeado).toUpper();
+            r.Formulario = platform::TrimBlancos(nombre).toUpper();
+            r.Tarea = platform::TrimBlancos(tarea).toUpper();
+            r.Ingreso = TextoIngreso(QDateTime::currentDateTime());
+            AgregaCampoValor(QStringLiteral("Maquina"), r.Maquina, QStringLiteral("'"), true);
+            AgregaCampoValor(QStringLiteral("Usuario"), r.Usuario, QStringLiteral("'"), false);
+            AgregaCampoValor(QStringLiteral("Formulario"), r.Formulario, QStringLiteral("'"),
+                             false);
+            AgregaCampoValor(QStringLiteral("Tarea"), r.Tarea, QStringLiteral("'"), false);
+            AgregaCampoValor(QStringLiteral("Ingreso"), r.Ingreso, QStringLiteral("'"), false);
+            // The user's own name goes in as typed; it loses its apostrophes here.
+            AgregaCampoValor(QStringLiteral("NombreUsuario"), gUsuarioLogeado, QStringLiteral("'"),
+                             false);
+            r.NombreUsuario = gUsuarioLogeado;
+        },
+        [&] {
+            if (!n.auditar) {
+                return;
+            }
+            QString condicion;
+            ArmaSentenciaSQL(gCamposValores, sentencias, QStringLiteral("Control_Acceso"), false,
+                             condicion, false);
+            r.sentencia = sentencias.value(0);
+            bool hayError = false;
+            long nativo = 0;
+            QString script;
+            QString textoError;
+            GActualizarDatoScript(sentencias, hayError, nativo, false, false, script, textoError,
+                                  true);
+            r.grabado = !hayError;
+        },
+        [&] {
+            if (primero.State() == ado::adStateOpen && !primero.EOF_()) {
+                gIdAcceso = primero[QStringLiteral("id")].Value().toInt();
+            }
+        },
+        [&] { base.CierraRecordset(primero); },
+    });
+}
+
+}  // namespace app

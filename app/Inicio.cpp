@@ -1,0 +1,275 @@
+#include "app/Inicio.h"
+
+#include "app/Auditoria.h"
+#include "app/ClavesPredeterminadas.h"
+#include "app/Configuracion.h"
+#include "app/Globales.h"
+#include "app/MascaraConsultas.h"
+#include "db/DB_Dll.h"
+#include "platform/Equipo.h"
+#include "platform/ErrorTrap.h"
+#include "platform/Ini.h"
+#include "platform/Utilidades.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace app {
+
+namespace {
+
+const QString kArchivo = QStringLiteral("DE000da.INI");
+
+QString sinBarras(const QString& v) {
+    return platform::Reemplazar(v, QStringLiteral("|"), QString());
+}
+
+}  // namespace
+
+QString ValorParametro(const QString& texto, const QString& nombre, const QString& porDefecto) {
+    const QRegularExpression re(QRegularExpression::escape(nombre) + QStringLiteral("(?=\\s*=)"),
+                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(texto);
+    if (!m.hasMatch()) {
+        return porDefecto;
+    }
+    const qsizetype desde = m.capturedEnd();
+    const qsizetype fin = texto.indexOf(QLatin1Char(';'), desde);
+    const QString valor = texto.mid(desde, fin < 0 ? -1 : fin - desde);
+    return platform::TrimBlancos(platform::Reemplazar(valor, QStringLiteral("=")));
+}
+
+ParametrosLanzamiento LeerParametros(const QString& texto) {
+    ParametrosLanzamiento p;
+    p.ParametroAdicional = ValorParametro(texto, QStringLiteral("@ParametroAdicional"), {});
+    p.Menu = ValorParametro(texto, QStringLiteral("@Menu"), {});
+    p.Server = ValorParametro(texto, QStringLiteral("@Server"), {});
+    p.DbName = ValorParametro(texto, QStringLiteral("@DbName"), {});
+    p.Usuario = ValorParametro(texto, QStringLiteral("@Usuario"), {});
+    p.Password = ValorParametro(texto, QStringLiteral("@Password"), {});
+    p.UsuarioLogeado = ValorParametro(texto, QStringLiteral("@UsuarioLogeado"), {});
+    p.Caja = ValorParametro(texto, QStringLiteral("@Caja"), QStringLiteral("1"));
+    return p;
+}
+
+QString SeccionBaseDeDatos() {
+    return platform::NombreEquipo().toUpper() + QStringLiteral("|") +
+           platform::NombreUsuarioWindows().toUpper() + QStringLiteral("BaseDeDatos");
+}
+
+QString TextoDesdeIni() {
+    const QString seccion = SeccionBaseDeDatos();
+    const QString servidor =
+        sinBarras(platform::LeerIni(kArchivo, seccion, QStringLiteral("Servidor"), QString()));
+    const QString base =
+        sinBarras(platform::LeerIni(kArchivo, seccion, QStringLiteral("DbName"), QString()));
+    const QString usuario = sinBarras(
+        platform::Decodificar(platform::LeerIni(kArchivo, seccion, QStringLiteral("Usuario"),
+                                                platform::Codificar(usuarioPredeterminado()))));
+    const QString clave = sinBarras(
+        platform::Decodificar(platform::LeerIni(kArchivo, seccion, QStringLiteral("UserPassWord"),
+                                                platform::Codificar(clavePredeterminada()))));
+    return QStringLiteral("@server=") + servidor + QStringLiteral("; @dbname= ") + base +
+           QStringLiteral("; @usuario= ") + usuario + QStringLiteral("; @Password= ") + clave +
+           QStringLiteral("; @ParametroAdicional=; @Caja=1;kxpt@");
+}
+
+QString ClaveEquipo() {
+    QString clave = platform::NombreEquipo().toUpper() + QStringLiteral("|") +
+                    platform::NombreUsuarioWindows().toUpper();
+    if (platform::TrimBlancos(clave).size() > 50) {
+        clave = clave.left(50);
+    }
+    return clave;
+}
+
+QString NombreServidor(const QString& servidor) {
+    QString s = servidor;
+    const qsizetype barra = s.indexOf(QLatin1Char('/'));
+    if (barra >= 0) {
+        s = s.mid(barra + 1);
+    }
+    const qsizetype dosPuntos = s.indexOf(QLatin1Char(':'));
+    if (dosPuntos >= 0) {
+        s = s.left(dosPuntos);
+    }
+    return s;
+}
+
+QString LineaDeComandos() {
+    if (!QCoreApplication::instance()) {
+        return {};
+    }
+    return QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+}
+
+QString CarpetaDatos() {
+    QString carpeta = QString::fromLocal8Bit(qgetenv("QUILLON_DATOS"));
+    if (carpeta.isEmpty()) {
+        carpeta = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                      .filePath(QStringLiteral("quillon"));
+    }
+    QDir().mkpath(carpeta);
+    return platform::BarraFinal(carpeta);
+}
+
+bool AbrirConexionPrincipal(const QString& texto, const QString& CadenaConexion, int TipoCursor) {
+    const ParametrosLanzamiento p = LeerParametros(texto);
+    gParametroAdicional = p.ParametroAdicional;
+    gMenu = p.Menu;
+    gUsuarioLogeado = p.UsuarioLogeado;
+    gCaja = p.Caja;
+    db::DB_Dll& base = db::principal();
+    base.gUsuario = p.Usuario;
+    base.gDBName = p.DbName;
+    base.gUserPassWord = p.Password;
+    base.gServidor = NombreServidor(p.Server);
+    const bool pedir =
+        platform::TrimBlancos(p.Server).isEmpty() || platform::TrimBlancos(p.Usuario).isEmpty();
+    base.OpenServerADODB(pedir, TipoCursor, CadenaConexion, true, true);
+    return base.gOpenFlag;
+}
+
+void AbrirEstadisticas() {
+    db::DB_Dll& est = db::estadisticas();
+    bool abierta = false;
+    // An unreachable statistics server leaves the time-out at 360 and nothing else.
+    const platform::ErrorTrap trap([](const platform::RunError&) { return platform::kIgnorar; });
+    trap.run({
+        [] { gTiempoSQL = 360; },
+        [&] {
+            if (est.gCnn->State() == ado::adStateOpen) {
+                est.gCnn->Close();
+            }
+        },
+        [&] {
+            est.gProveedor = db::DB_Dll::pSQLOLEDB();
+            est.gServidor = db::principal().gServidor;
+            est.gDBName = kBaseEstadisticas;
+            est.gUsuario = usuarioEstadisticas();
+            est.gUserPassWord = claveEstadisticas();
+            est.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
+            abierta = est.gOpenFlag;
+        },
+        [&] {
+            if (abierta) {
+                est.gCnn->setDefaultDatabase(kBaseEstadisticas);
+            }
+        },
+        [&] {
+            if (abierta) {
+                QString aux;
+                gTiempoSQL = static_cast<int>(
+                    platform::ValorNumerico(CfgQX(QStringLiteral("TimeOut"), aux)));
+            }
+        },
+        [&] {
+            if (abierta && gTiempoSQL == 0) {
+                GrabaCfgQX(QStringLiteral("TimeOut"), gTiempoSQL, QString(), true,
+                           QStringLiteral("BaseDeDatos"), true);
+            }
+        },
+        [] {
+            if (gTiempoSQL == 0) {
+                gTiempoSQL = 360;
+            }
+        },
+    });
+}
+
+bool InicioSistema(bool DesdeIni, const QString& Parametros, const QString& CadenaConexion,
+                   int TipoCursor) {
+    db::DB_Dll& base = db::principal();
+    QString texto;
+    bool yaAbierta = false;
+    bool sinConexion = false;
+    bool terminado = false;
+    // An invalid call is passed over; any other error ends start-up quietly.
+    const platform::ErrorTrap trap([](const platform::RunError& e) {
+        return e.number() == platform::err::kInvalidCall ? platform::kIgnorar : platform::kAbortar;
+    });
+    auto activo = [&] { return !yaAbierta && !sinConexion; };
+    trap.run({
+        [] {
+            if (gCarpetaPrograma.isEmpty()) {
+                gCarpetaPrograma = platform::BarraFinal(platform::carpetaPrograma());
+            }
+        },
+        [] {
+            gColorLetra = 0;
+            gColorFondo = 16777215;
+        },
+        [&] { texto = Parametros.isEmpty() ? LineaDeComandos() : Parametros; },
+        [&] {
+            if (DesdeIni && platform::TrimBlancos(texto).isEmpty()) {
+                texto = TextoDesdeIni();
+            }
+        },
+        [] { gClaveEquipo = ClaveEquipo(); },
+        [] {
+            gBarrasPlanas = platform::ValorNumerico(platform::LeerIni(
+                kArchivo, gClaveEquipo, QStringLiteral("FlatToolbars"), QStringLiteral("1")));
+        },
+        [&] { yaAbierta = base.gOpenFlag; },
+        [&] {
+            if (activo()) {
+                sinConexion = !AbrirConexionPrincipal(texto, CadenaConexion, TipoCursor);
+            }
+        },
+        [&] {
+            if (activo()) {
+                AbrirEstadisticas();
+            }
+        },
+        [&] {
+            if (activo()) {
+                gUsuarioLogeado = base.gUsuario;
+                base.gCnn->CommandTimeout = gTiempoSQL;
+                base.gCnn->setIsolationLevel(ado::adXactReadUncommitted);
+            }
+        },
+        [&] {
+            if (!sinConexion && base.gDBName.isEmpty()) {
+                RegistrarAcceso(QString());
+                terminado = true;
+            }
+        },
+        [&] {
+            if (!sinConexion && !terminado) {
+                base.gCnn->setDefaultDatabase(base.gDBName);
+            }
+        },
+        [&] {
+            if (!sinConexion && !terminado) {
+                AjustesConsultas& c = ajustesConsultas();
+                c.gCnnString = base.gConnString;
+                c.gUsarMascarasConsultas = true;
+                c.gRutaMascaraConsultas = CarpetaDatos() + QStringLiteral("consultas.qxd");
+            }
+        },
+        [&] {
+            if (!sinConexion && !terminado &&
+                !ExisteArchivo(ajustesConsultas().gRutaMascaraConsultas)) {
+                CrearMascaraConsultas(ajustesConsultas().gRutaMascaraConsultas);
+            }
+        },
+        [&] {
+            if (!sinConexion && !terminado) {
+                base.gCnn->setDefaultDatabase(base.gDBName);
+                if (!base.gDBName.isEmpty()) {
+                    CargarConfiguracion(gCarpetaPrograma);
+                }
+            }
+        },
+        [&] {
+            if (!sinConexion && !terminado) {
+                RegistrarAcceso(QString());
+            }
+        },
+    });
+    return !sinConexion && base.gOpenFlag;
+}
+
+}  // namespace app

@@ -1,0 +1,195 @@
+#include "app/Lotes.h"
+
+#include "app/AuxErr.h"
+#include "app/ReporteErrores.h"
+#include "db/DB_Dll.h"
+#include "platform/Equipo.h"
+#include "platform/ErrorTrap.h"
+#include "platform/Utilidades.h"
+#include "ui/Operador.h"
+
+namespace app {
+
+namespace {
+const QString kCR = QStringLiteral("\r");
+constexpr long kClaveDuplicada = 2627;
+constexpr long kConflictoReferencia = 547;
+}  // namespace
+
+std::vector<CampoValor> gCamposValores(1);
+
+void AgregaCampoValor(const QString& Campo, QString& Valor, const QString& Marcador,
+                      bool NuevaLista) {
+    if (NuevaLista) {
+        gCamposValores.assign(1, CampoValor{});
+    } else {
+        gCamposValores.emplace_back();
+    }
+    // Apostrophes are dropped on purpose: the values become quoted literals.
+    Valor.remove(QLatin1Char('\''));
+    CampoValor& ultimo = gCamposValores.back();
+    ultimo.campo = Campo;
+    ultimo.valor = platform::IgualesTexto(Valor, QStringLiteral("NULL"))
+                       ? QStringLiteral("Null")
+                       : db::DB_Dll::SQLValue(Valor, Marcador);
+}
+
+void AgregaCampoValor(const QString& Campo, const QString& Valor, const QString& Marcador,
+                      bool NuevaLista) {
+    QString copia = Valor;
+    AgregaCampoValor(Campo, copia, Marcador, NuevaLista);
+}
+
+void ArmaSentenciaSQL(std::vector<CampoValor>& Pares, QStringList& Sentencias, const QString& Tabla,
+                      bool Actualizar, QString& Condicion, bool MantenerPares) {
+    QString sentencia;
+    if (Actualizar) {
+        QStringList asignaciones;
+        for (const CampoValor& p : Pares) {
+            asignaciones << p.campo + QStringLiteral(" = ") + p.valor;
+        }
+        if (!Condicion.contains(QStringLiteral("WHERE "), Qt::CaseInsensitive)) {
+            Condicion = QStringLiteral(" WHERE ") + Condicion;
+        }
+        sentencia = QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") +
+                    asignaciones.join(QLatin1Char(',')) + QStringLiteral(" ") + Condicion;
+    } else {
+        QStringList campos;
+        QStringList valores;
+        for (const CampoValor& p : Pares) {
+            campos << p.campo;
+            valores << p.valor;
+        }
+        sentencia = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" ") +
+                    QStringLiteral("(") + campos.join(QLatin1Char(',')) + QStringLiteral(")") +
+                    QStringLiteral(" VALUES (") + valores.join(QLatin1Char(',')) +
+                    QStringLiteral(")");
+    }
+    Sentencias << sentencia << QString();
+    if (!MantenerPares) {
+        Pares.assign(1, CampoValor{});
+    }
+}
+
+QString TextoScript(const QStringList& Sentencias) {
+    QString cuerpo;
+    for (const QString& s : Sentencias) {
+        if (!platform::TrimBlancos(s).isEmpty()) {
+            cuerpo += kCR + s;
+        }
+    }
+    if (cuerpo.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + cuerpo + kCR;
+}
+
+QString TextoErrores(const std::vector<MensajeProveedor>& mensajes) {
+    const std::size_t n = mensajes.size() == 1 ? 1 : mensajes.size() - 1;
+    QString texto;
+    for (std::size_t i = 0; i < n && i < mensajes.size(); ++i) {
+        texto += QString::number(mensajes[i].nativo) + QStringLiteral(" : ") +
+                 mensajes[i].descripcion + QStringLiteral("\r\n");
+    }
+    return texto;
+}
+
+long GActualizarDatoScript(const QStringList& Sentencias, bool& HayError, long& ErrorNativo,
+                           bool IgnorarClaveDuplicada, bool IgnorarConflictoReferencia,
+                           QString& Script, QString& TextoError, bool MostrarMensaje) {
+    db::DB_Dll& base = db::principal();
+    QString script;
+    QString aMostrar;
+    bool vacio = false;
+    ErrorNativo = 0;
+    const platform::ErrorTrap trap(reporteAvisoError(QStringLiteral("GActualizarDatoScript")));
+    trap.run({
+        [&] {
+            HayError = false;
+            script = TextoScript(Sentencias);
+            vacio = script.isEmpty();
+        },
+        [&] {
+            if (vacio) {
+                return;
+            }
+            Script = script;
+            QString ejecutada = script;
+            base.EjecutaConsultaSQL(ejecutada);
+        },
+        [&] {
+            ado::Errors& errores = base.gCnn->errors();
+            if (vacio || errores.Count() == 0) {
+                return;
+            }
+            HayError = true;
+            ErrorNativo = errores.Item(0).NativeError;
+            std::vector<MensajeProveedor> mensajes;
+            for (const ado::Error& e : errores) {
+                mensajes.push_back({e.NativeError, e.Description});
+            }
+            TextoError = TextoErrores(mensajes);
+            aMostrar = TextoError;
+            if ((IgnorarClaveDuplicada && ErrorNativo == kClaveDuplicada) ||
+                (IgnorarConflictoReferencia && ErrorNativo == kConflictoReferencia)) {
+                TextoError = errores.Item(0).Description;
+                aMostrar.clear();
+            }
+            errores.Clear();
+        },
+        [&] {
+            if (vacio) {
+                return;
+            }
+            if (HayError) {
+                try {
+                    base.EjecutaConsultaSQL(QStringLiteral("ROLLBACK TRANSACTION"));
+                } catch (const platform::RunError&) {
+                }
+                QString proceso = platform::nombreEjecutable();
+                GrabaAuxErr(script, proceso, ErrorNativo, TextoError);
+                if (!platform::TrimBlancos(aMostrar).isEmpty() && MostrarMensaje) {
+                    ui::operador().msgBox(aMostrar, ui::mb::kCritical,
+                                          QStringLiteral("Aviso al Operador!"));
+                }
+            } else {
+                base.EjecutaConsultaSQL(QStringLiteral("COMMIT TRANSACTION"));
+            }
+        },
+    });
+    return ErrorNativo;
+}
+
+QString AdaptaSQLOracle(const QString& Sentencia) {
+    if (!db::principal().gConnString.contains(QStringLiteral("oracle"), Qt::CaseInsensitive)) {
+        return Sentencia;
+    }
+    if (platform::ContarPalabras(Sentencia) == 1) {
+        return platform::IgualesTexto(platform::TrimBlancos(Sentencia), QStringLiteral("LEN"))
+                   ? QStringLiteral("LENGTH")
+                   : Sentencia;
+    }
+    const int top = platform::InStr(Sentencia, QStringLiteral("top "));
+    if (top == 0) {
+        return Sentencia;
+    }
+    const int asterisco = platform::InStr(Sentencia, QStringLiteral("*"), top);
+    if (asterisco == 0) {
+        return Sentencia;  // only "top N * ..." queries can be rewritten
+    }
+    const QString antes = Sentencia.left(top - 1);
+    const QString cuenta = Sentencia.mid(top - 1 + 3, asterisco - top - 3);
+    const QString despues = Sentencia.mid(asterisco);
+    return antes + QStringLiteral(" * ") + despues + QStringLiteral(" WHERE ROWNUM <= ") + cuenta;
+}
+
+void AbrirDocumento(const QString& Ruta, bool Visible) {
+    QString ruta = Ruta;
+    if (ruta.contains(QLatin1Char(' ')) && !ruta.contains(QLatin1Char('"'))) {
+        ruta = QStringLiteral("\"") + ruta + QStringLiteral("\"");
+    }
+    const platform::ErrorTrap trap(reporteAvisoError(QStringLiteral("AbrirDocumento")));
+    trap.run({[&] { platform::AbrirConAplicacion(ruta, Visible ? 6 : 0); }});
+}
+
+}  // namespace app
