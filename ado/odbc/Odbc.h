@@ -16,4 +16,13 @@ namespace ado::odbc {
 std::unique_ptr<ConexionProveedor> abrir(const QString& connectionString, const QString& user,
                                          const QString& password);
 
+// Connects with an ODBC connection string as it stands
+// ("Driver=SQLite3;Database=/tmp/x.db"), for tools and tests that speak ODBC.
+// Throws FalloProveedor.
+std::unique_ptr<ConexionProveedor> abrirCadenaOdbc(const QString& cadenaOdbc);
+
+// For tests: drops the link under a connection made by this provider, as a
+// server that goes away does. The next use fails as a lost link does.
+void cortarEnlace(ConexionProveedor& conexion);
+
 }  // namespace ado::odbc
