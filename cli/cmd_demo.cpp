@@ -35,7 +35,8 @@ void ejecutarDemo(const OpcionesDemo& op) {
     QString lanzamiento;
     if (creado) {
         const QString clave = claveDada.isEmpty() ? ado::demo::generarClave() : claveDada;
-        lanzamiento = ado::textoLanzamiento(ado::demo::crear(clave, app::claveEstadisticas()));
+        lanzamiento = ado::textoLanzamiento(
+            ado::demo::crear(clave, app::usuarioEstadisticas(), app::claveEstadisticas()));
     } else if (op.soloLanzamiento || !claveDada.isEmpty()) {
         lanzamiento = lanzamientoExistente(claveDada);
     }

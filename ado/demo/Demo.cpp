@@ -52,13 +52,14 @@ bool existe() {
     return embedded::esServidorLocal(kServidor);
 }
 
-Lanzamiento crear(const QString& claveAdmin, const QString& claveEstadisticas) {
+Lanzamiento crear(const QString& claveAdmin, const QString& usuarioEstadisticas,
+                  const QString& claveEstadisticas) {
     embedded::crearServidor(kServidor);
     try {
         embedded::crearBase(kServidor, kBase);
         embedded::crearBase(kServidor, kBaseEstadisticas);
         embedded::crearLogin(kServidor, kAdministrador, claveAdmin, true);
-        embedded::crearLogin(kServidor, kUsuarioEstadisticas, claveEstadisticas, false);
+        embedded::crearLogin(kServidor, usuarioEstadisticas, claveEstadisticas, false);
         ejecutarLotes(kBase, claveAdmin, lotesBasePrincipal());
         ejecutarLotes(kBaseEstadisticas, claveAdmin, lotesEstadisticas());
     } catch (...) {

@@ -14,19 +14,20 @@ namespace ado::demo {
 inline const QString kServidor = QStringLiteral("DEMO");
 inline const QString kBase = QStringLiteral("DEMO");
 inline const QString kAdministrador = QStringLiteral("admin");
-// The family's statistics database and its login, as every program names them.
+// The family's statistics database, as every program names it.
 inline const QString kBaseEstadisticas = QStringLiteral("QX_ESTADISTICAS");
-inline const QString kUsuarioEstadisticas = QStringLiteral("QX_ESTADISTICAS");
 
 // True when the demo server exists (its folder under the data root).
 bool existe();
 
 // Creates the server, its two databases, the logins (the administrator with
-// `claveAdmin`, the statistics login with `claveEstadisticas`) and runs the
+// `claveAdmin`, the statistics login `usuarioEstadisticas` with
+// `claveEstadisticas`, both as the site's settings give them) and runs the
 // creation scripts. On any failure the half-made server is removed again and the
 // error (platform::RunError) is passed on. Returns the launch text's values.
 // REQUIRES: !existe().
-Lanzamiento crear(const QString& claveAdmin, const QString& claveEstadisticas);
+Lanzamiento crear(const QString& claveAdmin, const QString& usuarioEstadisticas,
+                  const QString& claveEstadisticas);
 
 // Sets a new password for the administrator of an existing demo server.
 Lanzamiento restablecerAdministrador(const QString& claveAdmin);

@@ -1,0 +1,151 @@
+#include "ado/demo/Demo.h"
+#include "ado/Connection.h"
+#include "ado/Lanzamiento.h"
+#include "ado/Recordset.h"
+#include "ado/demo/Guion.h"
+#include "app/ClavesPredeterminadas.h"
+#include "platform/RunError.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Built once for the test program: creating the demo runs every batch of its
+// script through the stand-in on the real engine.
+class Demo : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!ado::demo::existe()) {
+            lanzamiento_ = ado::textoLanzamiento(ado::demo::crear(QStringLiteral("Clave.Demo1"),
+                                                                  app::usuarioEstadisticas(),
+                                                                  app::claveEstadisticas()));
+        }
+    }
+
+    static QString lanzamiento_;
+};
+QString Demo::lanzamiento_;
+
+qlonglong contar(ado::Connection& cn, const QString& sql) {
+    return cn.Execute(sql)->fields()[0].Value().toLongLong();
+}
+
+TEST_F(Demo, OpensWithItsLaunchTextAndHoldsTheFamilysTables) {
+    ASSERT_TRUE(ado::demo::existe());
+    const ado::Lanzamiento l = ado::leerLanzamiento(lanzamiento_);
+    EXPECT_EQ(l.servidor, QStringLiteral("DEMO"));
+    ado::Connection cn;
+    cn.Open(ado::cadenaSqlServer(l), l.usuario, l.clave);
+
+    struct Tabla {
+        const char* nombre;
+        int minimo;
+    } tablas[] = {{"MA_VEHICULOS", 40},
+                  {"MA_CHOFERES", 30},
+                  {"MA_CUENTAS", 160},
+                  {"MA_CUENTASADIC", 80},
+                  {"P_MA_EMPRESAS", 5},
+                  {"V_MA_ARTICULOS", 120},
+                  {"V_MA_MANTENIMIENTOS", 100},
+                  {"TA_CONFIGURACION", 30},
+                  {"TA_USUARIOS", 4},
+                  {"TA_TAREAS", 10},
+                  {"TA_MENU", 5},
+                  {"Control_Acceso", 20},
+                  {"AUX_ERR", 1}};
+    qlonglong total = 0;
+    for (const Tabla& t : tablas) {
+        SCOPED_TRACE(t.nombre);
+        const qlonglong n = contar(
+            cn, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t.nombre)));
+        EXPECT_GE(n, t.minimo);
+        total += n;
+    }
+    EXPECT_GE(total, 300);
+
+    // The administrator is an administrator of the family's user table too.
+    EXPECT_EQ(contar(cn, QStringLiteral("SELECT Administrador FROM ta_usuarios WHERE nombre = '%1'")
+                             .arg(l.usuario)),
+              1);
+    // The restricted view hides the confidential accounts.
+    EXPECT_LT(contar(cn, QStringLiteral("SELECT COUNT(*) FROM SS_MA_CUENTAS")),
+              contar(cn, QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")));
+    // Accents survive the round trip.
+    EXPECT_EQ(contar(cn, QStringLiteral("SELECT COUNT(*) FROM P_MA_EMPRESAS WHERE RazonSocial = "
+                                        "N'Talleres Núñez e Hijos, S.L.'")),
+              1);
+}
+
+TEST_F(Demo, DocumentationViewGivesTheDesignersColumnProperties) {
+    const ado::Lanzamiento l = ado::leerLanzamiento(lanzamiento_);
+    ado::Connection cn;
+    cn.Open(ado::cadenaSqlServer(l), l.usuario, l.clave);
+    struct Caso {
+        const char* columna;
+        const char* tipo;
+        QVariant largo;
+    } casos[] = {{"Matricula", "nvarchar", 20},
+                 {"Caracteristicas", "ntext", QVariant()},
+                 {"Imagen", "image", QVariant()}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.columna);
+        auto rs = cn.Execute(QStringLiteral("select * from qx_documentador where table_name = "
+                                            "'MA_VEHICULOS' and column_name= '%1'")
+                                 .arg(QString::fromLatin1(c.columna)));
+        ASSERT_FALSE(rs->EOF_());
+        EXPECT_EQ(rs->fields()[QStringLiteral("DATA_TYPE")].Value().toString(),
+                  QString::fromLatin1(c.tipo));
+        const QVariant largo = rs->fields()[QStringLiteral("character_octet_length")].Value();
+        EXPECT_EQ(largo.isNull(), c.largo.isNull());
+        if (!c.largo.isNull()) {
+            EXPECT_EQ(largo.toInt(), c.largo.toInt());
+        }
+    }
+}
+
+TEST_F(Demo, StatisticsLoginOpensItsDatabaseWithTheConfiguredPassword) {
+    ado::Connection cn;
+    cn.Open(ado::cadenaSqlServer(
+                ado::Lanzamiento{ado::demo::kServidor, ado::demo::kBaseEstadisticas, {}, {}}),
+            app::kUsuarioEstadisticas, app::kClaveEstadisticasPredeterminada);
+    auto rs = cn.Execute(QStringLiteral(
+        "SELECT VALOR, valoraux FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'TimeOut'"));
+    ASSERT_FALSE(rs->EOF_());
+    EXPECT_EQ(rs->fields()[QStringLiteral("Valor")].Value().toString(), QStringLiteral("360"));
+}
+
+TEST(DemoArchivos, LaunchTextIsWrittenForItsOwnerOnly) {
+    const QString ruta = ado::demo::archivoLanzamiento();
+    QFile previo(ruta);
+    ASSERT_TRUE(previo.open(QIODevice::WriteOnly));
+    previo.close();
+    previo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                          QFileDevice::ReadOther);
+    ado::demo::guardarTexto(ruta, QStringLiteral("@Server=DEMO;@Password=x;"));
+    EXPECT_EQ(QFileInfo(ruta).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(ado::demo::lanzamientoGuardado(), QStringLiteral("@Server=DEMO;@Password=x;"));
+    QFile::remove(ruta);
+    EXPECT_FALSE(ado::demo::lanzamientoGuardado().has_value());
+}
+
+TEST(DemoGuion, BatchesSplitAtGoLinesOnly) {
+    const QStringList lotes = ado::demo::partirEnLotes(
+        QStringLiteral("CREATE TABLE A (x int)\ngo\n  GO  \nINSERT INTO A VALUES (1) -- GOOD\nGO"));
+    ASSERT_EQ(lotes.size(), 2);
+    EXPECT_EQ(lotes[1], QStringLiteral("INSERT INTO A VALUES (1) -- GOOD"));
+    EXPECT_EQ(ado::demo::literal(QStringLiteral("O'Neill")), QStringLiteral("N'O''Neill'"));
+}
+
+TEST(DemoClave, GeneratedPasswordsDifferAndAvoidLookAlikes) {
+    const QString a = ado::demo::generarClave();
+    EXPECT_EQ(a.size(), 16);
+    EXPECT_NE(a, ado::demo::generarClave());
+    for (const QChar c : QStringLiteral("0O1lI")) {
+        EXPECT_FALSE(a.contains(c));
+    }
+}
+
+}  // namespace
