@@ -1,0 +1,261 @@
+// Saving a column or its rule, and removing a column: the designer's two
+// changing operations, each shown in full before it runs.
+#include "controls/UtilKor.h"
+#include "db/DB_Dll.h"
+#include "db/TextosSQL.h"
+#include "designer/Disenador.h"
+#include "designer/LectorDefinicion.h"
+#include "platform/Equipo.h"
+#include "platform/Utilidades.h"
+#include "scripts/Ejecutar.h"
+#include "ui/Operador.h"
+
+#include <QFile>
+#include <QTime>
+
+namespace designer {
+
+namespace {
+
+bool iguales(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+const QString kBegin = QStringLiteral("BEGIN TRANSACTION");
+const QString kCommit = QStringLiteral("COMMIT TRANSACTION");
+const QString kRollback = QStringLiteral("ROLLBACK TRANSACTION");
+
+// A server error left in the connection becomes a thrown RunError carrying the
+// server's own message.
+void comprobarErrores(db::DB_Dll& base) {
+    ado::Errors& errores = base.gCnn->errors();
+    if (errores.Count() > 0) {
+        const ado::Error e = errores.Item(0);
+        errores.Clear();
+        throw platform::RunError(e.Number, e.Description, e.Source, e.NativeError);
+    }
+}
+
+}  // namespace
+
+// Runs one statement and turns a server error left in the connection into a
+// thrown RunError with the server's own message.
+void Disenador::ejecutar(const QString& sql, bool filtrada) {
+    ado::Errors& errores = db_.gCnn->errors();
+    errores.Clear();
+    if (filtrada) {
+        QString s = sql;
+        db_.EjecutaConsultaSQL(s);
+    } else {
+        try {
+            db_.gCnn->Execute(sql);
+        } catch (const platform::RunError& e) {
+            if (errores.Count() == 0) {
+                throw;
+            }
+        }
+    }
+    comprobarErrores(db_);
+}
+
+QStringList Disenador::sqlGrabar(QString* error) {
+    auto fallar = [error](const QString& texto) {
+        if (error) {
+            *error = texto;
+        }
+        return QStringList();
+    };
+    if (error) {
+        error->clear();
+    }
+    const QString T = tabla.trimmed();
+    const bool conRegla = editor.chkValida && !editor.txtValidationRule.trimmed().isEmpty();
+    QStringList sql{kBegin};
+    if (CampoNuevo) {
+        const QString porNombre = textos::validarNombre(editor.txtFieldName);
+        if (!porNombre.isEmpty()) {
+            return fallar(porNombre);
+        }
+        if (!textos::tiposCampo().contains(editor.cboFieldType, Qt::CaseInsensitive)) {
+            return fallar(QStringLiteral("Elija el tipo del campo de la lista."));
+        }
+        const QString porTamano = textos::validarTamano(editor.cboFieldType, editor.txtFieldSize);
+        if (!porTamano.isEmpty()) {
+            return fallar(porTamano);
+        }
+        const QString columna = textos::nombreNuevo(editor.txtFieldName);
+        if (db_.ExisteCampoDB(T, columna)) {
+            return fallar(QStringLiteral("El campo %1 ya existe en la tabla %2.").arg(columna, T));
+        }
+        const QString defecto = editor.txtDefaultValue.trimmed();
+        sql << db::textos::sentenciaAddField(
+            T, columna, textos::tipoConTamano(editor.cboFieldType, editor.txtFieldSize), true,
+            defecto.isEmpty() ? QVariant() : QVariant(defecto));
+        if (conRegla) {
+            // A trigger left behind by an earlier column of the same name would
+            // make the new rule fail.
+            sql << textos::sentenciaQuitarTrigger(textos::nombreTrigger(T, columna));
+            sql << editor.txtValidationRule;
+        }
+        if (iguales(T, QStringLiteral("MA_CUENTAS"))) {
+            ado::Recordset rs;
+            db_.AbrirRecordset(textos::consultaVistaCuentas(), rs);
+            if (rs.State() == ado::adStateOpen && !rs.EOF_()) {
+                sql << textos::sentenciaQuitarVistaCuentas();
+                sql << textos::sentenciaRecrearVista(
+                    rs[QStringLiteral("VIEW_DEFINITION")].Value().toString());
+            }
+            db_.CierraRecordset(rs);
+        }
+    } else {
+        const QString columna = campoActual();
+        if (columna.isEmpty()) {
+            return fallar(QStringLiteral("Seleccione un campo de la lista."));
+        }
+        sql << textos::sentenciaQuitarTrigger(textos::nombreTrigger(tabla, columna));
+        if (conRegla) {
+            sql << editor.txtValidationRule;
+        }
+    }
+    sql << kCommit;
+    return sql;
+}
+
+bool Disenador::GrabarCampo() {
+    QString error;
+    const QStringList sql = sqlGrabar(&error);
+    if (!error.isEmpty()) {
+        mostrarError(error);
+        return false;
+    }
+    const QString columna = CampoNuevo ? textos::nombreNuevo(editor.txtFieldName) : campoActual();
+    try {
+        for (const QString& s : sql) {
+            // The column goes through VerCampoDB as the family adds columns; the
+            // trigger texts go to the connection unchanged; the rest is filtered.
+            if (s.startsWith(QStringLiteral("ALTER TABLE dbo."))) {
+                const QString defecto = editor.txtDefaultValue.trimmed();
+                db_.gCnn->errors().Clear();
+                db_.VerCampoDB(tabla.trimmed(), columna, true,
+                               textos::tipoConTamano(editor.cboFieldType, editor.txtFieldSize),
+                               true, defecto.isEmpty() ? QVariant() : QVariant(defecto));
+                comprobarErrores(db_);  // what AddField left behind
+            } else {
+                const bool directa = s.contains(QStringLiteral("TRIGGER"), Qt::CaseInsensitive);
+                ejecutar(s, !directa);
+            }
+        }
+    } catch (const platform::RunError& e) {
+        try {
+            ejecutar(kRollback, true);
+        } catch (const platform::RunError&) {
+            // The server already ended the transaction (or the link is gone).
+        }
+        mostrarError(QStringLiteral("No se grabó el campo %1 de la tabla %2; la base de datos "
+                                    "quedó como estaba.\r\n\r\nEl servidor respondió: %3")
+                         .arg(columna, tabla.trimmed(), e.description()));
+        return false;
+    }
+    CampoNuevo = false;
+    CargarCampos();
+    const int i = campos.indexOf(columna, 0);
+    if (i >= 0 && i != campoSeleccionado) {
+        seleccionarCampo(i);
+    }
+    avisar();
+    return true;
+}
+
+// --- removal -----------------------------------------------------------------
+
+QString Disenador::sqlQuitar(QString* error) {
+    if (error) {
+        error->clear();
+    }
+    const QString columna = campoActual();
+    QString motivo;
+    DefinicionTabla t;
+    if (columna.isEmpty()) {
+        motivo = QStringLiteral("Seleccione en la lista el campo que desea quitar.");
+    } else {
+        t = leerDefinicion(db_, tabla);
+        motivo = validarQuitar(t, columna);
+    }
+    if (!motivo.isEmpty()) {
+        if (error) {
+            *error = motivo;
+        }
+        return {};
+    }
+    return textoScript(lotesQuitarCampo(t, columna));
+}
+
+QString Disenador::rutaScript() const {
+    QString carpeta = qEnvironmentVariable("TEMP").trimmed();
+    if (carpeta.isEmpty()) {
+        carpeta = platform::CarpetaTrabajo();
+    }
+    const QTime ahora = QTime::currentTime();
+    return platform::BarraFinal(carpeta) + QStringLiteral("ScriptMant%1%2%3.TXT")
+                                               .arg(ahora.hour())
+                                               .arg(ahora.minute())
+                                               .arg(ahora.second());
+}
+
+bool Disenador::BorrarCampo() {
+    const QString columna = campoActual();
+    const QString T = tabla;
+    QString error;
+    QString script;
+    try {
+        script = sqlQuitar(&error);
+    } catch (const platform::RunError& e) {
+        error = QStringLiteral("No se pudo leer la definición de la tabla %1: %2")
+                    .arg(T, e.description());
+    }
+    if (!error.isEmpty()) {
+        mostrarError(error);
+        return false;
+    }
+    const int respuesta = ui::operador().msgBox(
+        QStringLiteral("Se quitará el campo %1 de la tabla %2.\r\n\r\nLa tabla se reconstruye sin "
+                       "ese campo: sus datos se pierden; las demás columnas, filas, claves, "
+                       "índices, valores predeterminados y reglas se conservan.\r\n\r\n¿Desea "
+                       "quitar el campo?")
+            .arg(columna, T),
+        ui::mb::kYesNo + ui::mb::kQuestion, QStringLiteral("Atencion"));
+    if (respuesta != ui::kYes) {
+        return false;
+    }
+    ultimoScript_ = rutaScript();
+    QFile archivo(ultimoScript_);
+    // UTF-8 with its mark: the runner reads it back exactly, whatever the names hold.
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        archivo.write("\xEF\xBB\xBF" + script.toUtf8()) < 0) {
+        mostrarError(QStringLiteral("No se pudo escribir el archivo %1.").arg(ultimoScript_));
+        return false;
+    }
+    archivo.close();
+
+    bool permitirBorrado = false;
+    scripts::OpcionesEjecutar opciones;
+    opciones.detenerEnError = true;
+    opciones.mensajeFinal = false;
+    const scripts::ResultadoEjecutar r =
+        scripts::Ejecutar(ultimoScript_, nullptr, QString(), permitirBorrado, false, opciones);
+    const bool hecho = !r.rechazado && !r.detenido && !r.abandonado && !r.erroresRegistrados;
+    if (!hecho && !r.rechazado) {
+        mostrarError(
+            QStringLiteral("No se quitó el campo %1: la tabla %2 quedó como estaba.\r\n\r\nEl "
+                           "servidor respondió: %3\r\n\r\nEl detalle está en %4")
+                .arg(columna, T,
+                     r.descripcionError.isEmpty() ? QStringLiteral("(sin mensaje)")
+                                                  : r.descripcionError,
+                     r.archivoErrores));
+    }
+    lstFields_Click();
+    seleccionarTabla(T);
+    return hecho;
+}
+
+}  // namespace designer

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "designer/Reconstruccion.h"
+
+namespace db {
+class DB_Dll;
+}
+
+namespace designer {
+
+// Reads a table's real definition from the database of `base`: its columns in
+// order (type, size, nullability, default and its constraint's name, identity),
+// primary key and indexes, the foreign keys it holds and those that point at
+// it, and the stored text of its triggers. An unknown table gives a definition
+// without columns. Throws platform::RunError when the catalogue cannot be read.
+DefinicionTabla leerDefinicion(db::DB_Dll& base, const QString& tabla);
+
+// The catalogue queries, one per kind, for tests and for showing them.
+namespace consultas {
+QString columnas(const QString& tabla);
+QString indices(const QString& tabla);
+QString foraneas(const QString& tabla);
+QString referencias(const QString& tabla);
+QString triggers(const QString& tabla);
+}  // namespace consultas
+
+}  // namespace designer

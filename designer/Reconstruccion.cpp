@@ -1,0 +1,246 @@
+#include "designer/Reconstruccion.h"
+
+#include "designer/TextosCampos.h"
+
+#include <QRegularExpression>
+
+namespace designer {
+
+namespace {
+
+bool iguales(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool esGrande(const ColumnaTabla& c) {
+    static const QStringList lob{QStringLiteral("text"), QStringLiteral("ntext"),
+                                 QStringLiteral("image"), QStringLiteral("xml")};
+    return lob.contains(c.tipo.toLower()) || c.largo < 0;
+}
+
+QString listaColumnas(const QStringList& nombres) {
+    QStringList l;
+    for (const QString& n : nombres) {
+        l << nombreSQL(n);
+    }
+    return l.join(QStringLiteral(", "));
+}
+
+bool usaColumna(const QStringList& columnas, const QString& columna) {
+    for (const QString& c : columnas) {
+        if (iguales(c, columna)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString expresionDefault(const QString& e) {
+    const QString t = e.trimmed();
+    if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
+        return t;
+    }
+    return QStringLiteral("(") + t + QStringLiteral(")");
+}
+
+QString loteCrear(const DefinicionTabla& t, const QString& columna) {
+    QStringList lineas{QStringLiteral("CREATE TABLE dbo.Tmp_") + t.nombre, QStringLiteral("    (")};
+    QStringList defs;
+    bool grande = false;
+    for (const ColumnaTabla& c : t.columnas) {
+        if (iguales(c.nombre, columna)) {
+            continue;
+        }
+        QString d =
+            QStringLiteral("    ") + nombreSQL(c.nombre) + QStringLiteral(" ") + tipoDeclarado(c);
+        if (c.identidad) {
+            d += QStringLiteral(" IDENTITY (%1, %2)").arg(c.semilla).arg(c.incremento);
+        }
+        d += c.nulos ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+        defs << d;
+        grande = grande || esGrande(c);
+    }
+    lineas << defs.join(QStringLiteral(",") + kCrLf);
+    lineas << QStringLiteral("    ) ON [PRIMARY]");
+    if (grande) {
+        // SQL Server refuses TEXTIMAGE_ON on a table without large columns.
+        lineas << QStringLiteral("     TEXTIMAGE_ON [PRIMARY]");
+    }
+    return lineas.join(kCrLf);
+}
+
+QString loteIndice(const DefinicionTabla& t, const IndiceTabla& i) {
+    QStringList cols;
+    for (int k = 0; k < i.columnas.size(); ++k) {
+        const bool desc = k < i.descendente.size() && i.descendente[k];
+        cols << QStringLiteral("    ") + nombreSQL(i.columnas[k]) +
+                    (desc ? QStringLiteral(" DESC") : QString());
+    }
+    const QString agrupado =
+        i.agrupado ? QStringLiteral("CLUSTERED") : QStringLiteral("NONCLUSTERED");
+    QString cabeza;
+    if (i.clavePrimaria) {
+        cabeza = QStringLiteral("ALTER TABLE dbo.") + t.nombre + QStringLiteral(" ADD CONSTRAINT") +
+                 kCrLf + QStringLiteral("    ") + nombreSQL(i.nombre) +
+                 QStringLiteral(" PRIMARY KEY ") + agrupado + QStringLiteral(" ");
+    } else {
+        cabeza = QStringLiteral("CREATE ") + (i.unico ? QStringLiteral("UNIQUE ") : QString()) +
+                 agrupado + QStringLiteral(" INDEX ") + nombreSQL(i.nombre) +
+                 QStringLiteral(" ON dbo.") + t.nombre;
+    }
+    return cabeza + kCrLf + QStringLiteral("    (") + kCrLf +
+           cols.join(QStringLiteral(",") + kCrLf) + kCrLf + QStringLiteral("    ) ON [PRIMARY]");
+}
+
+QString loteForanea(const DefinicionTabla& t, const ClaveForanea& f) {
+    return QStringLiteral("ALTER TABLE dbo.") + t.nombre + QStringLiteral(" ADD CONSTRAINT ") +
+           nombreSQL(f.nombre) + QStringLiteral(" FOREIGN KEY (") + listaColumnas(f.columnas) +
+           QStringLiteral(") REFERENCES dbo.") + nombreSQL(f.tablaReferida) + QStringLiteral(" (") +
+           listaColumnas(f.columnasReferidas) + QStringLiteral(")");
+}
+
+}  // namespace
+
+const ColumnaTabla* DefinicionTabla::columna(const QString& n) const {
+    for (const ColumnaTabla& c : columnas) {
+        if (iguales(c.nombre, n)) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+QString tipoDeclarado(const ColumnaTabla& c) {
+    const QString tipo = c.tipo.toLower();
+    static const QStringList conLargo{QStringLiteral("nvarchar"),  QStringLiteral("varchar"),
+                                      QStringLiteral("nchar"),     QStringLiteral("char"),
+                                      QStringLiteral("varbinary"), QStringLiteral("binary")};
+    if (conLargo.contains(tipo)) {
+        if (c.largo < 0) {
+            return c.tipo + QStringLiteral("(max)");
+        }
+        if (c.largo > 0) {
+            return c.tipo + QStringLiteral("(%1)").arg(c.largo);
+        }
+        return c.tipo;
+    }
+    if ((tipo == QLatin1String("decimal") || tipo == QLatin1String("numeric")) && c.precision > 0) {
+        return c.tipo + QStringLiteral("(%1, %2)").arg(c.precision).arg(c.escala);
+    }
+    return c.tipo;
+}
+
+QString nombreSQL(const QString& nombre) {
+    static const QRegularExpression simple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (simple.match(nombre).hasMatch()) {
+        return nombre;
+    }
+    QString n = nombre;
+    return QStringLiteral("[") + n.replace(QStringLiteral("]"), QStringLiteral("]]")) +
+           QStringLiteral("]");
+}
+
+QString validarQuitar(const DefinicionTabla& t, const QString& columna) {
+    if (t.columnas.empty()) {
+        return QStringLiteral("No se encontró la tabla %1 en la base de datos.").arg(t.nombre);
+    }
+    if (!t.columna(columna)) {
+        return QStringLiteral("El campo %1 no existe en la tabla %2.").arg(columna, t.nombre);
+    }
+    if (!columna.startsWith(textos::kPrefijo, Qt::CaseInsensitive)) {
+        return QStringLiteral(
+                   "Solo se pueden quitar campos personalizados (su nombre empieza con P_); %1 "
+                   "es un campo de la tabla %2.")
+            .arg(columna, t.nombre);
+    }
+    if (t.columnas.size() < 2) {
+        return QStringLiteral("El campo %1 es el único de la tabla %2.").arg(columna, t.nombre);
+    }
+    if (!t.referencias.empty()) {
+        QStringList claves;
+        for (const ClaveForanea& f : t.referencias) {
+            claves << QStringLiteral("%1 (tabla %2)").arg(f.nombre, f.tabla);
+        }
+        return QStringLiteral(
+                   "La tabla %1 no se puede reconstruir porque otras tablas la referencian con "
+                   "claves foráneas: %2. No se modificó nada.")
+            .arg(t.nombre, claves.join(QStringLiteral(", ")));
+    }
+    return {};
+}
+
+QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna) {
+    const QString T = t.nombre;
+    QStringList quedan;
+    bool identidad = false;
+    for (const ColumnaTabla& c : t.columnas) {
+        if (!iguales(c.nombre, columna)) {
+            quedan << c.nombre;
+            identidad = identidad || c.identidad;
+        }
+    }
+    const QString L = listaColumnas(quedan);
+
+    QStringList lotes{QStringLiteral("BEGIN TRANSACTION"), loteCrear(t, columna)};
+    const bool conIdentidad = identidad && t.sqlServer;
+    if (conIdentidad) {
+        lotes << QStringLiteral("SET IDENTITY_INSERT dbo.Tmp_") + T + QStringLiteral(" ON");
+    }
+    lotes << QStringLiteral("IF EXISTS(SELECT * FROM dbo.") + T + QStringLiteral(")") + kCrLf +
+                 QStringLiteral("     EXEC('INSERT INTO dbo.Tmp_") + T + QStringLiteral("(") +
+                 textos::literal(L) + QStringLiteral(")") + kCrLf +
+                 QStringLiteral("        SELECT ") + textos::literal(L) +
+                 QStringLiteral(" FROM dbo.") + T + QStringLiteral(" TABLOCKX')");
+    if (conIdentidad) {
+        lotes << QStringLiteral("SET IDENTITY_INSERT dbo.Tmp_") + T + QStringLiteral(" OFF");
+    }
+    lotes << QStringLiteral("DROP TABLE dbo.") + T;
+    lotes << QStringLiteral("EXECUTE sp_rename 'dbo.Tmp_") + T + QStringLiteral("', '") + T +
+                 QStringLiteral("'");
+
+    // Constraint names are unique in the schema, so the defaults, keys and
+    // triggers come back only once the old table and its objects are gone.
+    for (const ColumnaTabla& c : t.columnas) {
+        if (iguales(c.nombre, columna) || c.porDefecto.trimmed().isEmpty()) {
+            continue;
+        }
+        const QString nombre = c.nombrePorDefecto.isEmpty()
+                                   ? QStringLiteral("DF_") + T + QStringLiteral("_") + c.nombre
+                                   : c.nombrePorDefecto;
+        lotes << QStringLiteral("ALTER TABLE dbo.") + T + QStringLiteral(" ADD CONSTRAINT ") +
+                     nombreSQL(nombre) + QStringLiteral(" DEFAULT ") +
+                     expresionDefault(c.porDefecto) + QStringLiteral(" FOR ") + nombreSQL(c.nombre);
+    }
+    for (const IndiceTabla& i : t.indices) {
+        if (i.clavePrimaria && !usaColumna(i.columnas, columna)) {
+            lotes << loteIndice(t, i);
+        }
+    }
+    for (const IndiceTabla& i : t.indices) {
+        if (!i.clavePrimaria && !usaColumna(i.columnas, columna)) {
+            lotes << loteIndice(t, i);
+        }
+    }
+    for (const ClaveForanea& f : t.foraneas) {
+        if (!usaColumna(f.columnas, columna)) {
+            lotes << loteForanea(t, f);
+        }
+    }
+    const QString propio = textos::nombreTrigger(T, columna);
+    for (int k = 0; k < t.triggers.size(); ++k) {
+        if (k < t.nombresTriggers.size() && iguales(t.nombresTriggers[k], propio)) {
+            continue;  // the removed column's rule goes with it
+        }
+        lotes << t.triggers[k];
+    }
+    lotes << QStringLiteral("COMMIT");
+    return lotes;
+}
+
+QString textoScript(const QStringList& lotes) {
+    return lotes.join(kCrLf + QStringLiteral("GO") + kCrLf) + kCrLf;
+}
+
+}  // namespace designer

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every statement the custom field designer composes for browsing, saving and
+// rules is built here, one function per kind, so tests compare the text and the
+// window can show an administrator what a save will send before it is sent.
+namespace designer::textos {
+
+inline const QString kCrLf = QStringLiteral("\r\n");
+
+// The master tables that may carry custom columns, and the offered column types.
+const QStringList& tablasPersonalizables();
+const QStringList& tiposCampo();
+const QStringList& operadores();  // "=", "<", ">", "<>"
+
+// A custom column's name always carries this prefix.
+inline const QString kPrefijo = QStringLiteral("P_");
+
+// Text inside a SQL literal: quotes doubled, so a name or a message can never
+// end the literal it goes in.
+QString literal(const QString& texto);
+
+// The column's row of qx_documentador.
+QString consultaDocumentador(const QString& tabla, const QString& columna);
+// The column's validation trigger and its stored text.
+QString consultaTrigger(const QString& tabla, const QString& columna);
+QString nombreTrigger(const QString& tabla, const QString& columna);
+
+// The stored name of a new column and the type text sent for it.
+QString nombreNuevo(const QString& tecleado);  // "P_" + trimmed text
+QString tipoConTamano(const QString& tipo, const QString& tamano);
+
+// Refuses a name that cannot be a column: "" when `tecleado` (without the
+// prefix) is an identifier that fits, otherwise the message for the operator.
+QString validarNombre(const QString& tecleado);
+// "" when the size suits the type (only nvarchar takes one: 1 to 4000).
+QString validarTamano(const QString& tipo, const QString& tamano);
+
+// The inputs of a validation rule, taken from the editor.
+struct Regla {
+    QString tabla;
+    QString columna;  // the stored name ("P_..." for a new column)
+    QString tipo;     // decides the quoting of the value
+    QString operador;
+    QString valor;    // trimmed
+    QString mensaje;  // as typed
+};
+
+// "" when the rule can be built; otherwise why not (an unknown operator, a
+// value that is not a number for a numeric column...).
+QString validarRegla(const Regla& r);
+// The complete CREATE TRIGGER statement of a rule. It checks every inserted or
+// updated row at once, lets a null pass, and rolls the change back when a row
+// breaks the rule, raising the message with severity 16.
+QString textoTrigger(const Regla& r);
+// Drops the column's trigger when there is one (one statement, two lines).
+QString sentenciaQuitarTrigger(const QString& nombreTrigger);
+
+// The one view the program knows to mirror a customisable table.
+QString consultaVistaCuentas();
+QString sentenciaQuitarVistaCuentas();
+// Re-creates the view from its stored definition; the token keeps the
+// statement filter from pointing the table at the view itself.
+QString sentenciaRecrearVista(const QString& definicion);
+
+}  // namespace designer::textos
