@@ -24,6 +24,7 @@ void Connection::Open(const QString& connectionString, const QString& user,
     errors_.Clear();
     try {
         impl_ = conectar(ConnectionString, user, password);
+        apertura_ = std::make_shared<const int>(0);
         if (isolationLevel_ != adXactReadCommitted) {
             impl_->setIsolationLevel(isolationLevel_);
         }
@@ -39,6 +40,7 @@ void Connection::adoptar(std::unique_ptr<ConexionProveedor> proveedor) {
     }
     errors_.Clear();
     impl_ = std::move(proveedor);
+    apertura_ = std::make_shared<const int>(0);
 }
 
 void Connection::Close() {
@@ -46,6 +48,7 @@ void Connection::Close() {
         lanzarErrorAdo(adErrObjectClosed, kFuente);
     }
     impl_.reset();
+    apertura_.reset();
 }
 
 int Connection::State() const {

@@ -69,6 +69,10 @@ class Connection {
     void requireOpen() const;
 
     std::unique_ptr<ConexionProveedor> impl_;
+    // One token per opening: recordsets keep a weak reference, so a recordset
+    // that outlives its connection's opening refuses to write instead of
+    // reaching a provider that is gone.
+    std::shared_ptr<const int> apertura_;
     Errors errors_;
     int isolationLevel_ = adXactReadCommitted;
     friend class Recordset;

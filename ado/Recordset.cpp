@@ -15,6 +15,7 @@ const QString kFuente = QStringLiteral("ADODB.Recordset");
 // navigation never goes back to the provider; only AddNew/Update do.
 struct Recordset::Impl {
     Connection* conexion = nullptr;
+    std::weak_ptr<const int> apertura;  // expires when that opening of the connection ends
     Filas filas;
     bool abierto = false;
     int bloqueo = adLockReadOnly;
@@ -43,6 +44,9 @@ struct Recordset::Impl {
         exigirAbierto();
         if (bloqueo == adLockReadOnly || filas.baseTable.isEmpty()) {
             lanzarErrorAdo(adErrIllegalOperation, kFuente);
+        }
+        if (apertura.expired()) {
+            lanzarErrorAdo(adErrInvalidConnection, kFuente);
         }
     }
     void empezarEdicion(int nuevoModo, std::vector<QVariant> valores) {
@@ -111,6 +115,7 @@ void Recordset::Open(const QString& source, Connection& connection, int cursorTy
 
 void Recordset::attach(Connection* connection, Filas rows, int lockType) {
     d_->conexion = connection;
+    d_->apertura = connection ? connection->apertura_ : std::shared_ptr<const int>();
     d_->filas = std::move(rows);
     d_->bloqueo = lockType;
     d_->abierto = true;

@@ -175,4 +175,14 @@ TEST_F(Recordset, ReadOnlyAndMultiTableRecordsetsRefuseWrites) {
     EXPECT_EQ(errorDe([&] { union_->AddNew(); }).number(), ado::adErrIllegalOperation);
 }
 
+TEST_F(Recordset, RowsStayReadableButNotWritableAfterTheConnectionCloses) {
+    auto rs = abrir(QStringLiteral("SELECT * FROM TA_CONFIGURACION ORDER BY Clave"));
+    cn.Close();
+    EXPECT_EQ(rs->fields()[QStringLiteral("Clave")].Value().toString(), QStringLiteral("MAXDTO"));
+    EXPECT_EQ(errorDe([&] { rs->AddNew(); }).number(), ado::adErrInvalidConnection);
+    cn.Open();  // a new opening does not revive the old recordset's link
+    EXPECT_EQ(errorDe([&] { rs->fields()[QStringLiteral("Valor")] = 1; }).number(),
+              ado::adErrInvalidConnection);
+}
+
 }  // namespace
