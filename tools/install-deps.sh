@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libegl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 unixodbc-dev unixodbc libsqliteodbc libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev ccache fonts-dejavu-core
+  libcli11-dev ccache fonts-dejavu-core xdg-utils
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,0 +1,133 @@
+#include "lookup/ArmadoConsulta.h"
+#include "app/MascaraConsultas.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace lookup;
+
+namespace {
+
+FuentesConsulta sinMascaras(QStringList campos = {}) {
+    FuentesConsulta f;
+    f.filas = 1000;
+    f.camposDeTabla = [campos](const QString&) { return campos; };
+    return f;
+}
+
+// A mask file holding the given records.
+QString archivoMascaras(const std::vector<app::MascaraConsulta>& mascaras) {
+    const QString ruta = testenv::temp() + QStringLiteral("/mascaras.qxd");
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    for (const auto& m : mascaras) {
+        f.write(app::RegistroMascara(m));
+    }
+    return ruta;
+}
+
+}  // namespace
+
+TEST(ArmadoConsulta, ConditionAndRowLimit) {
+    EXPECT_EQ(CondicionPreparada("X = 1"), " (X = 1) ");
+    EXPECT_EQ(CondicionPreparada("(X = 1)"), "(X = 1)");
+    EXPECT_EQ(CondicionPreparada(" "), " ");
+    EXPECT_EQ(LimiteFilas("0"), 1000);
+    EXPECT_EQ(LimiteFilas(""), 1000);
+    EXPECT_EQ(LimiteFilas("abc"), 1000);
+    EXPECT_EQ(LimiteFilas("250"), 250);
+}
+
+TEST(ArmadoConsulta, ReadySelectRunsAgainstTheStockView) {
+    const auto r = ArmarConsulta({"SELECT * FROM V_MA_ARTICULOS", "X = 1", "", ""}, sinMascaras());
+    EXPECT_EQ(r.sql, "SELECT * FROM VT_MA_ARTICULOS WHERE  (X = 1) ");
+    const auto conWhere =
+        ArmarConsulta({"select a from t", "(WHERE b = 2)", "", ""}, sinMascaras());
+    EXPECT_EQ(conWhere.sql, "select a from t(WHERE b = 2)");
+}
+
+TEST(ArmadoConsulta, TableColumnsInReverseOrderWithTheSearchColumn) {
+    const auto r = ArmarConsulta({"MA_PRODUCTOS", "", "", ""},
+                                 sinMascaras({"ID", "CODIGO", "DESCRIPCION", "PRECIO"}));
+    EXPECT_EQ(r.sql,
+              "SELECT TOP 1000 PRECIO,DESCRIPCION,CODIGO FROM MA_PRODUCTOS  ORDER BY DESCRIPCION");
+    EXPECT_EQ(r.CampoBusqueda, "DESCRIPCION");
+
+    struct Caso {
+        const char* tabla;
+        QStringList campos;
+        const char* lista;
+        const char* busqueda;
+    };
+    const Caso casos[] = {
+        {"T", {"CODIGO", "PRECIO"}, "PRECIO,CODIGO", "CODIGO"},
+        {"T", {"ID", "FECHAHORA_GRABACION"}, " * ", ""},
+        {"v_mv_mutuales", {"ID", "NOMBRE"}, "NOMBRE,ID", "NOMBRE"},
+        {"V_MV_TROPA_STOCK", {"CODIGO", "ID"}, "ID,CODIGO", "ID"},
+        {"T", {"CODIGO", "Detalle", "ID"}, "Detalle,CODIGO", "Detalle"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabla);
+        const auto cols = ColumnasDesdeCampos(c.tabla, c.campos, "");
+        EXPECT_EQ(cols.lista, c.lista);
+        EXPECT_EQ(cols.campoBusqueda, c.busqueda);
+    }
+}
+
+TEST(ArmadoConsulta, DepositsAndOptionalStatement) {
+    const auto d = ArmarConsulta({"V_TA_DEPOSITO", "X = 1", "", ""}, sinMascaras());
+    EXPECT_EQ(
+        d.sql,
+        "SELECT TOP 1000 Descripcion,IdDeposito,UnidadNegocio FROM V_TA_DEPOSITO WHERE   (X = 1)  "
+        "ORDER BY IDDEPOSITO");
+    const auto o = ArmarConsulta({"T", "", "", "SELECT 1"}, sinMascaras({"A"}));
+    EXPECT_EQ(o.sql, "SELECT 1");
+}
+
+TEST(ArmadoConsulta, MaskRecords) {
+    FuentesConsulta f = sinMascaras({"SHOULD_NOT_BE_READ"});
+    f.usarMascaras = true;
+    f.filas = 50;
+    f.rutaMascaras = archivoMascaras({
+        {"CLIENTES", "VT_CLIENTES", "|RAZON_SOCIAL|CODIGO|", ""},
+        {"PROVEEDORES", "VT_PROVEEDORES", "|RAZON_SOCIAL|CODIGO|", "Zona = 'N'"},
+        {"ARTICULOS", "V_MA_ARTICULOS", "|DESCRIPCION|IDARTICULO|", ""},
+        {"UNA", "T_UNA", "|SOLA|", ""},
+    });
+    struct Caso {
+        const char* tabla;
+        const char* busqueda;
+        const char* sql;
+    };
+    const Caso casos[] = {
+        {"vt_clientes", "",
+         "SELECT TOP 50 RAZON_SOCIAL,CODIGO FROM VT_CLIENTES with(nolock)  WHERE Dada_De_Baja = 0 "
+         "ORDER BY RAZON_SOCIAL"},
+        {"VT_PROVEEDORES", "CODIGO",
+         "SELECT TOP 50 RAZON_SOCIAL,CODIGO FROM VT_PROVEEDORES with(nolock)  WHERE Zona = 'N' "
+         "ORDER "
+         "BY CODIGO"},
+        {"V_MA_ARTICULOS", "",
+         "SELECT TOP 50 DESCRIPCION,IDARTICULO FROM VT_MA_ARTICULOS with(nolock)  WHERE SUSPENDIDO "
+         "= "
+         "0 ORDER BY DESCRIPCION"},
+        {"T_UNA", "SOLA", "SELECT TOP 50 SOLA FROM T_UNA with(nolock)  ORDER BY SOLA"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabla);
+        const auto r = ArmarConsulta({c.tabla, "", c.busqueda, ""}, f);
+        EXPECT_FALSE(r.sinConfigurar);
+        EXPECT_EQ(r.sql, c.sql);
+    }
+    EXPECT_TRUE(ArmarConsulta({"T_UNA", "", "", ""}, f).sinConfigurar);
+}
+
+TEST(ArmadoConsulta, MissingMaskFileFallsBackToTheTableColumns) {
+    FuentesConsulta f = sinMascaras({"CODIGO", "NOMBRE"});
+    f.usarMascaras = true;
+    f.rutaMascaras = testenv::temp() + QStringLiteral("/no-existe.qxd");
+    const auto r = ArmarConsulta({"VT_CLIENTES", "", "", ""}, f);
+    EXPECT_EQ(r.sql, "SELECT TOP 1000 NOMBRE,CODIGO FROM VT_CLIENTES  ORDER BY NOMBRE");
+}

@@ -1,0 +1,105 @@
+#include "Demo.h"
+#include "lookup/qt/Lib_FrmCons3.h"
+#include "lookup/qt/Lib_FrmCons3Tree.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+
+using namespace lookup;
+
+namespace {
+
+class Dialogos : public ::testing::Test {
+  protected:
+    void SetUp() override { pruebas::crearDemoConTablas(); }
+
+    static PedidoLista productos() {
+        PedidoLista p;
+        p.SQL = "SELECT CODIGO, DESCRIPCION, PRECIO FROM LKP_PRODUCTOS ORDER BY CODIGO";
+        p.CampoBusqueda = "DESCRIPCION";
+        p.CampoDevuelto = "CODIGO";
+        return p;
+    }
+    static void aceptar(QDialog& d) { d.findChild<QPushButton*>("cmdAceptar")->click(); }
+};
+
+}  // namespace
+
+TEST_F(Dialogos, ListFetchesRowsAsNeededAndReturnsTheChosenRow) {
+    PedidoLista p = productos();
+    p.CmpsDevueltos = {"PRECIO"};
+    Lib_FrmCons3 d(p);
+    // A large result opens with its first rows only.
+    EXPECT_LT(d.modelo().rowCount(), 1500);
+    d.txtBuscar()->setText("Producto 1400");
+    EXPECT_EQ(d.grilla()->currentIndex().row(), 1399);
+    aceptar(d);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    const EleccionConsulta e = d.eleccion();
+    EXPECT_EQ(e.ValorDevuelto.toString(), "P1400");
+    EXPECT_EQ(e.Valores, QVariantList({"P1400"}));
+    EXPECT_DOUBLE_EQ(e.CamposDevueltos.value("PRECIO").toDouble(), 1400.5);
+}
+
+TEST_F(Dialogos, ListSearchesWithLikeAndPositionsOnTheKey) {
+    PedidoLista p = productos();
+    p.UsaLike = true;
+    p.Clave = "P0150";
+    Lib_FrmCons3 d(p);
+    EXPECT_EQ(d.grilla()->currentIndex().row(), 149);
+    d.txtBuscar()->setText("to 0042");
+    EXPECT_EQ(d.grilla()->currentIndex().row(), 41);
+}
+
+TEST_F(Dialogos, ListWithCheckBoxesAndQuantitiesReturnsSeveralRows) {
+    PedidoLista p = productos();
+    p.CheckBoxes = true;
+    p.UsaCantidades = true;
+    p.ValoresDefault = {"P0005"};
+    Lib_FrmCons3 d(p);
+    ModeloConsulta& m = d.modelo();
+    EXPECT_TRUE(m.marcada(4));  // pre-selected by the caller
+    m.setData(m.index(1, 0), Qt::Checked, Qt::CheckStateRole);
+    const int colCantidad = m.columnCount() - 1;
+    EXPECT_EQ(m.headerData(colCantidad, Qt::Horizontal, Qt::DisplayRole).toString(), "Cantidad");
+    EXPECT_TRUE(m.setData(m.index(1, colCantidad), 3, Qt::EditRole));
+    EXPECT_FALSE(m.setData(m.index(1, colCantidad), "tres", Qt::EditRole));
+    aceptar(d);
+    const EleccionConsulta e = d.eleccion();
+    EXPECT_EQ(e.Valores, QVariantList({"P0002", "P0005"}));
+    EXPECT_EQ(e.Cantidades, QVariantList({3.0, 1}));
+}
+
+TEST_F(Dialogos, ListShowsOptionsOnePerRow) {
+    PedidoLista p;
+    p.Opciones = {"uno", "dos"};
+    Lib_FrmCons3 d(p);
+    EXPECT_EQ(d.modelo().rowCount(), 2);
+    d.grilla()->setCurrentIndex(d.modelo().index(1, 0));
+    aceptar(d);
+    EXPECT_EQ(d.eleccion().ValorDevuelto.toString(), "dos");
+}
+
+TEST_F(Dialogos, TreeGroupsRowsAndReturnsOneOrSeveral) {
+    PedidoArbol p{"SELECT Dada_De_Baja, CODIGO, RAZON_SOCIAL FROM VT_CLIENTES ORDER BY CODIGO",
+                  "CODIGO", false};
+    {
+        Lib_FrmCons3Tree d(p);
+        QTreeWidget* t = d.arbol();
+        ASSERT_EQ(t->topLevelItemCount(), 2);  // active and inactive customers
+        t->setCurrentItem(t->topLevelItem(0)->child(1));
+        aceptar(d);
+        EXPECT_EQ(d.eleccion().ValorDevuelto.toString(), "C3");
+    }
+    p.Checks = true;
+    Lib_FrmCons3Tree d(p);
+    QTreeWidget* t = d.arbol();
+    t->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
+    t->topLevelItem(1)->child(0)->setCheckState(0, Qt::Checked);
+    aceptar(d);
+    EXPECT_EQ(d.eleccion().Valores, QVariantList({"C1", "C2"}));
+}
