@@ -1,22 +1,37 @@
+#include "access/qt/DialogoAccesoQt.h"
+#include "ado/Constantes.h"
+#include "app/Inicio.h"
 #include "cli/Comandos.h"
+#include "db/DB_Dll.h"
+#include "designer/qt/frmperscampos.h"
+#include "ui/Operador.h"
+#include "ui/qt/OperadorQt.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QStyleFactory>
 
 namespace cli {
 
-// Until the designer window exists the program shows what it is.
+// The designer window: start-up on the launch text (or the family's command line
+// and settings), then the window's own load; the program ends with the window.
 int abrirDisenador(int argc, char** argv, const QString& parametros) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillon"));
-    auto* label =
-        new QLabel(QStringLiteral("Quillon %1").arg(QStringLiteral(QUILLON_VERSION)), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(640, 400);
-    window.show();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    ui::OperadorQt operador;
+    ui::OperadorEnUso enUso(operador);
+    acceso::instalarDialogoAccesoQt();
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool conectado = app::InicioSistema(false, parametros, QString(), ado::adUseClient);
+    QApplication::restoreOverrideCursor();
+    if (!conectado) {
+        return 1;
+    }
+    designer::frmperscampos ventana(db::principal());
+    if (!ventana.Cargar()) {
+        return 1;
+    }
+    ventana.show();
     return app.exec();
 }
 
