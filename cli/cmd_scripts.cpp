@@ -2,7 +2,8 @@
 // without windows. Questions the operator would answer are answered as a careful
 // operator would (no to "keep showing errors", leave after a run-time error),
 // and the outcome is printed: the error file and whether errors were logged.
-#include "ado/Lanzamiento.h"
+#include "ado/Constantes.h"
+#include "app/Inicio.h"
 #include "cli/Comandos.h"
 #include "db/DB_Dll.h"
 #include "platform/Equipo.h"
@@ -17,23 +18,14 @@ namespace cli {
 
 namespace {
 
-// Opens the main connection (db::principal()) silently from the launch text.
+// Opens the main connection (db::principal()) from the launch text as the
+// program's start-up does (configuration, statistics connection, audit).
 void abrirBase(const QString& lanzamiento) {
-    const ado::Lanzamiento l = ado::leerLanzamiento(lanzamiento);
-    if (l.servidor.isEmpty()) {
-        throw Fallo(QStringLiteral("el texto de conexion no nombra el servidor (@Server=...;)"), 2);
-    }
-    db::DB_Dll& db = db::principal();
-    db.gServidor = l.servidor;
-    db.gDBName = l.base;
-    db.gUsuario = l.usuario;
-    db.gUserPassWord = l.clave;
-    db.OpenServerADODB(false, 3, QString(), true, false);
-    if (!db.gOpenFlag) {
-        QString motivo =
-            QStringLiteral("no se pudo abrir la base %1 en %2").arg(l.base, l.servidor);
-        if (db.gCnn->errors().Count() > 0) {
-            motivo += QStringLiteral(": ") + db.gCnn->errors().Item(0).Description;
+    if (!app::InicioSistema(false, lanzamiento, QString(), ado::adUseClient)) {
+        QString motivo = QStringLiteral("no se pudo abrir la conexion");
+        const ado::Errors& errores = db::principal().gCnn->errors();
+        if (errores.Count() > 0) {
+            motivo += QStringLiteral(": ") + errores.Item(0).Description;
         }
         throw Fallo(motivo, 2);
     }

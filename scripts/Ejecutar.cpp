@@ -292,7 +292,11 @@ void Corrida::detener(const ErrorServidor& e, const QString& lote) {
     r_.errorNativo = e.nativo;
     r_.descripcionError = e.descripcion;
     terminar_ = true;
-    enviar(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
+    // A server that cannot ask about the open transaction is simply told to roll
+    // back; with none open that only costs an error, which is dropped.
+    if (enviar(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"))) {
+        enviar(QStringLiteral("ROLLBACK TRANSACTION"));
+    }
     registrar(e, lote);
 }
 

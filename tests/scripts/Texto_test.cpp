@@ -1,6 +1,7 @@
 // The runner's text work that needs no database: lines, batches, statement
 // joining, macros, the deletion guard's rule and password, the error file.
 #include "platform/Ini.h"
+#include "platform/RunError.h"
 #include "scripts/ArchivoErrores.h"
 #include "scripts/Guardia.h"
 #include "scripts/Lotes.h"

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# One script of 5,000 batches (tables, inserts, views) through `quillon script`
+# and the same statements through the sqlite3 shell with the engine's durability
+# settings, RUNS times each, in one run. Prints the median wall time of each, the
+# ratio, and quillon's peak memory (max RSS). Run by hand on a release build:
+#
+#   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+#   ninja -C build-release quillon
+#   bash bench/scripts.sh build-release/cli/quillon
+#
+# Targets: quillon within 1.3x the shell's median, under 64 MB peak.
+set -euo pipefail
+
+QUILLON=$(realpath "${1:-build-release/cli/quillon}")
+RUNS=${RUNS:-5}
+BATCHES=${BATCHES:-5000}
+# The embedded engine opens its database files with these settings; the shell
+# gets the same, so both pay the same price for each commit.
+JOURNAL=${JOURNAL:-wal}
+SYNC=${SYNC:-normal}
+
+for herramienta in sqlite3 /usr/bin/time; do
+    command -v "$herramienta" >/dev/null || { echo "falta $herramienta" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The same statements for both: SQL Server's dialect is a superset here except
+# for the batch separator, so the shell's copy ends each batch with ";" instead.
+generar() {
+    local t
+    for ((i = 0; i < BATCHES; i++)); do
+        t=$((i / 10))
+        case $((i % 10)) in
+        0) echo "CREATE TABLE BT$t (id int NOT NULL, nombre nvarchar(40) NULL, importe money NULL)" ;;
+        9) echo "CREATE VIEW BV$t AS SELECT id, nombre FROM BT$t WHERE importe > 1" ;;
+        *) echo "INSERT INTO BT$t (id, nombre, importe) VALUES ($i, 'Nombre $i', $i.25)" ;;
+        esac
+        echo "$1"
+    done
+}
+generar "GO" >"$work/bench.sql"
+{
+    echo "PRAGMA journal_mode=$JOURNAL;"
+    echo "PRAGMA synchronous=$SYNC;"
+    generar ";"
+} >"$work/bench-sqlite.sql"
+
+# A fresh private home and demo server for every quillon run (not timed).
+preparar_quillon() {
+    local dir=$1
+    mkdir -p "$dir"/{home,config,data,tmp,datos}
+    export HOME=$dir/home XDG_CONFIG_HOME=$dir/config XDG_DATA_HOME=$dir/data
+    export TEMP=$dir/tmp TMP=$dir/tmp TMPDIR=$dir/tmp QUILLON_DATOS=$dir/datos
+    "$QUILLON" demo --clave-admin 'Bench.Clave.2026' --lanzamiento >"$dir/lanzamiento"
+    QUILLON_CONEXION=$(tail -n 1 "$dir/lanzamiento")
+    export QUILLON_CONEXION
+}
+
+mediana() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+: >"$work/q.txt"
+: >"$work/s.txt"
+for ((r = 1; r <= RUNS; r++)); do
+    preparar_quillon "$work/q$r"
+    /usr/bin/time -f "%e %M" -o "$work/q$r/time" "$QUILLON" script "$work/bench.sql" >"$work/q$r/out" 2>&1 ||
+        { cat "$work/q$r/out" >&2; exit 1; }
+    grep -q "Errores registrados: NO" "$work/q$r/out" || { cat "$work/q$r/out" >&2; exit 1; }
+    cat "$work/q$r/time" >>"$work/q.txt"
+
+    /usr/bin/time -f "%e %M" -o "$work/s$r.time" sqlite3 "$work/s$r.db" <"$work/bench-sqlite.sql" >/dev/null
+    cat "$work/s$r.time" >>"$work/s.txt"
+done
+
+q=$(cut -d' ' -f1 "$work/q.txt" | mediana)
+s=$(cut -d' ' -f1 "$work/s.txt" | mediana)
+mem=$(cut -d' ' -f2 "$work/q.txt" | sort -n | tail -n 1)
+echo "batches: $BATCHES  runs: $RUNS  journal_mode=$JOURNAL synchronous=$SYNC"
+echo "quillon script: median ${q}s  (runs: $(cut -d' ' -f1 "$work/q.txt" | tr '\n' ' '))"
+echo "sqlite3 shell:  median ${s}s  (runs: $(cut -d' ' -f1 "$work/s.txt" | tr '\n' ' '))"
+awk -v q="$q" -v s="$s" 'BEGIN {printf "ratio: %.2fx (target <= 1.30x)\n", (s > 0 ? q / s : 0)}'
+echo "quillon peak memory: $((mem / 1024)) MB (target < 64 MB)"

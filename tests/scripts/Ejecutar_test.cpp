@@ -1,0 +1,247 @@
+// The script runner on a real database: batches, passes, tolerated and logged
+// errors, the deletion guard, statement mode, encodings and stopping at an error.
+#include "scripts/Ejecutar.h"
+#include "Soporte.h"
+
+#include <QStringEncoder>
+
+using namespace soporte;
+using scripts::Ejecutar;
+using scripts::OpcionesEjecutar;
+using scripts::ResultadoEjecutar;
+
+namespace {
+
+class EjecutarTest : public ::testing::Test {
+  protected:
+    void SetUp() override { abrirBaseNueva(); }
+
+    ResultadoEjecutar correr(const QString& ruta, bool porSentencia = false,
+                             OpcionesEjecutar opciones = {}) {
+        if (!opciones.abrirDocumento) {
+            opciones.abrirDocumento = [this](const QString& r) { abiertos << r; };
+        }
+        return Ejecutar(ruta, nullptr, filtro, permitir, porSentencia, opciones);
+    }
+
+    Operador op;
+    QString filtro;
+    bool permitir = false;
+    QStringList abiertos;
+};
+
+const char* const kDosVistas =
+    "CREATE VIEW dbo.V_PRIMERA AS SELECT id FROM V_SEGUNDA\n"
+    "GO\n"
+    "CREATE VIEW dbo.V_SEGUNDA AS SELECT id FROM T\n"
+    "GO\n";
+
+}  // namespace
+
+TEST_F(EjecutarTest, AnEmptyPathDoesNothing) {
+    const QDir temp(qEnvironmentVariable("TEMP"));
+    const QStringList antes = temp.entryList({"Script*.TXT"});
+    const ResultadoEjecutar r = correr(QString());
+    EXPECT_TRUE(r.archivoErrores.isEmpty());
+    EXPECT_EQ(temp.entryList({"Script*.TXT"}), antes);
+}
+
+TEST_F(EjecutarTest, BatchesEndAtGoOrSlashInAnyCase) {
+    const QString ruta = escribir("lotes.sql",
+                                  "CREATE TABLE T (id int NOT NULL, nombre nvarchar(20) NULL)\n"
+                                  "go\n"
+                                  "INSERT INTO T VALUES (1, 'uno')\n"
+                                  "  Go  \n"
+                                  "\n"
+                                  "INSERT INTO T VALUES (2, 'dos')\n"
+                                  "/\n"
+                                  "INSERT INTO T VALUES (3, '<DATABASE>')");
+    const ResultadoEjecutar r = correr(ruta);
+    EXPECT_FALSE(r.erroresRegistrados);
+    EXPECT_TRUE(QFile::exists(r.archivoErrores));
+    EXPECT_EQ(filas("SELECT id, nombre FROM T ORDER BY id"),
+              QStringList({"1|uno", "2|dos", "3|" + db::principal().gDBName.toUpper()}));
+    EXPECT_TRUE(op.mensajes().isEmpty());
+}
+
+TEST_F(EjecutarTest, AViewOnALaterViewNeedsASecondPassAndLogsNothing) {
+    ejecutar({"CREATE TABLE T (id int NULL)"});
+    const QString ruta = escribir("dosvistas.sql", kDosVistas);
+    ResultadoEjecutar r = correr(ruta);
+    EXPECT_FALSE(r.erroresRegistrados);
+    EXPECT_TRUE(existe("V_PRIMERA"));
+    EXPECT_TRUE(existe("V_SEGUNDA"));
+    EXPECT_EQ(leer(r.archivoErrores), QByteArray());
+
+    // Again: every object exists, which is tolerated; no message, nothing logged.
+    r = correr(ruta);
+    EXPECT_FALSE(r.erroresRegistrados);
+    EXPECT_EQ(leer(r.archivoErrores), QByteArray());
+    EXPECT_TRUE(op.mensajes().isEmpty());
+    EXPECT_TRUE(abiertos.isEmpty());
+}
+
+TEST_F(EjecutarTest, OtherErrorsAreLoggedInSixLineGroupsAndShown) {
+    ejecutar({"CREATE TABLE T (id int NULL)"});
+    const QString ruta = escribir("malo.sql",
+                                  "SELECT columna_que_no_existe FROM T\n"
+                                  "GO\n"
+                                  "INSERT INTO T VALUES (7)\n");
+    const ResultadoEjecutar r = correr(ruta);
+    EXPECT_TRUE(r.erroresRegistrados);
+    EXPECT_EQ(filas("SELECT id FROM T"), QStringList({"7"}));
+    const QList<QByteArray> lineas = leer(r.archivoErrores).split('\n');
+    ASSERT_GE(lineas.size(), 6);
+    EXPECT_EQ(lineas[0], QByteArray(112, '*') + '\r');
+    EXPECT_TRUE(lineas[2].startsWith("  Error 207 ")) << lineas[2].toStdString();
+    EXPECT_EQ(lineas[4], "SELECT columna_que_no_existe FROM T\r");
+    EXPECT_EQ(op.mensajes(),
+              QStringList({"Se detectaron errores, consulte el archivo " + r.archivoErrores}));
+    EXPECT_EQ(abiertos, QStringList({r.archivoErrores}));
+}
+
+TEST_F(EjecutarTest, AutomaticaInAnyCaseLogsButTellsNoOne) {
+    app::gParametroAdicional = "AUTOMATICA";
+    const QString ruta =
+        escribir("auto.sql", "SELECT * FROM TABLA_QUE_NO_EXISTE_X\nGO\nSELECT 1/0");
+    const ResultadoEjecutar r = correr(ruta);
+    EXPECT_TRUE(r.erroresRegistrados);
+    EXPECT_FALSE(leer(r.archivoErrores).isEmpty());
+    EXPECT_TRUE(op.mensajes().isEmpty());
+    EXPECT_TRUE(abiertos.isEmpty());
+}
+
+TEST_F(EjecutarTest, TheGuardRefusesAWrongPasswordBeforeAnythingRuns) {
+    const QString ruta = escribir("borra.sql",
+                                  "CREATE TABLE A (id int NULL)\n"
+                                  "GO\n"
+                                  "DROP TABLE A\n");
+    op.guion.responderTexto(QString("otra"));
+    const ResultadoEjecutar r = correr(ruta);
+    EXPECT_TRUE(r.rechazado);
+    EXPECT_FALSE(permitir);
+    EXPECT_FALSE(existe("A"));  // nothing of the script was sent
+    ASSERT_EQ(op.guion.preguntas().size(), 1);
+    EXPECT_TRUE(op.guion.preguntas()[0].endsWith("\r\nDROP TABLE A"));
+    ASSERT_EQ(op.guion.mostrados().size(), 1);
+    EXPECT_EQ(op.guion.mostrados()[0].title, "ATENCION!");
+    EXPECT_TRUE(op.guion.mostrados()[0].prompt.endsWith("\r\nOPERACION ABORTADA!!!"));
+}
+
+TEST_F(EjecutarTest, TheRightPasswordInAnyCaseIsAskedOnceAndReachesTheCaller) {
+    ejecutar({"CREATE TABLE A (id int NULL)", "CREATE TABLE B (id int NULL)"});
+    const QString ruta = escribir("borra2.sql",
+                                  "DROP TABLE A\n"
+                                  "GO\n"
+                                  "drop table B\n"
+                                  "GO\n"
+                                  "DROP TABLE #TTEmp\n");
+    op.guion.responderTexto(QString("kxpt@"));
+    const ResultadoEjecutar r = correr(ruta);
+    EXPECT_FALSE(r.rechazado);
+    EXPECT_TRUE(permitir);
+    EXPECT_EQ(op.guion.preguntas().size(), 1);
+    EXPECT_FALSE(existe("A"));
+    EXPECT_FALSE(existe("B"));
+}
+
+TEST_F(EjecutarTest, StatementModeJoinsLinesAndRunsInsertsAtOnce) {
+    ejecutar({"CREATE TABLE T (id int NULL, x int NULL, nombre nvarchar(30) NULL)",
+              "INSERT INTO T VALUES (2, 0, 'b')"});
+    const QString ruta = escribir("sentencias.sql",
+                                  "IF NOT EXISTS (SELECT * FROM T WHERE id = 1)\n"
+                                  "UPDATE T SET x = 5\n"
+                                  "go\n"
+                                  "INSERT INTO T VALUES (3, 0, '<DATABASE>')\n"
+                                  "IF NOT EXISTS (SELECT * FROM T WHERE id = 2)\n"
+                                  "UPDATE T SET x = 9\n");
+    const ResultadoEjecutar r = correr(ruta, true);
+    EXPECT_EQ(r.erroresSentencia, 0);
+    EXPECT_EQ(filas("SELECT id, x, nombre FROM T ORDER BY id"),
+              QStringList({"2|5|b", "3|5|" + db::principal().gDBName.toUpper()}));
+}
+
+TEST_F(EjecutarTest, StatementModeShowsServerErrorsUntilTheOperatorSaysNo) {
+    const QString ruta = escribir("errores.sql",
+                                  "INSERT INTO NO_EXISTE_1 VALUES (1)\n"
+                                  "INSERT INTO NO_EXISTE_2 VALUES (1)\n"
+                                  "SELECT * FROM NO_EXISTE_3\n");
+    op.guion.responder(ui::kNo);
+    const ResultadoEjecutar r = correr(ruta, true);
+    EXPECT_EQ(r.erroresSentencia, 3);
+    const QStringList m = op.mensajes();
+    ASSERT_EQ(m.size(), 2);  // the prompt once, then the end-of-file error always
+    EXPECT_TRUE(m[0].startsWith("Ocurrio el siguiente error "));
+    EXPECT_TRUE(m[0].endsWith("\r\n- De continuar los errores, desea seguir visualizandolos?"));
+    EXPECT_FALSE(m[1].startsWith("Ocurrio"));
+    EXPECT_FALSE(r.erroresRegistrados);
+}
+
+TEST_F(EjecutarTest, UnicodeScriptsByTheirByteOrderMark) {
+    ejecutar({"CREATE TABLE T (id int NULL, nombre nvarchar(30) NULL)"});
+    const QString texto = "INSERT INTO T VALUES (%1, N'Ñandú €')\nGO\n";
+    auto codificar = [](QStringConverter::Encoding e, const QString& s) {
+        QStringEncoder enc(e, QStringEncoder::Flag::WriteBom);
+        return QByteArray(enc.encode(s));
+    };
+    correr(escribirBytes("utf8.sql", codificar(QStringConverter::Utf8, texto.arg(1))));
+    correr(escribirBytes("utf16le.sql", codificar(QStringConverter::Utf16LE, texto.arg(2))));
+    correr(escribirBytes("utf16be.sql", codificar(QStringConverter::Utf16BE, texto.arg(3))));
+    // Without a mark: the family's Windows-1252.
+    correr(
+        escribirBytes("ansi.sql", QByteArray("INSERT INTO T VALUES (4, N'\xD1and\xFA \x80')\n")));
+    EXPECT_EQ(filas("SELECT id, nombre FROM T ORDER BY id"),
+              QStringList({"1|Ñandú €", "2|Ñandú €", "3|Ñandú €", "4|Ñandú €"}));
+}
+
+TEST_F(EjecutarTest, AStatisticsTriggerBatchWaitsForASecondPass) {
+    ejecutar({"CREATE TABLE T (id int NULL)", "CREATE TABLE LOG (paso nvarchar(40) NULL)"});
+    const QString sinSegunda =
+        escribir("fmt1.sql", "INSERT INTO LOG VALUES ('FMT_ESTADISTICAFH')\n");
+    correr(sinSegunda);
+    EXPECT_TRUE(filas("SELECT paso FROM LOG").isEmpty());
+
+    const QString conSegunda = escribir(
+        "fmt2.sql", QByteArray(kDosVistas) + "INSERT INTO LOG VALUES ('FMT_ESTADISTICAFH')\n");
+    correr(conSegunda);
+    EXPECT_EQ(filas("SELECT paso FROM LOG"), QStringList({"FMT_ESTADISTICAFH"}));
+}
+
+TEST_F(EjecutarTest, TheFilterRunsOnlyMatchingBatches) {
+    ejecutar({"CREATE TABLE LOG (paso nvarchar(40) NULL)"});
+    filtro = "create trigger";
+    correr(escribir(
+        "filtro.sql",
+        "INSERT INTO LOG VALUES ('a')\nGO\nINSERT INTO LOG VALUES ('b') -- CREATE TRIGGER\n"));
+    EXPECT_EQ(filas("SELECT paso FROM LOG"), QStringList({"b"}));
+}
+
+TEST_F(EjecutarTest, StoppingAtTheFirstErrorLeavesTheDatabaseAsBefore) {
+    ejecutar({"CREATE TABLE A (id int NULL)", "INSERT INTO A VALUES (1)"});
+    const QString ruta = escribir("reconstruye.sql",
+                                  "BEGIN TRANSACTION\n"
+                                  "GO\n"
+                                  "CREATE TABLE Tmp_A (id int NULL)\n"
+                                  "GO\n"
+                                  "INSERT INTO Tmp_A (id) SELECT id FROM A\n"
+                                  "GO\n"
+                                  "DELETE FROM A\n"
+                                  "GO\n"
+                                  "INSERT INTO A (id, columna_mala) VALUES (2, 3)\n"
+                                  "GO\n"
+                                  "CREATE TABLE DESPUES (id int NULL)\n"
+                                  "GO\n"
+                                  "COMMIT TRANSACTION\n");
+    OpcionesEjecutar o;
+    o.detenerEnError = true;
+    const ResultadoEjecutar r = correr(ruta, false, o);
+    EXPECT_TRUE(r.detenido);
+    EXPECT_EQ(r.errorNativo, 207);
+    EXPECT_TRUE(r.erroresRegistrados);
+    EXPECT_FALSE(existe("Tmp_A"));
+    EXPECT_FALSE(existe("DESPUES"));
+    EXPECT_EQ(filas("SELECT id FROM A"), QStringList({"1"}));
+    // The connection is usable and out of any transaction.
+    ejecutar({"CREATE TABLE LUEGO (id int NULL)"});
+    EXPECT_TRUE(existe("LUEGO"));
+}
