@@ -115,17 +115,33 @@ QString CarpetaDatos() {
     return platform::BarraFinal(carpeta);
 }
 
+namespace {
+
+db::DB_Dll& cargarLogin(const ParametrosLanzamiento& p) {
+    db::DB_Dll& base = db::principal();
+    base.gUsuario = p.Usuario;
+    base.gDBName = p.DbName;
+    base.gUserPassWord = p.Password;
+    base.gServidor = NombreServidor(p.Server);
+    return base;
+}
+
+}  // namespace
+
+bool AbrirConexionDesdeTexto(const QString& texto) {
+    const ParametrosLanzamiento p = LeerParametros(texto);
+    db::DB_Dll& base = cargarLogin(p);
+    base.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
+    return base.gOpenFlag && base.gCnn->State() == ado::adStateOpen;
+}
+
 bool AbrirConexionPrincipal(const QString& texto, const QString& CadenaConexion, int TipoCursor) {
     const ParametrosLanzamiento p = LeerParametros(texto);
     gParametroAdicional = p.ParametroAdicional;
     gMenu = p.Menu;
     gUsuarioLogeado = p.UsuarioLogeado;
     gCaja = p.Caja;
-    db::DB_Dll& base = db::principal();
-    base.gUsuario = p.Usuario;
-    base.gDBName = p.DbName;
-    base.gUserPassWord = p.Password;
-    base.gServidor = NombreServidor(p.Server);
+    db::DB_Dll& base = cargarLogin(p);
     const bool pedir =
         platform::TrimBlancos(p.Server).isEmpty() || platform::TrimBlancos(p.Usuario).isEmpty();
     base.OpenServerADODB(pedir, TipoCursor, CadenaConexion, true, true);

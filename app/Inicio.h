@@ -45,6 +45,11 @@ QString CarpetaDatos();
 // True when the connection is open.
 bool AbrirConexionPrincipal(const QString& texto, const QString& CadenaConexion, int TipoCursor);
 
+// For the command line: fills the main DB_Dll's login from a launch text and
+// opens it without asking anything (no dialog, no error questions). False when
+// it did not open; the provider's records stay in gCnn->errors().
+bool AbrirConexionDesdeTexto(const QString& texto);
+
 // Opens the statistics connection and settles gTiempoSQL ("TimeOut", else 360).
 void AbrirEstadisticas();
 

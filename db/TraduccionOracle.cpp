@@ -263,7 +263,7 @@ QStringList partirLote(const QString& lote) {
     QString s = lote;
     s.replace(QStringLiteral("SET NOCOUNT ON"), QString(), Qt::CaseInsensitive);
     s.replace(QStringLiteral("SET NOCOUNT OFF"), QString(), Qt::CaseInsensitive);
-    static const QRegularExpression goLinea(QStringLiteral("^[ \\t]*GO[ \\t]*$"),
+    static const QRegularExpression goLinea(QStringLiteral("^[ \\t]*GO[ \\t]*\\r?$"),
                                             kCI | QRegularExpression::MultilineOption);
     s.replace(goLinea, QStringLiteral(" "));
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
