@@ -1,0 +1,308 @@
+#include "ado/embedded/Analizador.h"
+
+#include "ado/embedded/ErroresNativos.h"
+
+namespace ado::embedded {
+
+namespace {
+
+bool esInicio(const Token& t) {
+    if (t.clase != Clase::Palabra) {
+        return false;
+    }
+    for (const char* w :
+         {"SELECT",  "INSERT",    "UPDATE", "DELETE",   "CREATE",  "ALTER", "DROP",     "EXEC",
+          "EXECUTE", "BEGIN",     "COMMIT", "ROLLBACK", "IF",      "ELSE",  "SET",      "DECLARE",
+          "PRINT",   "RAISERROR", "USE",    "TRUNCATE", "RETURN",  "WHILE", "END",      "GO",
+          "GRANT",   "REVOKE",    "DENY",   "SAVE",     "WAITFOR", "BREAK", "CONTINUE", "GOTO"}) {
+        if (t.es(w)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class Analizador {
+  public:
+    Analizador(const std::vector<Token>& t, int desde)
+        : t_(t), pos_(desde), n_(static_cast<int>(t.size())) {}
+
+    std::vector<Nodo> lote() {
+        std::vector<Nodo> out;
+        primero_ = true;
+        while (saltarPuntoYComa()) {
+            out.push_back(sentencia());
+            primero_ = false;
+        }
+        return out;
+    }
+
+  private:
+    const std::vector<Token>& t_;
+    int pos_;
+    int n_;
+    bool primero_ = true;
+
+    bool saltarPuntoYComa() {
+        while (pos_ < n_ && t_[pos_].simbolo(';')) {
+            ++pos_;
+        }
+        return pos_ < n_;
+    }
+
+    [[noreturn]] void error(int i) {
+        if (i >= n_) {
+            lanzarSintaxis(n_ > 0 ? t_[n_ - 1].texto : QString());
+        }
+        lanzarSintaxis(t_[i].texto);
+    }
+
+    bool es(int i, const char* w) const { return i < n_ && t_[i].es(w); }
+
+    Nodo sentencia() {
+        if (!saltarPuntoYComa()) {
+            error(pos_);
+        }
+        const Token& t = t_[pos_];
+        if (t.es("IF")) {
+            return si();
+        }
+        if (t.es("BEGIN")) {
+            if (es(pos_ + 1, "TRAN") || es(pos_ + 1, "TRANSACTION") ||
+                es(pos_ + 1, "DISTRIBUTED")) {
+                return transaccion(Tipo::BeginTran);
+            }
+            if (es(pos_ + 1, "TRY") || es(pos_ + 1, "CATCH")) {
+                error(pos_ + 1);
+            }
+            return bloque();
+        }
+        if (t.es("COMMIT")) {
+            return transaccion(Tipo::Commit);
+        }
+        if (t.es("ROLLBACK")) {
+            return transaccion(Tipo::Rollback);
+        }
+        struct Par {
+            const char* palabra;
+            Tipo tipo;
+        };
+        static const Par pares[] = {
+            {"SELECT", Tipo::Select}, {"INSERT", Tipo::Insert},     {"UPDATE", Tipo::Update},
+            {"DELETE", Tipo::Delete}, {"CREATE", Tipo::Create},     {"ALTER", Tipo::Alter},
+            {"DROP", Tipo::Drop},     {"EXEC", Tipo::Exec},         {"EXECUTE", Tipo::Exec},
+            {"SET", Tipo::Set},       {"PRINT", Tipo::Print},       {"RAISERROR", Tipo::Raiserror},
+            {"USE", Tipo::Use},       {"TRUNCATE", Tipo::Truncate}, {"DECLARE", Tipo::Declare},
+            {"RETURN", Tipo::Return}, {"GRANT", Tipo::Permisos},    {"REVOKE", Tipo::Permisos},
+            {"DENY", Tipo::Permisos}};
+        for (const Par& p : pares) {
+            if (t.es(p.palabra)) {
+                return simple(p.tipo);
+            }
+        }
+        // A batch may open with a bare procedure name: "sp_rename 'a', 'b'".
+        if (primero_ && t.clase == Clase::Palabra && !esReservada(t.texto)) {
+            return simple(Tipo::Exec);
+        }
+        error(pos_);
+    }
+
+    Nodo si() {
+        Nodo n;
+        n.tipo = Tipo::If;
+        n.desde = pos_++;
+        n.condDesde = pos_;
+        n.condHasta = finExpresion(pos_);
+        if (n.condHasta == n.condDesde) {
+            error(pos_);
+        }
+        pos_ = n.condHasta;
+        n.hijos.push_back(sentencia());
+        while (pos_ < n_ && t_[pos_].simbolo(';')) {
+            ++pos_;
+        }
+        if (es(pos_, "ELSE")) {
+            ++pos_;
+            n.hijos.push_back(sentencia());
+        }
+        n.hasta = pos_;
+        return n;
+    }
+
+    Nodo bloque() {
+        Nodo n;
+        n.tipo = Tipo::Bloque;
+        n.desde = pos_++;
+        const bool primero = primero_;
+        for (;;) {
+            if (!saltarPuntoYComa()) {
+                error(n_);
+            }
+            if (t_[pos_].es("END")) {
+                ++pos_;
+                break;
+            }
+            n.hijos.push_back(sentencia());
+            primero_ = false;
+        }
+        primero_ = primero;
+        n.hasta = pos_;
+        return n;
+    }
+
+    Nodo transaccion(Tipo tipo) {
+        Nodo n;
+        n.tipo = tipo;
+        n.desde = pos_++;
+        if (es(pos_, "DISTRIBUTED")) {
+            ++pos_;
+        }
+        if (es(pos_, "TRAN") || es(pos_, "TRANSACTION") || es(pos_, "WORK")) {
+            ++pos_;
+            // An optional transaction name.
+            if (pos_ < n_ && (t_[pos_].clase == Clase::Variable ||
+                              (t_[pos_].esNombre() && !esInicio(t_[pos_])))) {
+                ++pos_;
+            }
+        }
+        n.hasta = pos_;
+        return n;
+    }
+
+    // The end of an IF condition: the first statement keyword outside parentheses.
+    int finExpresion(int i) {
+        int nivel = 0;
+        int casos = 0;
+        for (; i < n_; ++i) {
+            const Token& t = t_[i];
+            if (t.simbolo('(')) {
+                ++nivel;
+            } else if (t.simbolo(')')) {
+                if (--nivel < 0) {
+                    error(i);
+                }
+            } else if (nivel == 0) {
+                if (t.es("CASE")) {
+                    ++casos;
+                } else if (casos > 0 && t.es("END")) {
+                    --casos;
+                } else if (casos == 0 && (esInicio(t) || t.simbolo(';'))) {
+                    return i;
+                }
+            }
+        }
+        return i;
+    }
+
+    bool hastaElFinal(Tipo tipo) const {
+        if (tipo != Tipo::Create && tipo != Tipo::Alter) {
+            return false;
+        }
+        for (int i = pos_ + 1; i < n_ && i < pos_ + 4; ++i) {
+            if (t_[i].es("VIEW") || t_[i].es("TRIGGER") || t_[i].es("PROC") ||
+                t_[i].es("PROCEDURE") || t_[i].es("FUNCTION")) {
+                return true;
+            }
+            if (t_[i].es("TABLE") || t_[i].es("INDEX")) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    Nodo simple(Tipo tipo) {
+        Nodo n;
+        n.tipo = tipo;
+        n.desde = pos_;
+        if (hastaElFinal(tipo)) {
+            n.hasta = n_;
+            while (n.hasta > n.desde + 1 && t_[n.hasta - 1].simbolo(';')) {
+                --n.hasta;
+            }
+            pos_ = n_;
+            return n;
+        }
+        ++pos_;
+        int nivel = 0;
+        int casos = 0;
+        bool vioSet = false;
+        bool vioSelect = false;
+        bool vioAccion = false;
+        for (; pos_ < n_; ++pos_) {
+            const Token& t = t_[pos_];
+            if (t.simbolo('(')) {
+                ++nivel;
+                continue;
+            }
+            if (t.simbolo(')')) {
+                if (--nivel < 0) {
+                    error(pos_);
+                }
+                continue;
+            }
+            if (nivel > 0) {
+                continue;
+            }
+            if (t.simbolo(';')) {
+                break;
+            }
+            if (t.es("CASE")) {
+                ++casos;
+                continue;
+            }
+            if (casos > 0) {
+                if (t.es("END")) {
+                    --casos;
+                }
+                continue;
+            }
+            if (!esInicio(t)) {
+                if (tipo == Tipo::Insert && t.es("VALUES")) {
+                    vioSelect = true;
+                }
+                if (tipo == Tipo::Alter && t.es("ADD")) {
+                    vioAccion = true;
+                }
+                continue;
+            }
+            const Token& previo = t_[pos_ - 1];
+            if (t.es("SELECT")) {
+                if (previo.es("UNION") || previo.es("ALL") || previo.es("EXCEPT") ||
+                    previo.es("INTERSECT")) {
+                    continue;
+                }
+                if (tipo == Tipo::Insert && !vioSelect) {
+                    vioSelect = true;
+                    continue;
+                }
+            }
+            if (t.es("SET")) {
+                if (tipo == Tipo::Update && !vioSet) {
+                    vioSet = true;
+                    continue;
+                }
+                if (previo.es("DELETE") || previo.es("UPDATE")) {
+                    continue;
+                }
+            }
+            if ((t.es("DELETE") || t.es("UPDATE")) && previo.es("ON")) {
+                continue;
+            }
+            if (tipo == Tipo::Alter && !vioAccion && (t.es("DROP") || t.es("ALTER"))) {
+                vioAccion = true;
+                continue;
+            }
+            break;
+        }
+        n.hasta = pos_;
+        return n;
+    }
+};
+
+}  // namespace
+
+std::vector<Nodo> analizarLote(const std::vector<Token>& t, int desde) {
+    return Analizador(t, desde).lote();
+}
+
+}  // namespace ado::embedded

@@ -1,0 +1,280 @@
+#include "ado/embedded/Catalogo.h"
+
+#include "ado/embedded/Lexico.h"
+#include "ado/embedded/Sqlite.h"
+
+#include <QDateTime>
+
+namespace ado::embedded {
+
+namespace {
+
+constexpr int kVersion = 1;
+
+const char* kEsquema = R"SQL(
+CREATE TABLE IF NOT EXISTS qx_objetos(
+  id INTEGER PRIMARY KEY,
+  name TEXT COLLATE QXCI NOT NULL,
+  xtype TEXT COLLATE QXCI NOT NULL,
+  parent_obj INTEGER NOT NULL DEFAULT 0,
+  crdate TEXT,
+  texto TEXT,
+  columna TEXT COLLATE QXCI);
+CREATE INDEX IF NOT EXISTS qx_objetos_nombre ON qx_objetos(name);
+CREATE TABLE IF NOT EXISTS qx_columnas(
+  tabla TEXT COLLATE QXCI NOT NULL,
+  columna TEXT COLLATE QXCI NOT NULL,
+  tipo TEXT NOT NULL,
+  identidad INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY(tabla, columna));
+CREATE VIEW IF NOT EXISTS sysobjects AS
+  SELECT name, id, xtype, 1 AS uid, 0 AS info, 0 AS status, 0 AS base_schema_ver,
+         0 AS replinfo, parent_obj, crdate, 0 AS ftcatid, 0 AS schema_ver,
+         0 AS stats_schema_ver, xtype AS type, 0 AS userstat, 0 AS sysstat, 0 AS indexdel,
+         crdate AS refdate, 0 AS version, 0 AS deltrig, 0 AS instrig, 0 AS updtrig,
+         0 AS seltrig, 0 AS category, 0 AS cache
+  FROM qx_objetos;
+CREATE VIEW IF NOT EXISTS syscomments AS
+  SELECT id, 0 AS number, 1 AS colid, 0 AS status, texto AS ctext, texto AS text,
+         0 AS texttype, 0 AS language, 0 AS encrypted, 0 AS compressed
+  FROM qx_objetos WHERE texto IS NOT NULL AND xtype IN ('V','TR','D','C','P');
+CREATE VIEW IF NOT EXISTS "INFORMATION_SCHEMA.TABLES" AS
+  SELECT qx_db() AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, name AS TABLE_NAME,
+         CASE xtype WHEN 'U' THEN 'BASE TABLE' ELSE 'VIEW' END AS TABLE_TYPE
+  FROM qx_objetos WHERE xtype IN ('U','V');
+CREATE VIEW IF NOT EXISTS "INFORMATION_SCHEMA.VIEWS" AS
+  SELECT qx_db() AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, name AS TABLE_NAME,
+         texto AS VIEW_DEFINITION, 'NONE' AS CHECK_OPTION, 'NO' AS IS_UPDATABLE
+  FROM qx_objetos WHERE xtype = 'V';
+CREATE VIEW IF NOT EXISTS "INFORMATION_SCHEMA.COLUMNS" AS
+  SELECT qx_db() AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, o.name AS TABLE_NAME,
+         p.name COLLATE QXCI AS COLUMN_NAME, p.cid + 1 AS ORDINAL_POSITION,
+         d.texto AS COLUMN_DEFAULT,
+         CASE WHEN p."notnull" THEN 'NO' ELSE 'YES' END AS IS_NULLABLE,
+         qx_tipo_base(coalesce(c.tipo, p.type)) AS DATA_TYPE,
+         qx_tipo_largo(coalesce(c.tipo, p.type)) AS CHARACTER_MAXIMUM_LENGTH,
+         qx_tipo_octetos(coalesce(c.tipo, p.type)) AS CHARACTER_OCTET_LENGTH,
+         qx_tipo_precision(coalesce(c.tipo, p.type)) AS NUMERIC_PRECISION,
+         CASE WHEN qx_tipo_precision(coalesce(c.tipo, p.type)) IS NULL THEN NULL
+              WHEN qx_tipo_base(coalesce(c.tipo, p.type)) IN ('float','real') THEN 2
+              ELSE 10 END AS NUMERIC_PRECISION_RADIX,
+         qx_tipo_escala(coalesce(c.tipo, p.type)) AS NUMERIC_SCALE,
+         qx_tipo_fecha(coalesce(c.tipo, p.type)) AS DATETIME_PRECISION,
+         CASE WHEN qx_tipo_largo(coalesce(c.tipo, p.type)) IS NOT NULL
+              AND qx_tipo_base(coalesce(c.tipo, p.type)) NOT IN ('image','varbinary','binary')
+              THEN CASE WHEN qx_tipo_base(coalesce(c.tipo, p.type)) LIKE 'n%'
+                        THEN 'UNICODE' ELSE 'iso_1' END END AS CHARACTER_SET_NAME,
+         CASE WHEN qx_tipo_largo(coalesce(c.tipo, p.type)) IS NOT NULL
+              AND qx_tipo_base(coalesce(c.tipo, p.type)) NOT IN ('image','varbinary','binary')
+              THEN 'SQL_Latin1_General_CP1_CI_AS' END AS COLLATION_NAME,
+         qx_tipo_oledb(coalesce(c.tipo, p.type)) AS qx_oledb,
+         o.xtype AS qx_xtype
+  FROM qx_objetos o JOIN pragma_table_info(o.name) p
+  LEFT JOIN qx_columnas c ON c.tabla = o.name AND c.columna = p.name
+  LEFT JOIN qx_objetos d ON d.xtype = 'D' AND d.parent_obj = o.id AND d.columna = p.name
+  WHERE o.xtype IN ('U','V');
+)SQL";
+
+QString ahora() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+std::optional<Objeto> leer(Sentencia& s) {
+    if (!s.step()) {
+        return std::nullopt;
+    }
+    return Objeto{s.entero(0), s.texto(1), s.texto(2), s.entero(3)};
+}
+
+}  // namespace
+
+void prepararCatalogo(sqlite3* db) {
+    if (valorSql(db, QStringLiteral("PRAGMA user_version")).toInt() >= kVersion) {
+        return;
+    }
+    ejecutarSql(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        ejecutarSql(db, QString::fromLatin1(kEsquema));
+        ejecutarSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
+        ejecutarSql(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::optional<Objeto> buscarObjeto(sqlite3* db, const QString& nombre) {
+    Sentencia s(db,
+                QStringLiteral("SELECT id, name, xtype, parent_obj FROM qx_objetos WHERE name = "
+                               "?1 AND xtype IN ('U','V')"));
+    s.bind(1, nombre);
+    return leer(s);
+}
+
+std::optional<Objeto> buscarCualquiera(sqlite3* db, const QString& nombre) {
+    Sentencia s(db,
+                QStringLiteral("SELECT id, name, xtype, parent_obj FROM qx_objetos WHERE name = "
+                               "?1 ORDER BY id LIMIT 1"));
+    s.bind(1, nombre);
+    return leer(s);
+}
+
+qint64 registrarObjeto(sqlite3* db, const QString& nombre, const QString& xtype, qint64 padre,
+                       const QString& texto, const QString& columna) {
+    Sentencia s(db,
+                QStringLiteral("INSERT INTO qx_objetos(id, name, xtype, parent_obj, crdate, "
+                               "texto, columna) VALUES ((SELECT coalesce(max(id), 1977058000) + "
+                               "1 FROM qx_objetos), ?1, ?2, ?3, ?4, ?5, ?6)"));
+    s.bind(1, nombre);
+    s.bind(2, xtype);
+    s.bind(3, padre);
+    s.bind(4, ahora());
+    s.bind(5, texto.isNull() ? QVariant() : QVariant(texto));
+    s.bind(6, columna.isNull() ? QVariant() : QVariant(columna));
+    s.step();
+    return sqlite3_last_insert_rowid(db);
+}
+
+void borrarObjeto(sqlite3* db, qint64 id) {
+    Sentencia s(db, QStringLiteral("DELETE FROM qx_objetos WHERE id = ?1 OR parent_obj = ?1"));
+    s.bind(1, id);
+    s.step();
+}
+
+void renombrarObjeto(sqlite3* db, qint64 id, const QString& nuevo) {
+    Sentencia s(db, QStringLiteral("UPDATE qx_objetos SET name = ?2 WHERE id = ?1"));
+    s.bind(1, id);
+    s.bind(2, nuevo);
+    s.step();
+}
+
+void registrarColumna(sqlite3* db, const QString& tabla, const QString& columna,
+                      const QString& tipo, bool identidad) {
+    Sentencia s(db, QStringLiteral("INSERT OR REPLACE INTO qx_columnas(tabla, columna, tipo, "
+                                   "identidad) VALUES (?1, ?2, ?3, ?4)"));
+    s.bind(1, tabla);
+    s.bind(2, columna);
+    s.bind(3, tipo);
+    s.bind(4, identidad ? 1 : 0);
+    s.step();
+}
+
+QString tipoColumna(sqlite3* db, const QString& tabla, const QString& columna) {
+    return valorSql(
+               db, QStringLiteral("SELECT tipo FROM qx_columnas WHERE tabla = ?1 AND columna = ?2"),
+               tabla, columna)
+        .toString();
+}
+
+bool esIdentidad(sqlite3* db, const QString& tabla, const QString& columna) {
+    return valorSql(db,
+                    QStringLiteral(
+                        "SELECT identidad FROM qx_columnas WHERE tabla = ?1 AND columna = ?2"),
+                    tabla, columna)
+               .toInt() != 0;
+}
+
+void borrarColumnas(sqlite3* db, const QString& tabla, const QString& columna) {
+    if (columna.isNull()) {
+        Sentencia s(db, QStringLiteral("DELETE FROM qx_columnas WHERE tabla = ?1"));
+        s.bind(1, tabla);
+        s.step();
+        return;
+    }
+    Sentencia s(db, QStringLiteral("DELETE FROM qx_columnas WHERE tabla = ?1 AND columna = ?2"));
+    s.bind(1, tabla);
+    s.bind(2, columna);
+    s.step();
+}
+
+void renombrarTablaColumnas(sqlite3* db, const QString& tabla, const QString& nueva) {
+    Sentencia s(db, QStringLiteral("UPDATE qx_columnas SET tabla = ?2 WHERE tabla = ?1"));
+    s.bind(1, tabla);
+    s.bind(2, nueva);
+    s.step();
+}
+
+void renombrarColumna(sqlite3* db, const QString& tabla, const QString& columna,
+                      const QString& nueva) {
+    Sentencia s(db, QStringLiteral(
+                        "UPDATE qx_columnas SET columna = ?3 WHERE tabla = ?1 AND columna = ?2"));
+    s.bind(1, tabla);
+    s.bind(2, columna);
+    s.bind(3, nueva);
+    s.step();
+    Sentencia d(
+        db, QStringLiteral(
+                "UPDATE qx_objetos SET columna = ?3 WHERE xtype = 'D' AND columna = ?2 "
+                "AND parent_obj = (SELECT id FROM qx_objetos WHERE name = ?1 AND xtype = 'U')"));
+    d.bind(1, tabla);
+    d.bind(2, columna);
+    d.bind(3, nueva);
+    d.step();
+}
+
+std::optional<DefectoColumna> defectoDe(sqlite3* db, qint64 tabla, const QString& columna) {
+    Sentencia s(db, QStringLiteral("SELECT id, name, texto FROM qx_objetos WHERE xtype = 'D' AND "
+                                   "parent_obj = ?1 AND columna = ?2"));
+    s.bind(1, tabla);
+    s.bind(2, columna);
+    if (!s.step()) {
+        return std::nullopt;
+    }
+    return DefectoColumna{s.entero(0), s.texto(1), s.texto(2)};
+}
+
+QString textoDefecto(const QString& expresion) {
+    std::vector<Token> t;
+    try {
+        t = tokenizar(expresion);
+    } catch (const ErrorLexico&) {
+        return QLatin1Char('(') + expresion.trimmed() + QLatin1Char(')');
+    }
+    std::size_t a = 0;
+    std::size_t b = t.size();
+    // Outer parentheses that enclose the whole expression are SQL Server's own.
+    while (b - a >= 2 && t[a].simbolo('(') && t[b - 1].simbolo(')')) {
+        int nivel = 0;
+        bool envuelve = true;
+        for (std::size_t i = a; i < b; ++i) {
+            if (t[i].simbolo('('))
+                ++nivel;
+            if (t[i].simbolo(')'))
+                --nivel;
+            if (nivel == 0 && i + 1 < b) {
+                envuelve = false;
+                break;
+            }
+        }
+        if (!envuelve) {
+            break;
+        }
+        ++a;
+        --b;
+    }
+    if (a >= b) {
+        return QStringLiteral("(NULL)");
+    }
+    const QString nucleo = expresion.mid(t[a].inicio, t[b - 1].fin - t[a].inicio);
+    const bool numero =
+        (b - a == 1 && t[a].clase == Clase::Numero) ||
+        (b - a == 2 && (t[a].simbolo('-') || t[a].simbolo('+')) && t[a + 1].clase == Clase::Numero);
+    if (numero) {
+        return QStringLiteral("((") + nucleo + QStringLiteral("))");
+    }
+    if (b - a == 1 && t[a].es("NULL")) {
+        return QStringLiteral("(NULL)");
+    }
+    if (b - a == 1 && t[a].clase == Clase::Cadena) {
+        QString v = t[a].texto;
+        v.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QStringLiteral("(%1'%2')").arg(t[a].unicode ? QStringLiteral("N") : QString(), v);
+    }
+    if (b - a >= 3 && t[a].clase == Clase::Palabra && t[a + 1].simbolo('(')) {
+        return QLatin1Char('(') + t[a].texto.toLower() +
+               expresion.mid(t[a + 1].inicio, t[b - 1].fin - t[a + 1].inicio) + QLatin1Char(')');
+    }
+    return QLatin1Char('(') + nucleo + QLatin1Char(')');
+}
+
+}  // namespace ado::embedded

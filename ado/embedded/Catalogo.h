@@ -1,0 +1,56 @@
+#pragma once
+
+// SQL Server's catalogue kept inside each database file: every object (table,
+// view, trigger, key, default) with its id, owner and T-SQL text as sent, and
+// the declared type of every column. sysobjects, syscomments and the
+// INFORMATION_SCHEMA views are SQLite views over these tables.
+#include <sqlite3.h>
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ado::embedded {
+
+// Creates the catalogue tables and views in a database that lacks them.
+void prepararCatalogo(sqlite3* db);
+
+struct Objeto {
+    qint64 id = 0;
+    QString nombre;
+    QString xtype;  // "U", "V", "TR", "PK", "D", "UQ"
+    qint64 padre = 0;
+};
+
+// The table or view named `nombre` (without regard to case), if any.
+std::optional<Objeto> buscarObjeto(sqlite3* db, const QString& nombre);
+// Any object of that name (tables, views, triggers, constraints).
+std::optional<Objeto> buscarCualquiera(sqlite3* db, const QString& nombre);
+
+qint64 registrarObjeto(sqlite3* db, const QString& nombre, const QString& xtype, qint64 padre,
+                       const QString& texto, const QString& columna = QString());
+void borrarObjeto(sqlite3* db, qint64 id);  // with the objects it owns
+void renombrarObjeto(sqlite3* db, qint64 id, const QString& nuevo);
+
+// Declared SQL Server types of a table's columns.
+void registrarColumna(sqlite3* db, const QString& tabla, const QString& columna,
+                      const QString& tipo, bool identidad);
+QString tipoColumna(sqlite3* db, const QString& tabla, const QString& columna);
+bool esIdentidad(sqlite3* db, const QString& tabla, const QString& columna);
+void borrarColumnas(sqlite3* db, const QString& tabla, const QString& columna = QString());
+void renombrarTablaColumnas(sqlite3* db, const QString& tabla, const QString& nueva);
+void renombrarColumna(sqlite3* db, const QString& tabla, const QString& columna,
+                      const QString& nueva);
+
+// The default constraint of a column: its name and SQL Server text "((0))".
+struct DefectoColumna {
+    qint64 id = 0;
+    QString nombre;
+    QString texto;
+};
+std::optional<DefectoColumna> defectoDe(sqlite3* db, qint64 tabla, const QString& columna);
+
+// SQL Server's text for a default expression: "((0))", "('X')", "(getdate())".
+QString textoDefecto(const QString& expresion);
+
+}  // namespace ado::embedded

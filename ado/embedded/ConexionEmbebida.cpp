@@ -1,0 +1,434 @@
+#include "ado/embedded/ConexionEmbebida.h"
+
+#include "ado/Constantes.h"
+#include "ado/embedded/Catalogo.h"
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Servidor.h"
+#include "ado/embedded/Tipos.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace ado::embedded {
+
+int progresoConexion(void* p) {
+    auto* c = static_cast<ConexionEmbebida*>(p);
+    return c->conLimite_ && std::chrono::steady_clock::now() > c->limite_ ? 1 : 0;
+}
+
+namespace {
+
+QVariant paraSqlite(const QVariant& v) {
+    if (v.typeId() == QMetaType::Bool) {
+        return QVariant(v.toBool() ? 1 : 0);
+    }
+    return v;
+}
+
+QString texto16(const void* p) {
+    return p ? QString::fromUtf16(static_cast<const char16_t*>(p)) : QString();
+}
+
+QVariant convertir(const QVariant& crudo, const TipoSql& t, int tipoAdo) {
+    if (crudo.isNull()) {
+        return QVariant();
+    }
+    switch (tipoAdo) {
+        case adVarWChar:
+        case adVarChar:
+        case adWChar:
+        case adChar:
+        case adLongVarWChar:
+        case adLongVarChar:
+        case adGUID:
+            if (crudo.typeId() == QMetaType::Double) {
+                return QVariant(QString::number(crudo.toDouble(), 'g', 15));
+            }
+            if (crudo.typeId() == QMetaType::QByteArray) {
+                return QVariant(QString::fromUtf8(crudo.toByteArray()));
+            }
+            return QVariant(crudo.toString());
+        case adInteger:
+        case adSmallInt:
+        case adUnsignedTinyInt:
+        case adTinyInt:
+            return QVariant(static_cast<int>(crudo.toLongLong()));
+        case adBigInt:
+            return QVariant(crudo.toLongLong());
+        case adBoolean:
+            if (crudo.typeId() == QMetaType::QString) {
+                const QString s = crudo.toString().trimmed();
+                return QVariant(s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                                s.toDouble() != 0);
+            }
+            return QVariant(crudo.toDouble() != 0);
+        case adCurrency:
+        case adDouble:
+        case adSingle:
+        case adNumeric:
+        case adDecimal:
+            return QVariant(crudo.toDouble());
+        case adDBTimeStamp: {
+            bool ok = false;
+            const QString iso = fechaIso(crudo.toString(), &ok);
+            if (!ok) {
+                return QVariant(crudo.toString());
+            }
+            return QVariant(QDateTime::fromString(iso, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        }
+        case adLongVarBinary:
+        case adVarBinary:
+        case adBinary:
+            if (crudo.typeId() == QMetaType::QString) {
+                return QVariant(crudo.toString().toUtf8());
+            }
+            return QVariant(crudo.toByteArray());
+        default:
+            Q_UNUSED(t);
+            return crudo;
+    }
+}
+
+}  // namespace
+
+void atomico(sqlite3* db, const std::function<void()>& cuerpo) {
+    ejecutarSql(db, QStringLiteral("SAVEPOINT qx_ddl"));
+    try {
+        cuerpo();
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK TO qx_ddl; RELEASE qx_ddl", nullptr, nullptr, nullptr);
+        throw;
+    }
+    ejecutarSql(db, QStringLiteral("RELEASE qx_ddl"));
+}
+
+void lanzarDesdeSqlite(Motor& m, const FalloSqlite& f, const QString& verbo, const QString& tabla) {
+    ContextoError ctx{m.sesion().base, verbo, tabla, m.db()};
+    Error e = traducirFallo(f, ctx);
+    if (f.codigo == SQLITE_CONSTRAINT_TRIGGER && f.mensaje.startsWith(kMarcaRollback)) {
+        throw FalloProveedor{
+            {e, errorNativo(3609, QStringLiteral("The transaction ended in the "
+                                                 "trigger. The batch has been aborted."))}};
+    }
+    throw FalloProveedor{{e}};
+}
+
+ConexionEmbebida::ConexionEmbebida(const QString& carpetaServidor, const QString& servidor,
+                                   const QString& base, const QString& archivo,
+                                   const QString& usuario)
+    : carpeta_(carpetaServidor), enlace_(registrarEnlace(carpetaServidor)) {
+    sesion_.usuario = usuario;
+    sesion_.base = base;
+    sesion_.servidor = servidor;
+    abrirArchivo(archivo);
+}
+
+ConexionEmbebida::~ConexionEmbebida() {
+    lotes_.clear();
+    if (db_ && sesion_.trancount > 0) {
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void ConexionEmbebida::abrirArchivo(const QString& archivo) {
+    lotes_.clear();
+    tablas_.clear();
+    db_.reset();
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(archivo).constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    BasePtr db(raw);
+    if (rc != SQLITE_OK) {
+        throw FalloProveedor{
+            {Error{kProviderFailure,
+                   QStringLiteral("Cannot open the database file of \"%1\".").arg(sesion_.base),
+                   4060, QStringLiteral("42000"), kFuente}}};
+    }
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    registrarFunciones(raw, &sesion_);
+    sqlite3_progress_handler(raw, 4000, &progresoConexion, this);
+    try {
+        ejecutarSql(raw, QStringLiteral("PRAGMA synchronous=NORMAL; PRAGMA legacy_alter_table=ON; "
+                                        "PRAGMA foreign_keys=OFF; PRAGMA recursive_triggers=OFF"));
+        prepararCatalogo(raw);
+    } catch (const FalloSqlite& f) {
+        throw FalloProveedor{
+            {Error{kProviderFailure, f.mensaje, 0, QStringLiteral("08001"), kFuente}}};
+    }
+    db_ = std::move(db);
+}
+
+void ConexionEmbebida::comprobarEnlace() const {
+    if (enlace_->cortado || !db_) {
+        auto* yo = const_cast<ConexionEmbebida*>(this);
+        yo->lotes_.clear();
+        yo->db_.reset();
+        yo->sesion_.trancount = 0;
+        lanzarEnlacePerdido();
+    }
+}
+
+bool ConexionEmbebida::vivo() const {
+    return db_ && !enlace_->cortado;
+}
+
+void ConexionEmbebida::esquemaCambiado() {
+    lotes_.clear();
+    tablas_.clear();
+}
+
+void ConexionEmbebida::mensaje(const Error& e) {
+    if (corrida_) {
+        corrida_->mensajes.push_back(e);
+    }
+}
+
+bool ConexionEmbebida::esTabla(const QString& nombre) {
+    const QString clave = nombre.toCaseFolded();
+    auto it = tablas_.find(clave);
+    if (it != tablas_.end()) {
+        return it->second;
+    }
+    const auto o = buscarObjeto(db_.get(), nombre);
+    const bool es = o && o->xtype == QLatin1String("U");
+    tablas_[clave] = es;
+    return es;
+}
+
+void ConexionEmbebida::setDefaultDatabase(const QString& name) {
+    comprobarEnlace();
+    QString real;
+    const QString archivo = archivoBase(carpeta_, name, &real);
+    if (archivo.isEmpty()) {
+        lanzarNativo(911, QStringLiteral("Database '%1' does not exist. Make sure that the name is "
+                                         "entered correctly.")
+                              .arg(name.trimmed()));
+    }
+    if (sesion_.trancount > 0) {
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        sesion_.trancount = 0;
+    }
+    const QString anterior = sesion_.base;
+    sesion_.base = real;
+    try {
+        abrirArchivo(archivo);
+    } catch (...) {
+        sesion_.base = anterior;
+        throw;
+    }
+}
+
+void ConexionEmbebida::beginTrans() {
+    comprobarEnlace();
+    iniciarTransaccion();
+}
+
+void ConexionEmbebida::commitTrans() {
+    comprobarEnlace();
+    confirmarTransaccion();
+}
+
+void ConexionEmbebida::rollbackTrans() {
+    comprobarEnlace();
+    revertirTransaccion();
+}
+
+void ConexionEmbebida::iniciarTransaccion() {
+    if (sesion_.trancount == 0) {
+        ejecutarSql(db_.get(), QStringLiteral("BEGIN"));
+    }
+    ++sesion_.trancount;
+}
+
+void ConexionEmbebida::confirmarTransaccion() {
+    sincronizarTransaccion();
+    if (sesion_.trancount == 0) {
+        lanzarNativo(3902,
+                     QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN "
+                                    "TRANSACTION."));
+    }
+    if (--sesion_.trancount == 0) {
+        try {
+            ejecutarSql(db_.get(), QStringLiteral("COMMIT"));
+        } catch (const FalloSqlite& f) {
+            ++sesion_.trancount;
+            lanzarDesdeSqlite(*this, f);
+        }
+    }
+}
+
+void ConexionEmbebida::revertirTransaccion() {
+    sincronizarTransaccion();
+    if (sesion_.trancount == 0) {
+        lanzarNativo(3903,
+                     QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN "
+                                    "TRANSACTION."));
+    }
+    if (!sqlite3_get_autocommit(db_.get())) {
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sesion_.trancount = 0;
+}
+
+void ConexionEmbebida::sincronizarTransaccion() {
+    if (db_ && sesion_.trancount > 0 && sqlite3_get_autocommit(db_.get())) {
+        sesion_.trancount = 0;  // SQLite ended it (a failed COMMIT, a full disk)
+    }
+}
+
+Filas ConexionEmbebida::leerFilas(Sentencia& s, const QString& tablaBase) {
+    sqlite3_stmt* st = s.get();
+    const int total = s.columnas();
+    const int visibles = tablaBase.isEmpty() ? total : total - 1;
+    Filas f;
+    std::vector<TipoSql> tipos(static_cast<std::size_t>(visibles));
+    bool todasDeLaTabla = !tablaBase.isEmpty();
+    for (int i = 0; i < visibles; ++i) {
+        Columna c;
+        c.name = texto16(sqlite3_column_name16(st, i));
+        const QString decl = texto16(sqlite3_column_decltype16(st, i));
+        c.baseTable = texto16(sqlite3_column_table_name16(st, i));
+        c.baseColumn = texto16(sqlite3_column_origin_name16(st, i));
+        if (!decl.isEmpty()) {
+            tipos[static_cast<std::size_t>(i)] = leerTipo(decl);
+        }
+        if (!c.baseTable.isEmpty()) {
+            int noNulo = 0;
+            const QByteArray t = c.baseTable.toUtf8();
+            const QByteArray col = c.baseColumn.toUtf8();
+            if (sqlite3_table_column_metadata(db_.get(), nullptr, t.constData(), col.constData(),
+                                              nullptr, nullptr, &noNulo, nullptr,
+                                              nullptr) == SQLITE_OK) {
+                c.nullable = noNulo == 0;
+            }
+        }
+        if (c.baseTable.compare(tablaBase, Qt::CaseInsensitive) != 0) {
+            todasDeLaTabla = false;
+        }
+        f.columns.push_back(std::move(c));
+    }
+    std::vector<std::vector<QVariant>> crudas;
+    std::vector<QVariant> locators;
+    while (s.step()) {
+        std::vector<QVariant> fila;
+        fila.reserve(static_cast<std::size_t>(visibles));
+        for (int i = 0; i < visibles; ++i) {
+            fila.push_back(s.valor(i));
+        }
+        crudas.push_back(std::move(fila));
+        if (!tablaBase.isEmpty()) {
+            locators.push_back(QVariant(s.entero(visibles)));
+        }
+    }
+    for (int i = 0; i < visibles; ++i) {
+        TipoSql& t = tipos[static_cast<std::size_t>(i)];
+        Columna& c = f.columns[static_cast<std::size_t>(i)];
+        if (t.base.isEmpty() || !t.conocido()) {
+            // An expression: its type is that of its values.
+            int largo = 1;
+            t.base = QStringLiteral("int");
+            for (const auto& fila : crudas) {
+                const QVariant& v = fila[static_cast<std::size_t>(i)];
+                if (v.typeId() == QMetaType::Double) {
+                    t.base = QStringLiteral("float");
+                } else if (v.typeId() == QMetaType::QString) {
+                    t.base = QStringLiteral("nvarchar");
+                    largo = qMax(largo, static_cast<int>(v.toString().size()));
+                } else if (v.typeId() == QMetaType::QByteArray) {
+                    t.base = QStringLiteral("image");
+                } else if (v.typeId() == QMetaType::LongLong &&
+                           (v.toLongLong() > INT32_MAX || v.toLongLong() < INT32_MIN) &&
+                           t.base == QLatin1String("int")) {
+                    t.base = QStringLiteral("bigint");
+                }
+                if (t.base != QLatin1String("int") && t.base != QLatin1String("bigint") &&
+                    t.base != QLatin1String("float")) {
+                    if (t.base == QLatin1String("nvarchar")) {
+                        continue;
+                    }
+                    break;
+                }
+            }
+            if (t.base == QLatin1String("nvarchar")) {
+                t.largo = largo;
+            }
+        }
+        c.type = t.tipoAdo();
+        c.definedSize = t.tamanoDefinido();
+    }
+    f.rows.reserve(crudas.size());
+    for (auto& fila : crudas) {
+        for (int i = 0; i < visibles; ++i) {
+            auto& v = fila[static_cast<std::size_t>(i)];
+            v = convertir(v, tipos[static_cast<std::size_t>(i)],
+                          f.columns[static_cast<std::size_t>(i)].type);
+        }
+        f.rows.push_back(std::move(fila));
+    }
+    if (todasDeLaTabla) {
+        f.baseTable = tablaBase;
+        f.rowLocators = std::move(locators);
+    }
+    return f;
+}
+
+QVariant ConexionEmbebida::insertRow(const QString& table, const QStringList& columns,
+                                     const std::vector<QVariant>& values) {
+    comprobarEnlace();
+    QString sql = QStringLiteral("INSERT INTO ") + citar(table);
+    if (columns.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList cols;
+        QStringList marcas;
+        for (const QString& c : columns) {
+            cols << citar(c);
+            marcas << QStringLiteral("?");
+        }
+        sql += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+               QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    try {
+        Sentencia s(db_.get(), sql);
+        for (std::size_t i = 0; i < values.size() && i < static_cast<std::size_t>(columns.size());
+             ++i) {
+            s.bind(static_cast<int>(i) + 1, paraSqlite(values[i]));
+        }
+        s.step();
+    } catch (const FalloSqlite& f) {
+        sincronizarTransaccion();
+        lanzarDesdeSqlite(*this, f, QStringLiteral("INSERT"), table);
+    }
+    return QVariant(static_cast<qlonglong>(sqlite3_last_insert_rowid(db_.get())));
+}
+
+void ConexionEmbebida::updateRow(const QString& table, const QVariant& locator,
+                                 const QStringList& columns, const std::vector<QVariant>& values) {
+    comprobarEnlace();
+    if (columns.isEmpty()) {
+        return;
+    }
+    QStringList sets;
+    for (const QString& c : columns) {
+        sets << citar(c) + QStringLiteral(" = ?");
+    }
+    const QString sql = QStringLiteral("UPDATE ") + citar(table) + QStringLiteral(" SET ") +
+                        sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?");
+    try {
+        Sentencia s(db_.get(), sql);
+        int i = 1;
+        for (std::size_t k = 0; k < values.size() && k < static_cast<std::size_t>(columns.size());
+             ++k) {
+            s.bind(i++, paraSqlite(values[k]));
+        }
+        s.bind(i, locator);
+        s.step();
+    } catch (const FalloSqlite& f) {
+        sincronizarTransaccion();
+        lanzarDesdeSqlite(*this, f, QStringLiteral("UPDATE"), table);
+    }
+}
+
+}  // namespace ado::embedded

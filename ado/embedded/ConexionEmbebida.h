@@ -1,0 +1,92 @@
+#pragma once
+
+// One connection of the embedded engine: a SQLite handle on one database file
+// of a local server, speaking T-SQL through the translator.
+#include "ado/embedded/Motor.h"
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+namespace ado::embedded {
+
+struct EnlaceServidor;  // the server's registry entry for this connection
+
+class ConexionEmbebida : public ConexionProveedor, private Motor {
+  public:
+    // Opens `archivo` as database `base`; throws FalloProveedor.
+    ConexionEmbebida(const QString& carpetaServidor, const QString& servidor, const QString& base,
+                     const QString& archivo, const QString& usuario);
+    ~ConexionEmbebida() override;
+
+    ResultadoLote ejecutar(const QString& sql, int timeoutSeconds) override;
+    void beginTrans() override;
+    void commitTrans() override;
+    void rollbackTrans() override;
+    int transCount() const override { return sesion_.trancount; }
+    QString defaultDatabase() const override { return sesion_.base; }
+    void setDefaultDatabase(const QString& name) override;
+    void setIsolationLevel(int level) override { isolation_ = level; }
+    Filas schema(int schema, const std::vector<QVariant>& restrictions) override;
+    QVariant insertRow(const QString& table, const QStringList& columns,
+                       const std::vector<QVariant>& values) override;
+    void updateRow(const QString& table, const QVariant& locator, const QStringList& columns,
+                   const std::vector<QVariant>& values) override;
+    bool vivo() const override;
+
+  private:
+    // Per batch: the first result set, the counts and the errors so far.
+    struct Corrida {
+        std::optional<Filas> filas;
+        long afectados = -1;
+        std::vector<Error> errores;
+        std::vector<Error> mensajes;
+    };
+
+    sqlite3* db() const override { return db_.get(); }
+    Sesion& sesion() override { return sesion_; }
+    void ejecutarAnidado(const QString& sql) override;
+    void esquemaCambiado() override;
+    void mensaje(const Error& e) override;
+
+    void abrirArchivo(const QString& archivo);
+    void comprobarEnlace() const;
+    std::shared_ptr<Lote> analizar(const QString& sql);
+    void correrLote(const Lote& lote);
+    void correrNodo(const Lote& lote, const Nodo& n);
+    void correrDml(const Lote& lote, const Nodo& n);
+    bool evaluarCondicion(const Lote& lote, int a, int b);
+    void correrExec(const Lote& lote, const Nodo& n);
+    void correrSet(const Lote& lote, const Nodo& n);
+    void correrDeclare(const Lote& lote, const Nodo& n);
+    void correrRaiserror(const Lote& lote, const Nodo& n);
+    void correrUse(const Lote& lote, const Nodo& n);
+    void iniciarTransaccion();
+    void confirmarTransaccion();
+    void revertirTransaccion();
+    void sincronizarTransaccion();
+    void enlazarVariables(Sentencia& s);
+    QVariant evaluar(const Lote& lote, int a, int b);
+    Plan& plan(const Lote& lote, const Nodo& n);
+    Filas leerFilas(Sentencia& s, const QString& tablaBase);
+    bool esTabla(const QString& nombre);
+
+    QString carpeta_;
+    BasePtr db_;
+    Sesion sesion_;
+    std::shared_ptr<EnlaceServidor> enlace_;
+    int isolation_ = 4096;
+    std::unordered_map<QString, std::shared_ptr<Lote>> lotes_;
+    std::unordered_map<QString, QVariant> variables_;
+    std::unordered_map<QString, bool> tablas_;  // name (folded) -> is a table
+    Corrida* corrida_ = nullptr;
+    int profundidad_ = 0;
+    std::chrono::steady_clock::time_point limite_{};
+    bool conLimite_ = false;
+
+    friend int progresoConexion(void*);
+};
+
+}  // namespace ado::embedded

@@ -1,0 +1,538 @@
+// Indexes, views, validation triggers and sp_rename.
+#include "ado/embedded/Catalogo.h"
+#include "ado/embedded/Definiciones.h"
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Traductor.h"
+
+namespace ado::embedded {
+
+namespace {
+
+const QString kSufijoUpdate = QStringLiteral("$upd");
+
+int cierreDe(const std::vector<Token>& t, int i, int b) {
+    int nivel = 0;
+    for (; i < b; ++i) {
+        if (t[i].simbolo('('))
+            ++nivel;
+        if (t[i].simbolo(')') && --nivel == 0)
+            return i;
+    }
+    lanzarSintaxis(t[b - 1].texto);
+}
+
+void exigir(const std::vector<Token>& t, int i, int b, const char* palabra) {
+    if (i >= b || !t[i].es(palabra)) {
+        lanzarSintaxis(i < b ? t[i].texto : t[b - 1].texto);
+    }
+}
+
+[[noreturn]] void yaExiste(const QString& nombre) {
+    lanzarNativo(
+        2714, QStringLiteral("There is already an object named '%1' in the database.").arg(nombre));
+}
+
+QString sqlDe(sqlite3* db, const QString& nombre, const char* tipo) {
+    return valorSql(db,
+                    QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = ?1 AND type = ?2"),
+                    nombre, QString::fromLatin1(tipo))
+        .toString();
+}
+
+// Re-creates a SQLite object under a new name; its SQL begins with `prefijo` + quoted name.
+void renombrarSqlite(sqlite3* db, const QString& viejo, const QString& nuevo, const char* tipo,
+                     const QString& prefijo) {
+    const QString sql = sqlDe(db, viejo, tipo);
+    if (sql.isEmpty()) {
+        return;
+    }
+    const QString cabeza = prefijo + citar(viejo);
+    if (!sql.startsWith(cabeza)) {
+        return;
+    }
+    ejecutarSql(db,
+                QStringLiteral("DROP %1 ").arg(QString::fromLatin1(tipo).toUpper()) + citar(viejo));
+    ejecutarSql(db, prefijo + citar(nuevo) + sql.mid(cabeza.size()));
+}
+
+// "(SELECT expr FROM inserted)" becomes "(expr)", "EXISTS (SELECT * FROM inserted
+// WHERE p)" becomes "(p)": a row-level condition over the new row.
+std::vector<Token> condicionPorFila(const std::vector<Token>& t, int a, int b) {
+    std::vector<Token> out;
+    for (int i = a; i < b; ++i) {
+        const bool existe =
+            t[i].es("EXISTS") && i + 2 < b && t[i + 1].simbolo('(') && t[i + 2].es("SELECT");
+        const bool escalar = t[i].simbolo('(') && i + 1 < b && t[i + 1].es("SELECT");
+        if (!existe && !escalar) {
+            if (t[i].es("SELECT") ||
+                t[i].texto.compare(QLatin1String("deleted"), Qt::CaseInsensitive) == 0) {
+                lanzarSintaxis(t[i].texto);
+            }
+            out.push_back(t[i]);
+            continue;
+        }
+        const int abre = existe ? i + 1 : i;
+        const int cierra = cierreDe(t, abre, b);
+        int from = -1;
+        int where = -1;
+        int nivel = 0;
+        for (int k = abre + 1; k < cierra; ++k) {
+            if (t[k].simbolo('('))
+                ++nivel;
+            if (t[k].simbolo(')'))
+                --nivel;
+            if (nivel == 0 && t[k].es("FROM") && from < 0)
+                from = k;
+            if (nivel == 0 && t[k].es("WHERE") && where < 0)
+                where = k;
+        }
+        if (from < 0 || from + 1 >= cierra ||
+            t[from + 1].texto.compare(QLatin1String("inserted"), Qt::CaseInsensitive) != 0) {
+            lanzarSintaxis(t[abre + 1].texto);
+        }
+        const int finFrom = where < 0 ? cierra : where;
+        if (finFrom - from > 3) {
+            lanzarSintaxis(t[from + 2].texto);  // joins inside a rule
+        }
+        Token abreT = t[abre];
+        Token cierraT = t[cierra];
+        out.push_back(abreT);
+        if (existe) {
+            if (where < 0) {
+                Token uno = t[abre];
+                uno.clase = Clase::Numero;
+                uno.texto = QStringLiteral("1");
+                out.push_back(uno);
+            } else {
+                for (int k = where + 1; k < cierra; ++k)
+                    out.push_back(t[k]);
+            }
+        } else {
+            if (where >= 0)
+                lanzarSintaxis(t[where].texto);
+            for (int k = abre + 2; k < from; ++k)
+                out.push_back(t[k]);
+        }
+        out.push_back(cierraT);
+        i = cierra;
+    }
+    return out;
+}
+
+QString mensajeRaiserror(const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    const int i = n.desde + 1;
+    if (i + 1 >= n.hasta || !t[i].simbolo('(') || t[i + 1].clase != Clase::Cadena) {
+        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
+    }
+    return t[i + 1].texto;
+}
+
+}  // namespace
+
+void crearIndice(Motor& m, const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    int i = n.desde + 1;
+    bool unico = false;
+    while (i < n.hasta && (t[i].es("UNIQUE") || t[i].es("CLUSTERED") || t[i].es("NONCLUSTERED"))) {
+        unico = unico || t[i].es("UNIQUE");
+        ++i;
+    }
+    exigir(t, i++, n.hasta, "INDEX");
+    if (i >= n.hasta)
+        lanzarSintaxis(t[n.hasta - 1].texto);
+    const QString nombre = t[i++].texto;
+    exigir(t, i++, n.hasta, "ON");
+    const QString tabla = leerNombreObjeto(t, i, n.hasta);
+    if (i >= n.hasta || !t[i].simbolo('('))
+        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.hasta - 1].texto);
+    const int cierre = cierreDe(t, i, n.hasta);
+    QStringList cols;
+    for (int k = i + 1; k < cierre; ++k) {
+        if (t[k].simbolo(','))
+            continue;
+        QString c = citar(t[k].texto);
+        if (k + 1 < cierre && (t[k + 1].es("ASC") || t[k + 1].es("DESC"))) {
+            c += QLatin1Char(' ') + t[++k].texto.toUpper();
+        }
+        cols << c;
+    }
+    for (int k = cierre + 1; k < n.hasta; ++k) {
+        if ((t[k].es("ON") || t[k].es("TEXTIMAGE_ON")) && k + 1 < n.hasta) {
+            ++k;
+        } else if (t[k].es("WITH") || t[k].es("INCLUDE")) {
+            if (k + 1 < n.hasta && t[k + 1].simbolo('(')) {
+                k = cierreDe(t, k + 1, n.hasta);
+            } else {
+                while (k + 1 < n.hasta && !t[k + 1].es("ON"))
+                    ++k;
+            }
+        } else {
+            lanzarSintaxis(t[k].texto);
+        }
+    }
+    const auto o = buscarObjeto(m.db(), tabla);
+    if (!o) {
+        lanzarNativo(
+            1088,
+            QStringLiteral("Cannot find the object \"%1\" because it does not exist or you do not "
+                           "have permissions.")
+                .arg(tabla));
+    }
+    if (o->xtype != QLatin1String("U")) {
+        lanzarNativo(
+            1939,
+            QStringLiteral("Cannot create index on view '%1' because the view is not schema bound.")
+                .arg(tabla));
+    }
+    if (valorSql(m.db(), QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?1"), nombre)
+            .isValid()) {
+        lanzarNativo(1913, QStringLiteral(
+                               "The operation failed because an index or statistics with name '%1' "
+                               "already exists on table 'dbo.%2'.")
+                               .arg(nombre, o->nombre));
+    }
+    try {
+        ejecutarSql(
+            m.db(),
+            QStringLiteral("CREATE %1INDEX ").arg(unico ? QStringLiteral("UNIQUE ") : QString()) +
+                citar(nombre) + QStringLiteral(" ON ") + citar(o->nombre) + QStringLiteral(" (") +
+                cols.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    } catch (const FalloSqlite& f) {
+        if (f.mensaje.startsWith(QLatin1String("no such column:"))) {
+            lanzarNativo(
+                1911, QStringLiteral("Column name '%1' does not exist in the target table or view.")
+                          .arg(f.mensaje.mid(15).trimmed()));
+        }
+        if (f.mensaje.startsWith(QLatin1String("UNIQUE constraint failed"))) {
+            lanzarNativo(1505,
+                         QStringLiteral(
+                             "The CREATE UNIQUE INDEX statement terminated because a duplicate key "
+                             "was found for the object name 'dbo.%1' and the index name '%2'.")
+                             .arg(o->nombre, nombre));
+        }
+        lanzarDesdeSqlite(m, f, QString(), o->nombre);
+    }
+    m.esquemaCambiado();
+}
+
+void crearVista(Motor& m, const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    int i = n.desde + 2;
+    const QString nombre = leerNombreObjeto(t, i, n.hasta);
+    if (nombre.isEmpty())
+        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
+    QString columnas;
+    if (i < n.hasta && t[i].simbolo('(')) {
+        const int c = cierreDe(t, i, n.hasta);
+        QStringList cols;
+        for (int k = i + 1; k < c; ++k) {
+            if (!t[k].simbolo(','))
+                cols << citar(t[k].texto);
+        }
+        columnas = QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+        i = c + 1;
+    }
+    if (i < n.hasta && t[i].es("WITH")) {
+        while (i < n.hasta && !t[i].es("AS"))
+            ++i;
+    }
+    exigir(t, i++, n.hasta, "AS");
+    if (i >= n.hasta || !t[i].es("SELECT"))
+        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.hasta - 1].texto);
+    if (buscarCualquiera(m.db(), nombre) ||
+        valorSql(m.db(), QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?1"), nombre)
+            .isValid()) {
+        yaExiste(nombre);
+    }
+    const Traduccion tr = traducir(t, i, n.hasta);
+    atomico(m.db(), [&] {
+        try {
+            ejecutarSql(m.db(), QStringLiteral("CREATE VIEW ") + citar(nombre) + columnas +
+                                    QStringLiteral(" AS ") + tr.sql);
+            // SQL Server resolves the view's names when it is created.
+            Sentencia prueba(m.db(), QStringLiteral("SELECT * FROM ") + citar(nombre) +
+                                         QStringLiteral(" LIMIT 0"));
+        } catch (const FalloSqlite& f) {
+            lanzarDesdeSqlite(m, f);
+        }
+        registrarObjeto(m.db(), nombre, QStringLiteral("V"), 0, l.fuente);
+    });
+    m.esquemaCambiado();
+}
+
+void crearDisparador(Motor& m, const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    int i = n.desde + 2;
+    const QString nombre = leerNombreObjeto(t, i, n.hasta);
+    if (nombre.isEmpty())
+        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
+    exigir(t, i++, n.hasta, "ON");
+    const QString tabla = leerNombreObjeto(t, i, n.hasta);
+    if (i < n.hasta && t[i].es("AFTER")) {
+        ++i;
+    } else {
+        exigir(t, i++, n.hasta, "FOR");
+    }
+    bool alInsertar = false;
+    bool alActualizar = false;
+    while (i < n.hasta && !t[i].es("AS") && !t[i].es("NOT") && !t[i].es("WITH")) {
+        if (t[i].es("INSERT")) {
+            alInsertar = true;
+        } else if (t[i].es("UPDATE")) {
+            alActualizar = true;
+        } else if (!t[i].simbolo(',')) {
+            lanzarSintaxis(t[i].texto);  // DELETE and INSTEAD OF triggers are not supported
+        }
+        ++i;
+    }
+    if (i + 2 < n.hasta && t[i].es("NOT") && t[i + 1].es("FOR"))
+        i += 3;  // NOT FOR REPLICATION
+    exigir(t, i++, n.hasta, "AS");
+    if (!alInsertar && !alActualizar)
+        lanzarSintaxis(t[i - 1].texto);
+    const auto o = buscarObjeto(m.db(), tabla);
+    if (!o || o->xtype != QLatin1String("U")) {
+        lanzarNativo(
+            8197, QStringLiteral("The object '%1' does not exist or is invalid for this operation.")
+                      .arg(tabla));
+    }
+    if (buscarCualquiera(m.db(), nombre))
+        yaExiste(nombre);
+    // The body: IF <condition> RAISERROR (...) [ROLLBACK TRANSACTION] [RETURN].
+    const std::vector<Nodo> cuerpo = analizarLote(t, i);
+    if (cuerpo.size() != 1 || cuerpo[0].tipo != Tipo::If || cuerpo[0].hijos.size() != 1) {
+        lanzarSintaxis(cuerpo.empty() ? t[n.hasta - 1].texto : t[cuerpo[0].desde].texto);
+    }
+    const Nodo& si = cuerpo[0];
+    std::vector<const Nodo*> acciones;
+    if (si.hijos[0].tipo == Tipo::Bloque) {
+        for (const Nodo& h : si.hijos[0].hijos)
+            acciones.push_back(&h);
+    } else {
+        acciones.push_back(&si.hijos[0]);
+    }
+    QString mensaje;
+    bool revierte = false;
+    for (const Nodo* a : acciones) {
+        if (a->tipo == Tipo::Raiserror && mensaje.isNull()) {
+            mensaje = mensajeRaiserror(l, *a);
+        } else if (a->tipo == Tipo::Rollback) {
+            revierte = true;
+        } else if (a->tipo != Tipo::Return) {
+            lanzarSintaxis(t[a->desde].texto);
+        }
+    }
+    if (mensaje.isNull())
+        lanzarSintaxis(t[si.hijos[0].desde].texto);
+    const std::vector<Token> cond = condicionPorFila(t, si.condDesde, si.condHasta);
+    OpcionesTraduccion op;
+    op.columnasNew = true;
+    const QString cuando = traducir(cond, 0, static_cast<int>(cond.size()), op).sql;
+    const QString raise = QStringLiteral("SELECT RAISE(ABORT, ") +
+                          literal(revierte ? kMarcaRollback + mensaje : mensaje) +
+                          QStringLiteral(");");
+    atomico(m.db(), [&] {
+        try {
+            if (alInsertar) {
+                ejecutarSql(m.db(), QStringLiteral("CREATE TRIGGER ") + citar(nombre) +
+                                        QStringLiteral(" AFTER INSERT ON ") + citar(o->nombre) +
+                                        QStringLiteral(" FOR EACH ROW WHEN (") + cuando +
+                                        QStringLiteral(") BEGIN ") + raise +
+                                        QStringLiteral(" END"));
+                Sentencia prueba(m.db(), QStringLiteral("INSERT INTO ") + citar(o->nombre) +
+                                             QStringLiteral(" DEFAULT VALUES"));
+            }
+            if (alActualizar) {
+                ejecutarSql(m.db(),
+                            QStringLiteral("CREATE TRIGGER ") + citar(nombre + kSufijoUpdate) +
+                                QStringLiteral(" AFTER UPDATE ON ") + citar(o->nombre) +
+                                QStringLiteral(" FOR EACH ROW WHEN (") + cuando +
+                                QStringLiteral(") BEGIN ") + raise + QStringLiteral(" END"));
+                Sentencia prueba(m.db(), QStringLiteral("UPDATE ") + citar(o->nombre) +
+                                             QStringLiteral(" SET rowid = rowid WHERE 0"));
+            }
+        } catch (const FalloSqlite& f) {
+            lanzarDesdeSqlite(m, f);
+        }
+        registrarObjeto(m.db(), nombre, QStringLiteral("TR"), o->id, l.fuente);
+    });
+    m.esquemaCambiado();
+}
+
+void borrarVista(Motor& m, const QString& nombre) {
+    const auto o = buscarObjeto(m.db(), nombre);
+    if (!o || o->xtype != QLatin1String("V")) {
+        lanzarNativo(3701,
+                     QStringLiteral(
+                         "Cannot drop the view '%1', because it does not exist or you do not have "
+                         "permission.")
+                         .arg(nombre));
+    }
+    atomico(m.db(), [&] {
+        ejecutarSql(m.db(), QStringLiteral("DROP VIEW IF EXISTS ") + citar(o->nombre));
+        borrarObjeto(m.db(), o->id);
+    });
+    m.esquemaCambiado();
+}
+
+void borrarDisparador(Motor& m, const QString& nombre) {
+    const auto o = buscarCualquiera(m.db(), nombre);
+    if (!o || o->xtype != QLatin1String("TR")) {
+        lanzarNativo(
+            3701,
+            QStringLiteral("Cannot drop the trigger '%1', because it does not exist or you do not "
+                           "have permission.")
+                .arg(nombre));
+    }
+    atomico(m.db(), [&] {
+        ejecutarSql(m.db(), QStringLiteral("DROP TRIGGER IF EXISTS ") + citar(o->nombre));
+        ejecutarSql(m.db(),
+                    QStringLiteral("DROP TRIGGER IF EXISTS ") + citar(o->nombre + kSufijoUpdate));
+        borrarObjeto(m.db(), o->id);
+    });
+    m.esquemaCambiado();
+}
+
+void borrarIndice(Motor& m, const QString& tabla, const QString& indice) {
+    const QVariant dueno =
+        valorSql(m.db(),
+                 QStringLiteral("SELECT tbl_name FROM sqlite_schema WHERE type = 'index' "
+                                "AND name = ?1 AND sql IS NOT NULL"),
+                 indice);
+    const QString completo = tabla.isEmpty() ? indice : tabla + QLatin1Char('.') + indice;
+    if (!dueno.isValid() ||
+        (!tabla.isEmpty() && dueno.toString().compare(tabla, Qt::CaseInsensitive) != 0)) {
+        lanzarNativo(3701,
+                     QStringLiteral(
+                         "Cannot drop the index '%1', because it does not exist or you do not have "
+                         "permission.")
+                         .arg(completo));
+    }
+    const auto o = buscarCualquiera(m.db(), indice);
+    if (o && (o->xtype == QLatin1String("PK") || o->xtype == QLatin1String("UQ"))) {
+        lanzarNativo(
+            3723,
+            QStringLiteral(
+                "An explicit DROP INDEX is not allowed on index '%1'. It is being used for "
+                "%2 constraint enforcement.")
+                .arg(completo, o->xtype == QLatin1String("PK") ? QStringLiteral("PRIMARY KEY")
+                                                               : QStringLiteral("UNIQUE KEY")));
+    }
+    ejecutarSql(m.db(), QStringLiteral("DROP INDEX ") + citar(indice));
+    m.esquemaCambiado();
+}
+
+void spRename(Motor& m, const QString& objeto, const QString& nuevo, const QString& clase) {
+    QStringList partes;
+    for (QString p : objeto.split(QLatin1Char('.'))) {
+        p = p.trimmed();
+        if (p.startsWith(QLatin1Char('[')) && p.endsWith(QLatin1Char(']')))
+            p = p.mid(1, p.size() - 2);
+        partes << p;
+    }
+    if (partes.size() > 1 &&
+        partes.first().compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) {
+        partes.removeFirst();
+    }
+    const QString tipo = clase.trimmed().toUpper();
+    auto ambiguo = [&] {
+        lanzarNativo(15248,
+                     QStringLiteral(
+                         "Either the parameter @objname is ambiguous or the claimed @objtype (%1) "
+                         "is wrong.")
+                         .arg(clase.trimmed()));
+    };
+    if (nuevo.trimmed().isEmpty()) {
+        ambiguo();
+    }
+    if (tipo == QLatin1String("COLUMN")) {
+        if (partes.size() < 2)
+            ambiguo();
+        const auto o = buscarObjeto(m.db(), partes[partes.size() - 2]);
+        if (!o || o->xtype != QLatin1String("U"))
+            ambiguo();
+        auto actuales = columnasDe(m, o->nombre, o->id);
+        const QString col = partes.last();
+        bool hallada = false;
+        QStringList origen;
+        for (DefColumna& c : actuales) {
+            origen << citar(c.nombre);
+            if (c.nombre.compare(nuevo, Qt::CaseInsensitive) == 0 &&
+                c.nombre.compare(col, Qt::CaseInsensitive) != 0) {
+                lanzarNativo(15335,
+                             QStringLiteral(
+                                 "Error: The new name '%1' is already in use as a COLUMN name and "
+                                 "would cause a duplicate that is not permitted.")
+                                 .arg(nuevo));
+            }
+            if (c.nombre.compare(col, Qt::CaseInsensitive) == 0) {
+                hallada = true;
+                c.nombre = nuevo;
+            }
+        }
+        if (!hallada)
+            ambiguo();
+        atomico(m.db(), [&] {
+            try {
+                ejecutarSql(m.db(), QStringLiteral("ALTER TABLE ") + citar(o->nombre) +
+                                        QStringLiteral(" RENAME COLUMN ") + citar(col) +
+                                        QStringLiteral(" TO ") + citar(nuevo));
+            } catch (const FalloSqlite&) {
+                reconstruir(m, o->nombre, o->id, actuales, origen);
+            }
+            renombrarColumna(m.db(), o->nombre, col, nuevo);
+        });
+        m.esquemaCambiado();
+        return;
+    }
+    if (!(tipo.isEmpty() || tipo == QLatin1String("OBJECT") || tipo == QLatin1String("INDEX"))) {
+        ambiguo();
+    }
+    const QString nombre = partes.last();
+    if (tipo == QLatin1String("INDEX")) {
+        if (sqlDe(m.db(), nombre, "index").isEmpty())
+            ambiguo();
+        atomico(m.db(), [&] {
+            renombrarSqlite(m.db(), nombre, nuevo, "index", QStringLiteral("CREATE INDEX "));
+            renombrarSqlite(m.db(), nombre, nuevo, "index", QStringLiteral("CREATE UNIQUE INDEX "));
+        });
+        m.esquemaCambiado();
+        return;
+    }
+    const auto o = buscarCualquiera(m.db(), nombre);
+    if (!o)
+        ambiguo();
+    if (const auto otro = buscarCualquiera(m.db(), nuevo); otro && otro->id != o->id) {
+        lanzarNativo(
+            15335,
+            QStringLiteral("Error: The new name '%1' is already in use as a object name and would "
+                           "cause a duplicate that is not permitted.")
+                .arg(nuevo));
+    }
+    atomico(m.db(), [&] {
+        try {
+            if (o->xtype == QLatin1String("U")) {
+                ejecutarSql(m.db(), QStringLiteral("ALTER TABLE ") + citar(o->nombre) +
+                                        QStringLiteral(" RENAME TO ") + citar(nuevo));
+                renombrarTablaColumnas(m.db(), o->nombre, nuevo);
+            } else if (o->xtype == QLatin1String("V")) {
+                renombrarSqlite(m.db(), o->nombre, nuevo, "view", QStringLiteral("CREATE VIEW "));
+            } else if (o->xtype == QLatin1String("TR")) {
+                renombrarSqlite(m.db(), o->nombre, nuevo, "trigger",
+                                QStringLiteral("CREATE TRIGGER "));
+                renombrarSqlite(m.db(), o->nombre + kSufijoUpdate, nuevo + kSufijoUpdate, "trigger",
+                                QStringLiteral("CREATE TRIGGER "));
+            } else if (o->xtype == QLatin1String("PK") || o->xtype == QLatin1String("UQ")) {
+                renombrarSqlite(m.db(), o->nombre, nuevo, "index",
+                                QStringLiteral("CREATE UNIQUE INDEX "));
+            }
+        } catch (const FalloSqlite& f) {
+            lanzarDesdeSqlite(m, f);
+        }
+        renombrarObjeto(m.db(), o->id, nuevo);
+    });
+    m.esquemaCambiado();
+}
+
+}  // namespace ado::embedded

@@ -1,0 +1,671 @@
+// CREATE TABLE, ALTER TABLE, DROP and TRUNCATE with SQL Server's rules and
+// messages; what SQLite cannot alter in place is done by rebuilding the table.
+#include "ado/embedded/Catalogo.h"
+#include "ado/embedded/Definiciones.h"
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Traductor.h"
+
+namespace ado::embedded {
+
+void crearIndice(Motor& m, const Lote& l, const Nodo& n);
+void crearVista(Motor& m, const Lote& l, const Nodo& n);
+void crearDisparador(Motor& m, const Lote& l, const Nodo& n);
+void borrarVista(Motor& m, const QString& nombre);
+void borrarDisparador(Motor& m, const QString& nombre);
+void borrarIndice(Motor& m, const QString& tabla, const QString& indice);
+
+namespace {
+
+bool esDboNombre(const Token& t) {
+    return (t.clase == Clase::Palabra || t.clase == Clase::Nombre) &&
+           t.texto.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
+}
+
+[[noreturn]] void yaExiste(const QString& nombre) {
+    lanzarNativo(
+        2714, QStringLiteral("There is already an object named '%1' in the database.").arg(nombre));
+}
+
+void exigirNombreLibre(Motor& m, const QString& nombre) {
+    if (buscarCualquiera(m.db(), nombre)) {
+        yaExiste(nombre);
+    }
+}
+
+Objeto tablaExistente(Motor& m, const QString& nombre, long nativo = 4902) {
+    const auto o = buscarObjeto(m.db(), nombre);
+    if (!o || o->xtype != QLatin1String("U")) {
+        if (nativo == 4902) {
+            lanzarNativo(
+                4902, QStringLiteral("Cannot find the object \"%1\" because it does not exist or "
+                                     "you do not have permissions.")
+                          .arg(nombre));
+        }
+        lanzarNativo(208, QStringLiteral("Invalid object name '%1'.").arg(nombre));
+    }
+    return *o;
+}
+
+// Unique index standing for a PRIMARY KEY or UNIQUE constraint.
+void crearClave(Motor& m, const Objeto& tabla, const QString& clase, QString nombre,
+                const QStringList& cols) {
+    if (nombre.isEmpty()) {
+        nombre = nombreAutomatico(clase, tabla.nombre, QString());
+    }
+    exigirNombreLibre(m, nombre);
+    if (clase == QLatin1String("PK")) {
+        Sentencia s(m.db(), QStringLiteral(
+                                "SELECT 1 FROM qx_objetos WHERE parent_obj = ?1 AND xtype = 'PK'"));
+        s.bind(1, tabla.id);
+        if (s.step()) {
+            lanzarNativo(1779, QStringLiteral("Table '%1' already has a primary key defined on it.")
+                                   .arg(tabla.nombre));
+        }
+        for (const QString& c : cols) {
+            int noNulo = 0;
+            const QByteArray t = tabla.nombre.toUtf8();
+            const QByteArray cc = c.toUtf8();
+            const int rc =
+                sqlite3_table_column_metadata(m.db(), nullptr, t.constData(), cc.constData(),
+                                              nullptr, nullptr, &noNulo, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                lanzarNativo(
+                    1911,
+                    QStringLiteral("Column name '%1' does not exist in the target table or view.")
+                        .arg(c));
+            }
+            int pk = 0;
+            sqlite3_table_column_metadata(m.db(), nullptr, t.constData(), cc.constData(), nullptr,
+                                          nullptr, nullptr, &pk, nullptr);
+            if (!noNulo && !pk) {
+                lanzarNativo(
+                    8111,
+                    QStringLiteral(
+                        "Cannot define PRIMARY KEY constraint on nullable column in table '%1'.")
+                        .arg(tabla.nombre));
+            }
+        }
+    }
+    QStringList citadas;
+    for (const QString& c : cols)
+        citadas << citar(c);
+    try {
+        ejecutarSql(m.db(), QStringLiteral("CREATE UNIQUE INDEX ") + citar(nombre) +
+                                QStringLiteral(" ON ") + citar(tabla.nombre) +
+                                QStringLiteral(" (") + citadas.join(QStringLiteral(", ")) +
+                                QLatin1Char(')'));
+    } catch (const FalloSqlite& f) {
+        if (f.mensaje.startsWith(QLatin1String("UNIQUE constraint failed"))) {
+            lanzarNativo(1505,
+                         QStringLiteral(
+                             "The CREATE UNIQUE INDEX statement terminated because a duplicate key "
+                             "was found for the object name 'dbo.%1' and the index name '%2'.")
+                             .arg(tabla.nombre, nombre));
+        }
+        lanzarDesdeSqlite(m, f, QString(), tabla.nombre);
+    }
+    registrarObjeto(m.db(), nombre, clase, tabla.id, QString());
+}
+
+void registrarDefecto(Motor& m, const Objeto& tabla, const DefColumna& c) {
+    if (c.defectoTsql.isEmpty()) {
+        return;
+    }
+    const QString nombre = c.nombreDefecto.isEmpty()
+                               ? nombreAutomatico(QStringLiteral("DF"), tabla.nombre, c.nombre)
+                               : c.nombreDefecto;
+    exigirNombreLibre(m, nombre);
+    registrarObjeto(m.db(), nombre, QStringLiteral("D"), tabla.id, textoDefecto(c.defectoTsql),
+                    c.nombre);
+}
+
+void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
+    const auto& t = l.tokens;
+    const QString nombre = leerNombreObjeto(t, i, n.hasta);
+    if (nombre.isEmpty() || nombre.startsWith(QLatin1Char('#'))) {
+        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
+    }
+    if (i >= n.hasta || !t[i].simbolo('(')) {
+        lanzarSintaxis(i < n.hasta ? t[i].texto : nombre);
+    }
+    int nivel = 0;
+    int cierre = i;
+    for (; cierre < n.hasta; ++cierre) {
+        if (t[cierre].simbolo('('))
+            ++nivel;
+        if (t[cierre].simbolo(')') && --nivel == 0)
+            break;
+    }
+    if (cierre >= n.hasta)
+        lanzarSintaxis(t[n.hasta - 1].texto);
+    std::vector<DefColumna> cols;
+    std::vector<Restriccion> restr;
+    int k = i + 1;
+    while (k < cierre) {
+        const int fin = finElemento(l, k, cierre);
+        if (empiezaRestriccion(l, k)) {
+            restr.push_back(leerRestriccion(l, k, fin));
+        } else {
+            cols.push_back(leerColumna(l, k, fin));
+        }
+        if (k != fin)
+            lanzarSintaxis(t[k].texto);
+        k = fin + 1;
+    }
+    // Storage clauses after the list: ON [PRIMARY], TEXTIMAGE_ON [PRIMARY].
+    for (int j = cierre + 1; j < n.hasta; ++j) {
+        if ((t[j].es("ON") || t[j].es("TEXTIMAGE_ON")) && j + 1 < n.hasta &&
+            (t[j + 1].clase == Clase::Nombre || t[j + 1].es("PRIMARY") || t[j + 1].es("DEFAULT"))) {
+            ++j;
+            continue;
+        }
+        lanzarSintaxis(t[j].texto);
+    }
+    if (cols.empty())
+        lanzarSintaxis(t[cierre].texto);
+    if (buscarCualquiera(m.db(), nombre) ||
+        valorSql(m.db(), QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?1"), nombre)
+            .isValid()) {
+        yaExiste(nombre);
+    }
+    int identidades = 0;
+    QStringList vistos;
+    for (DefColumna& c : cols) {
+        if (vistos.contains(c.nombre, Qt::CaseInsensitive)) {
+            lanzarNativo(2705, QStringLiteral(
+                                   "Column names in each table must be unique. Column name '%1' in "
+                                   "table '%2' is specified more than once.")
+                                   .arg(c.nombre, nombre));
+        }
+        vistos << c.nombre;
+        identidades += c.identidad ? 1 : 0;
+        if (c.pk && !c.nulidadDada)
+            c.noNulo = true;
+    }
+    for (const Restriccion& r : restr) {
+        if (r.clase != QLatin1String("PK"))
+            continue;
+        for (DefColumna& c : cols) {
+            if (r.columnas.contains(c.nombre, Qt::CaseInsensitive) && !c.nulidadDada)
+                c.noNulo = true;
+        }
+    }
+    if (identidades > 1) {
+        lanzarNativo(
+            2744,
+            QStringLiteral("Multiple identity columns specified for table '%1'. Only one identity "
+                           "column per table is allowed.")
+                .arg(nombre));
+    }
+    QStringList defs;
+    for (const DefColumna& c : cols)
+        defs << definicionSqlite(c);
+    for (const DefColumna& c : cols) {
+        if (!c.checkTsql.isEmpty()) {
+            defs << QStringLiteral("CONSTRAINT ") +
+                        citar(c.nombreCheck.isEmpty()
+                                  ? nombreAutomatico(QStringLiteral("CK"), nombre, c.nombre)
+                                  : c.nombreCheck) +
+                        QStringLiteral(" CHECK ") + traducirTexto(c.checkTsql);
+        }
+    }
+    std::vector<std::pair<QString, QString>> checks;
+    for (const Restriccion& r : restr) {
+        if (r.clase == QLatin1String("C")) {
+            const QString nc = r.nombre.isEmpty()
+                                   ? nombreAutomatico(QStringLiteral("CK"), nombre, QString())
+                                   : r.nombre;
+            defs << QStringLiteral("CONSTRAINT ") + citar(nc) + QStringLiteral(" CHECK ") +
+                        traducirTexto(r.textoTsql);
+            checks.push_back({nc, r.textoTsql});
+        }
+    }
+    atomico(m.db(), [&] {
+        try {
+            ejecutarSql(m.db(), QStringLiteral("CREATE TABLE ") + citar(nombre) +
+                                    QStringLiteral(" (") + defs.join(QStringLiteral(", ")) +
+                                    QLatin1Char(')'));
+        } catch (const FalloSqlite& f) {
+            lanzarDesdeSqlite(m, f, QString(), nombre);
+        }
+        Objeto tabla;
+        tabla.nombre = nombre;
+        tabla.xtype = QStringLiteral("U");
+        tabla.id = registrarObjeto(m.db(), nombre, QStringLiteral("U"), 0, QString());
+        for (const DefColumna& c : cols) {
+            registrarColumna(m.db(), nombre, c.nombre, c.tipo.texto(), c.identidad);
+            registrarDefecto(m, tabla, c);
+            if (c.pk || c.unico) {
+                crearClave(m, tabla, c.pk ? QStringLiteral("PK") : QStringLiteral("UQ"),
+                           c.nombreClave, {c.nombre});
+            }
+            if (!c.checkTsql.isEmpty()) {
+                registrarObjeto(m.db(),
+                                c.nombreCheck.isEmpty()
+                                    ? nombreAutomatico(QStringLiteral("CK"), nombre, c.nombre)
+                                    : c.nombreCheck,
+                                QStringLiteral("C"), tabla.id, c.checkTsql, c.nombre);
+            }
+        }
+        for (const auto& [nc, texto] : checks) {
+            registrarObjeto(m.db(), nc, QStringLiteral("C"), tabla.id, texto);
+        }
+        for (const Restriccion& r : restr) {
+            if (r.clase == QLatin1String("PK") || r.clase == QLatin1String("UQ")) {
+                crearClave(m, tabla, r.clase, r.nombre, r.columnas);
+            }
+        }
+    });
+    m.esquemaCambiado();
+}
+
+bool tablaVacia(Motor& m, const QString& tabla) {
+    return !valorSql(m.db(),
+                     QStringLiteral("SELECT 1 FROM ") + citar(tabla) + QStringLiteral(" LIMIT 1"))
+                .isValid();
+}
+
+void agregarColumna(Motor& m, const Objeto& tabla, DefColumna c) {
+    auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+    for (const DefColumna& a : actuales) {
+        if (a.nombre.compare(c.nombre, Qt::CaseInsensitive) == 0) {
+            lanzarNativo(2705, QStringLiteral(
+                                   "Column names in each table must be unique. Column name '%1' in "
+                                   "table '%2' is specified more than once.")
+                                   .arg(c.nombre, tabla.nombre));
+        }
+    }
+    const bool vacia = tablaVacia(m, tabla.nombre);
+    const bool conDefecto = !c.defectoTsql.isEmpty();
+    if (c.noNulo && !conDefecto && !c.identidad && !vacia) {
+        lanzarNativo(4901,
+                     QStringLiteral(
+                         "ALTER TABLE only allows columns to be added that can contain nulls, or "
+                         "have a DEFAULT definition specified, or the column being added is an "
+                         "identity or timestamp column, or alternatively if none of the previous "
+                         "conditions are satisfied the table must be empty to allow addition of "
+                         "this column. Column '%1' cannot be added to non-empty table '%2' because "
+                         "it does not satisfy these conditions.")
+                         .arg(c.nombre, tabla.nombre));
+    }
+    if (c.identidad) {
+        lanzarSintaxis(QStringLiteral("IDENTITY"));
+    }
+    const bool constante = !conDefecto || defectoConstante(c.defectoTsql);
+    // SQL Server gives existing rows NULL in a nullable column, its default in a NOT NULL one.
+    const bool directo = constante && (c.noNulo ? conDefecto : (!conDefecto || vacia));
+    atomico(m.db(), [&] {
+        if (directo) {
+            ejecutarSql(m.db(), QStringLiteral("ALTER TABLE ") + citar(tabla.nombre) +
+                                    QStringLiteral(" ADD COLUMN ") + definicionSqlite(c));
+        } else {
+            QStringList origen;
+            for (const DefColumna& a : actuales)
+                origen << citar(a.nombre);
+            origen << (c.noNulo ? QString() : QStringLiteral("NULL"));
+            actuales.push_back(c);
+            reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
+        }
+        registrarColumna(m.db(), tabla.nombre, c.nombre, c.tipo.texto(), false);
+        registrarDefecto(m, tabla, c);
+    });
+}
+
+void agregarDefecto(Motor& m, const Objeto& tabla, const Restriccion& r) {
+    auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+    QStringList origen;
+    DefColumna* destino = nullptr;
+    for (DefColumna& a : actuales) {
+        origen << citar(a.nombre);
+        if (a.nombre.compare(r.columnaDefecto, Qt::CaseInsensitive) == 0)
+            destino = &a;
+    }
+    if (!destino) {
+        lanzarNativo(1752,
+                     QStringLiteral(
+                         "Column '%1' in table '%2' is invalid for creating a default constraint.")
+                         .arg(r.columnaDefecto, tabla.nombre));
+    }
+    if (!destino->nombreDefecto.isEmpty()) {
+        lanzarNativo(1781, QStringLiteral("Column already has a DEFAULT bound to it."));
+    }
+    destino->defectoTsql = r.textoTsql;
+    destino->defectoSqlite = traducirTexto(r.textoTsql);
+    destino->nombreDefecto = r.nombre;
+    const DefColumna copia = *destino;
+    reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
+    registrarDefecto(m, tabla, copia);
+}
+
+void quitarDefectoDeColumna(Motor& m, const Objeto& tabla, const QString& columna) {
+    auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+    QStringList origen;
+    for (DefColumna& a : actuales) {
+        origen << citar(a.nombre);
+        if (a.nombre.compare(columna, Qt::CaseInsensitive) == 0)
+            a.defectoSqlite.clear();
+    }
+    reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
+}
+
+void borrarRestriccion(Motor& m, const Objeto& tabla, const QString& nombre) {
+    Sentencia s(
+        m.db(),
+        QStringLiteral(
+            "SELECT id, xtype, columna FROM qx_objetos WHERE name = ?1 AND parent_obj = ?2"));
+    s.bind(1, nombre);
+    s.bind(2, tabla.id);
+    if (!s.step()) {
+        throw FalloProveedor{
+            {errorNativo(3728, QStringLiteral("'%1' is not a constraint.").arg(nombre)),
+             errorNativo(3727, QStringLiteral("Could not drop constraint. See previous errors."))}};
+    }
+    const qint64 id = s.entero(0);
+    const QString xtype = s.texto(1);
+    const QString columna = s.texto(2);
+    s.reset();
+    if (xtype == QLatin1String("PK") || xtype == QLatin1String("UQ")) {
+        ejecutarSql(m.db(), QStringLiteral("DROP INDEX IF EXISTS ") + citar(nombre));
+    } else if (xtype == QLatin1String("D")) {
+        quitarDefectoDeColumna(m, tabla, columna);
+    } else if (xtype == QLatin1String("C")) {
+        borrarObjeto(m.db(), id);
+        auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+        QStringList origen;
+        for (const DefColumna& a : actuales)
+            origen << citar(a.nombre);
+        reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
+        return;
+    }
+    borrarObjeto(m.db(), id);
+}
+
+void borrarColumna(Motor& m, const Objeto& tabla, const QString& columna) {
+    auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+    std::vector<DefColumna> quedan;
+    QStringList origen;
+    bool hallada = false;
+    for (const DefColumna& a : actuales) {
+        if (a.nombre.compare(columna, Qt::CaseInsensitive) == 0) {
+            hallada = true;
+            if (!a.nombreDefecto.isEmpty()) {
+                throw FalloProveedor{
+                    {errorNativo(5074,
+                                 QStringLiteral("The object '%1' is dependent on column '%2'.")
+                                     .arg(a.nombreDefecto, a.nombre)),
+                     errorNativo(4922, QStringLiteral("ALTER TABLE DROP COLUMN %1 failed because "
+                                                      "one or more objects access this column.")
+                                           .arg(a.nombre))}};
+            }
+            continue;
+        }
+        quedan.push_back(a);
+        origen << citar(a.nombre);
+    }
+    if (!hallada) {
+        lanzarNativo(
+            4924,
+            QStringLiteral(
+                "ALTER TABLE DROP COLUMN failed because column '%1' does not exist in table '%2'.")
+                .arg(columna, tabla.nombre));
+    }
+    if (quedan.empty()) {
+        lanzarNativo(4923, QStringLiteral(
+                               "ALTER TABLE DROP COLUMN failed because '%1' is the only data "
+                               "column in table '%2'. A table must have at least one data column.")
+                               .arg(columna, tabla.nombre));
+    }
+    try {
+        reconstruir(m, tabla.nombre, tabla.id, quedan, origen);
+    } catch (const FalloSqlite& f) {
+        throw FalloProveedor{
+            {errorNativo(
+                 5074,
+                 QStringLiteral("The index or trigger is dependent on column '%1'.").arg(columna)),
+             errorNativo(4922, QStringLiteral("ALTER TABLE DROP COLUMN %1 failed because one or "
+                                              "more objects access this column.")
+                                   .arg(columna))}};
+    }
+    borrarColumnas(m.db(), tabla.nombre, columna);
+}
+
+void cambiarColumna(Motor& m, const Objeto& tabla, const DefColumna& nueva) {
+    auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+    QStringList origen;
+    bool hallada = false;
+    for (DefColumna& a : actuales) {
+        origen << citar(a.nombre);
+        if (a.nombre.compare(nueva.nombre, Qt::CaseInsensitive) == 0) {
+            hallada = true;
+            a.tipo = nueva.tipo;
+            a.noNulo = nueva.noNulo;
+        }
+    }
+    if (!hallada) {
+        lanzarNativo(
+            4924,
+            QStringLiteral(
+                "ALTER TABLE ALTER COLUMN failed because column '%1' does not exist in table '%2'.")
+                .arg(nueva.nombre, tabla.nombre));
+    }
+    try {
+        reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
+    } catch (const FalloSqlite& f) {
+        lanzarDesdeSqlite(m, f, QStringLiteral("UPDATE"), tabla.nombre);
+    }
+    registrarColumna(m.db(), tabla.nombre, nueva.nombre, nueva.tipo.texto(), false);
+}
+
+}  // namespace
+
+void ejecutarCreate(Motor& m, const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    int i = n.desde + 1;
+    if (i < n.hasta && t[i].es("TABLE")) {
+        return crearTabla(m, l, n, i + 1);
+    }
+    int j = i;
+    while (j < n.hasta && (t[j].es("UNIQUE") || t[j].es("CLUSTERED") || t[j].es("NONCLUSTERED")))
+        ++j;
+    if (j < n.hasta && t[j].es("INDEX")) {
+        return crearIndice(m, l, n);
+    }
+    if (i < n.hasta && t[i].es("VIEW")) {
+        return crearVista(m, l, n);
+    }
+    if (i < n.hasta && t[i].es("TRIGGER")) {
+        return crearDisparador(m, l, n);
+    }
+    lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
+}
+
+void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    int i = n.desde + 1;
+    if (!(i < n.hasta && t[i].es("TABLE"))) {
+        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
+    }
+    ++i;
+    const QString nombre = leerNombreObjeto(t, i, n.hasta);
+    const Objeto tabla = tablaExistente(m, nombre);
+    if (i + 1 < n.hasta && t[i].es("WITH") && (t[i + 1].es("CHECK") || t[i + 1].es("NOCHECK")))
+        i += 2;
+    if (i >= n.hasta)
+        lanzarSintaxis(t[n.hasta - 1].texto);
+    if ((t[i].es("NOCHECK") || t[i].es("CHECK")) && i + 1 < n.hasta && t[i + 1].es("CONSTRAINT")) {
+        return;  // constraints are always checked here
+    }
+    if (t[i].es("ADD")) {
+        ++i;
+        while (i < n.hasta) {
+            const int fin = finElemento(l, i, n.hasta);
+            if (empiezaRestriccion(l, i)) {
+                Restriccion r = leerRestriccion(l, i, fin);
+                if (i != fin)
+                    lanzarSintaxis(t[i].texto);
+                atomico(m.db(), [&] {
+                    if (r.clase == QLatin1String("D")) {
+                        agregarDefecto(m, tabla, r);
+                    } else if (r.clase == QLatin1String("PK") || r.clase == QLatin1String("UQ")) {
+                        crearClave(m, tabla, r.clase, r.nombre, r.columnas);
+                    } else if (r.clase == QLatin1String("C")) {
+                        const QString nc =
+                            r.nombre.isEmpty()
+                                ? nombreAutomatico(QStringLiteral("CK"), tabla.nombre, QString())
+                                : r.nombre;
+                        exigirNombreLibre(m, nc);
+                        registrarObjeto(m.db(), nc, QStringLiteral("C"), tabla.id, r.textoTsql);
+                        auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+                        QStringList origen;
+                        for (const DefColumna& a : actuales)
+                            origen << citar(a.nombre);
+                        try {
+                            reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
+                        } catch (const FalloSqlite& f) {
+                            lanzarDesdeSqlite(m, f, QStringLiteral("ALTER TABLE"), tabla.nombre);
+                        }
+                    }
+                });
+            } else {
+                DefColumna c = leerColumna(l, i, fin);
+                if (i != fin)
+                    lanzarSintaxis(t[i].texto);
+                try {
+                    agregarColumna(m, tabla, c);
+                } catch (const FalloSqlite& f) {
+                    lanzarDesdeSqlite(m, f, QString(), tabla.nombre);
+                }
+            }
+            i = fin + 1;
+        }
+        m.esquemaCambiado();
+        return;
+    }
+    if (t[i].es("DROP")) {
+        ++i;
+        const bool columna = i < n.hasta && t[i].es("COLUMN");
+        if (columna || (i < n.hasta && t[i].es("CONSTRAINT")))
+            ++i;
+        while (i < n.hasta) {
+            if (t[i].simbolo(',')) {
+                ++i;
+                continue;
+            }
+            const QString objeto = t[i++].texto;
+            atomico(m.db(), [&] {
+                if (columna) {
+                    borrarColumna(m, tabla, objeto);
+                } else {
+                    borrarRestriccion(m, tabla, objeto);
+                }
+            });
+        }
+        m.esquemaCambiado();
+        return;
+    }
+    if (t[i].es("ALTER") && i + 1 < n.hasta && t[i + 1].es("COLUMN")) {
+        i += 2;
+        DefColumna c = leerColumna(l, i, n.hasta);
+        atomico(m.db(), [&] { cambiarColumna(m, tabla, c); });
+        m.esquemaCambiado();
+        return;
+    }
+    lanzarSintaxis(t[i].texto);
+}
+
+void ejecutarDrop(Motor& m, const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    int i = n.desde + 1;
+    if (i >= n.hasta)
+        lanzarSintaxis(t[n.desde].texto);
+    const Token& clase = t[i++];
+    if (clase.es("INDEX")) {
+        while (i < n.hasta) {
+            // "DROP INDEX T.IX" or "DROP INDEX IX ON T"
+            QString primero;
+            QString segundo;
+            if (i < n.hasta && esDboNombre(t[i]) && i + 1 < n.hasta && t[i + 1].simbolo('.'))
+                i += 2;
+            primero = t[i++].texto;
+            if (i + 1 < n.hasta && t[i].simbolo('.')) {
+                segundo = t[i + 1].texto;
+                i += 2;
+                borrarIndice(m, primero, segundo);
+            } else if (i < n.hasta && t[i].es("ON")) {
+                ++i;
+                const QString tabla = leerNombreObjeto(t, i, n.hasta);
+                borrarIndice(m, tabla, primero);
+            } else {
+                borrarIndice(m, QString(), primero);
+            }
+            if (i < n.hasta && t[i].simbolo(','))
+                ++i;
+        }
+        return;
+    }
+    const bool siExiste = i + 1 < n.hasta && t[i].es("IF") && t[i + 1].es("EXISTS");
+    if (siExiste)
+        i += 2;
+    while (i < n.hasta) {
+        const QString nombre = leerNombreObjeto(t, i, n.hasta);
+        if (nombre.isEmpty())
+            lanzarSintaxis(t[i].texto);
+        if (clase.es("TABLE")) {
+            const auto o = buscarObjeto(m.db(), nombre);
+            if (!o) {
+                if (!siExiste)
+                    lanzarNativo(3701, QStringLiteral("Cannot drop the table '%1', because it does "
+                                                      "not exist or you do not have permission.")
+                                           .arg(nombre));
+            } else if (o->xtype != QLatin1String("U")) {
+                lanzarNativo(
+                    3705,
+                    QStringLiteral(
+                        "Cannot use DROP TABLE with '%1' because '%1' is a view. Use DROP VIEW.")
+                        .arg(o->nombre));
+            } else {
+                atomico(m.db(), [&] {
+                    ejecutarSql(m.db(), QStringLiteral("DROP TABLE ") + citar(o->nombre));
+                    borrarObjeto(m.db(), o->id);
+                    borrarColumnas(m.db(), o->nombre);
+                });
+                m.esquemaCambiado();
+            }
+        } else if (clase.es("VIEW")) {
+            if (!siExiste || buscarObjeto(m.db(), nombre))
+                borrarVista(m, nombre);
+        } else if (clase.es("TRIGGER")) {
+            if (!siExiste || buscarCualquiera(m.db(), nombre))
+                borrarDisparador(m, nombre);
+        } else if (clase.es("PROCEDURE") || clase.es("PROC") || clase.es("FUNCTION")) {
+            if (!siExiste)
+                lanzarNativo(3701, QStringLiteral("Cannot drop the procedure '%1', because it does "
+                                                  "not exist or you do not have permission.")
+                                       .arg(nombre));
+        } else {
+            lanzarSintaxis(clase.texto);
+        }
+        if (i < n.hasta && t[i].simbolo(',')) {
+            ++i;
+        } else if (i < n.hasta) {
+            lanzarSintaxis(t[i].texto);
+        }
+    }
+}
+
+void ejecutarTruncate(Motor& m, const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    int i = n.desde + 1;
+    if (!(i < n.hasta && t[i].es("TABLE")))
+        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
+    ++i;
+    const QString nombre = leerNombreObjeto(t, i, n.hasta);
+    const Objeto tabla = tablaExistente(m, nombre, 208);
+    try {
+        ejecutarSql(m.db(), QStringLiteral("DELETE FROM ") + citar(tabla.nombre));
+    } catch (const FalloSqlite& f) {
+        lanzarDesdeSqlite(m, f, QStringLiteral("DELETE"), tabla.nombre);
+    }
+}
+
+}  // namespace ado::embedded

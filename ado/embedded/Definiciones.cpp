@@ -1,0 +1,418 @@
+#include "ado/embedded/Definiciones.h"
+
+#include "ado/embedded/Catalogo.h"
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Traductor.h"
+
+#include <QRandomGenerator>
+
+namespace ado::embedded {
+
+namespace {
+
+bool finAtributo(const Token& t) {
+    for (const char* w : {"CONSTRAINT", "NOT", "NULL", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES",
+                          "IDENTITY", "FOREIGN", "COLLATE", "DEFAULT", "ROWGUIDCOL", "FOR"}) {
+        if (t.es(w)) {
+            return true;
+        }
+    }
+    return t.simbolo(',');
+}
+
+int cierreDe(const Lote& l, int i, int b) {
+    int nivel = 0;
+    for (; i < b; ++i) {
+        if (l.tokens[i].simbolo('('))
+            ++nivel;
+        if (l.tokens[i].simbolo(')') && --nivel == 0)
+            return i;
+    }
+    lanzarSintaxis(l.tokens[b - 1].texto);
+}
+
+QStringList listaColumnas(const Lote& l, int& i, int b) {
+    if (i >= b || !l.tokens[i].simbolo('(')) {
+        lanzarSintaxis(i < b ? l.tokens[i].texto : l.tokens[b - 1].texto);
+    }
+    const int c = cierreDe(l, i, b);
+    QStringList cols;
+    for (int k = i + 1; k < c; ++k) {
+        const Token& t = l.tokens[k];
+        if (t.simbolo(',') || t.es("ASC") || t.es("DESC")) {
+            continue;
+        }
+        if (!(t.clase == Clase::Nombre || t.clase == Clase::Palabra)) {
+            lanzarSintaxis(t.texto);
+        }
+        cols << t.texto;
+    }
+    i = c + 1;
+    return cols;
+}
+
+// "WITH FILLFACTOR = 90", "ON [PRIMARY]" after a key: storage options.
+void saltarAlmacenamiento(const Lote& l, int& i, int b) {
+    for (;;) {
+        if (i + 1 < b && l.tokens[i].es("ON") &&
+            (l.tokens[i + 1].clase == Clase::Nombre || l.tokens[i + 1].es("PRIMARY"))) {
+            i += 2;
+        } else if (i < b && l.tokens[i].es("WITH")) {
+            ++i;
+            if (i < b && l.tokens[i].simbolo('(')) {
+                i = cierreDe(l, i, b) + 1;
+            } else {
+                while (i < b && !l.tokens[i].simbolo(',') && !l.tokens[i].es("ON"))
+                    ++i;
+            }
+        } else {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int finElemento(const Lote& l, int i, int b) {
+    int nivel = 0;
+    for (; i < b; ++i) {
+        if (l.tokens[i].simbolo('('))
+            ++nivel;
+        if (l.tokens[i].simbolo(')'))
+            --nivel;
+        if (nivel == 0 && l.tokens[i].simbolo(','))
+            return i;
+    }
+    return b;
+}
+
+QString nombreAutomatico(const QString& prefijo, const QString& tabla, const QString& columna) {
+    const QString hex = QString::number(QRandomGenerator::global()->generate(), 16).toUpper();
+    QString n = prefijo + QStringLiteral("__") + tabla.left(16);
+    if (!columna.isEmpty()) {
+        n += QStringLiteral("__") + columna.left(5);
+    }
+    return n + QStringLiteral("__") + hex;
+}
+
+QString traducirTexto(const QString& tsql, bool columnasNew) {
+    const auto tokens = tokenizar(tsql);
+    if (tokens.empty()) {
+        return QStringLiteral("NULL");
+    }
+    OpcionesTraduccion op;
+    op.columnasNew = columnasNew;
+    return traducir(tokens, 0, static_cast<int>(tokens.size()), op).sql;
+}
+
+bool defectoConstante(const QString& tsql) {
+    for (const Token& t : tokenizar(tsql)) {
+        if (!(t.clase == Clase::Numero || t.clase == Clase::Cadena || t.es("NULL") ||
+              t.simbolo('(') || t.simbolo(')') || t.simbolo('-') || t.simbolo('+'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool empiezaRestriccion(const Lote& l, int i) {
+    const Token& t = l.tokens[i];
+    return t.es("CONSTRAINT") || t.es("PRIMARY") || t.es("UNIQUE") || t.es("CHECK") ||
+           t.es("FOREIGN") || t.es("DEFAULT");
+}
+
+DefColumna leerColumna(const Lote& l, int& i, int b) {
+    const auto& t = l.tokens;
+    DefColumna c;
+    if (i >= b || !(t[i].clase == Clase::Nombre || t[i].clase == Clase::Palabra)) {
+        lanzarSintaxis(i < b ? t[i].texto : t[b - 1].texto);
+    }
+    c.nombre = t[i++].texto;
+    if (i < b && t[i].es("AS")) {
+        lanzarSintaxis(t[i].texto);  // computed columns
+    }
+    // The type: "nvarchar (20)", "[nvarchar] (4)", "dbo.int", "float (53)", "double precision".
+    int desdeTipo = i;
+    QString nombreTipo;
+    int k = i;
+    const QString tipoNombre = leerNombreObjeto(t, k, b);
+    if (tipoNombre.isEmpty()) {
+        lanzarSintaxis(i < b ? t[i].texto : t[b - 1].texto);
+    }
+    nombreTipo = tipoNombre;
+    i = k;
+    if (nombreTipo.compare(QLatin1String("double"), Qt::CaseInsensitive) == 0 && i < b &&
+        t[i].es("PRECISION")) {
+        nombreTipo = QStringLiteral("float");
+        ++i;
+    }
+    QString args;
+    if (i < b && t[i].simbolo('(')) {
+        const int cierre = cierreDe(l, i, b);
+        for (int j = i; j <= cierre; ++j)
+            args += t[j].texto;
+        i = cierre + 1;
+    }
+    Q_UNUSED(desdeTipo);
+    c.tipo = leerTipo(nombreTipo + args);
+    if (!c.tipo.conocido()) {
+        lanzarNativo(2715,
+                     QStringLiteral("Column, parameter, or variable #1: Cannot find data type %1.")
+                         .arg(nombreTipo));
+    }
+    QString nombreRestriccion;
+    while (i < b && !t[i].simbolo(',')) {
+        if (t[i].es("IDENTITY")) {
+            c.identidad = true;
+            ++i;
+            if (i < b && t[i].simbolo('('))
+                i = cierreDe(l, i, b) + 1;
+        } else if (t[i].es("NOT") && i + 1 < b && t[i + 1].es("NULL")) {
+            c.noNulo = true;
+            c.nulidadDada = true;
+            i += 2;
+        } else if (t[i].es("NULL")) {
+            c.noNulo = false;
+            c.nulidadDada = true;
+            ++i;
+        } else if (t[i].es("COLLATE")) {
+            i += 2;
+        } else if (t[i].es("ROWGUIDCOL")) {
+            ++i;
+        } else if (t[i].es("CONSTRAINT") && i + 1 < b) {
+            nombreRestriccion = t[i + 1].texto;
+            i += 2;
+        } else if (t[i].es("DEFAULT")) {
+            int fin = i + 1;
+            int nivel = 0;
+            for (; fin < b; ++fin) {
+                if (t[fin].simbolo('('))
+                    ++nivel;
+                if (t[fin].simbolo(')'))
+                    --nivel;
+                if (nivel == 0 && fin > i + 1 && finAtributo(t[fin]))
+                    break;
+            }
+            if (fin == i + 1)
+                lanzarSintaxis(t[i].texto);
+            c.defectoTsql = textoDe(l, i + 1, fin);
+            c.defectoSqlite = traducir(t, i + 1, fin).sql;
+            c.nombreDefecto = nombreRestriccion;
+            nombreRestriccion.clear();
+            i = fin;
+        } else if (t[i].es("PRIMARY") && i + 1 < b && t[i + 1].es("KEY")) {
+            c.pk = true;
+            c.nombreClave = nombreRestriccion;
+            nombreRestriccion.clear();
+            i += 2;
+            if (i < b && (t[i].es("CLUSTERED") || t[i].es("NONCLUSTERED")))
+                ++i;
+            saltarAlmacenamiento(l, i, b);
+        } else if (t[i].es("UNIQUE")) {
+            c.unico = true;
+            c.nombreClave = nombreRestriccion;
+            nombreRestriccion.clear();
+            ++i;
+            if (i < b && (t[i].es("CLUSTERED") || t[i].es("NONCLUSTERED")))
+                ++i;
+            saltarAlmacenamiento(l, i, b);
+        } else if (t[i].es("CHECK") && i + 1 < b && t[i + 1].simbolo('(')) {
+            const int cierre = cierreDe(l, i + 1, b);
+            c.checkTsql = textoDe(l, i + 1, cierre + 1);
+            c.nombreCheck = nombreRestriccion;
+            nombreRestriccion.clear();
+            i = cierre + 1;
+        } else if (t[i].es("REFERENCES")) {
+            // Foreign keys are accepted and not enforced.
+            ++i;
+            QString ref = leerNombreObjeto(t, i, b);
+            if (i < b && t[i].simbolo('('))
+                i = cierreDe(l, i, b) + 1;
+            while (i + 1 < b && t[i].es("ON") && (t[i + 1].es("DELETE") || t[i + 1].es("UPDATE"))) {
+                i += 2;
+                while (i < b && (t[i].es("CASCADE") || t[i].es("NO") || t[i].es("ACTION") ||
+                                 t[i].es("SET") || t[i].es("NULL") || t[i].es("DEFAULT")))
+                    ++i;
+            }
+            Q_UNUSED(ref);
+        } else {
+            lanzarSintaxis(t[i].texto);
+        }
+    }
+    return c;
+}
+
+Restriccion leerRestriccion(const Lote& l, int& i, int b) {
+    const auto& t = l.tokens;
+    Restriccion r;
+    if (t[i].es("CONSTRAINT")) {
+        if (i + 1 >= b)
+            lanzarSintaxis(t[i].texto);
+        r.nombre = t[i + 1].texto;
+        i += 2;
+    }
+    if (i >= b)
+        lanzarSintaxis(t[b - 1].texto);
+    if (t[i].es("PRIMARY") || t[i].es("UNIQUE")) {
+        r.clase = t[i].es("PRIMARY") ? QStringLiteral("PK") : QStringLiteral("UQ");
+        i += t[i].es("PRIMARY") ? 1 : 0;
+        if (r.clase == QLatin1String("PK") && !(i < b && t[i].es("KEY")))
+            lanzarSintaxis(t[qMin(i, b - 1)].texto);
+        ++i;
+        if (i < b && (t[i].es("CLUSTERED") || t[i].es("NONCLUSTERED")))
+            ++i;
+        r.columnas = listaColumnas(l, i, b);
+        saltarAlmacenamiento(l, i, b);
+    } else if (t[i].es("CHECK")) {
+        ++i;
+        if (i < b && (t[i].es("NOT") && i + 1 < b && t[i + 1].es("FOR")))
+            i += 3;
+        if (i >= b || !t[i].simbolo('('))
+            lanzarSintaxis(t[qMin(i, b - 1)].texto);
+        const int cierre = cierreDe(l, i, b);
+        r.clase = QStringLiteral("C");
+        r.textoTsql = textoDe(l, i, cierre + 1);
+        i = cierre + 1;
+    } else if (t[i].es("DEFAULT")) {
+        r.clase = QStringLiteral("D");
+        int fin = i + 1;
+        int nivel = 0;
+        for (; fin < b; ++fin) {
+            if (t[fin].simbolo('('))
+                ++nivel;
+            if (t[fin].simbolo(')'))
+                --nivel;
+            if (nivel == 0 && t[fin].es("FOR"))
+                break;
+        }
+        if (fin >= b || fin == i + 1)
+            lanzarSintaxis(t[qMin(fin, b - 1)].texto);
+        r.textoTsql = textoDe(l, i + 1, fin);
+        i = fin + 1;
+        if (i >= b)
+            lanzarSintaxis(t[b - 1].texto);
+        r.columnaDefecto = t[i++].texto;
+        if (i < b && t[i].es("WITH") && i + 1 < b && t[i + 1].es("VALUES"))
+            i += 2;
+    } else if (t[i].es("FOREIGN")) {
+        r.clase = QStringLiteral("F");
+        i += 2;
+        r.columnas = listaColumnas(l, i, b);
+        if (i < b && t[i].es("REFERENCES")) {
+            ++i;
+            leerNombreObjeto(t, i, b);
+            if (i < b && t[i].simbolo('('))
+                i = cierreDe(l, i, b) + 1;
+        }
+        while (i < b && !t[i].simbolo(','))
+            ++i;
+    } else {
+        lanzarSintaxis(t[i].texto);
+    }
+    return r;
+}
+
+QString definicionSqlite(const DefColumna& c) {
+    QString d = citar(c.nombre);
+    if (c.identidad) {
+        d += QStringLiteral(" INTEGER PRIMARY KEY");
+    } else {
+        d += QLatin1Char(' ') + c.tipo.texto();
+        if (c.noNulo) {
+            d += QStringLiteral(" NOT NULL");
+        }
+    }
+    if (!c.defectoSqlite.isEmpty()) {
+        d += QStringLiteral(" DEFAULT (") + c.defectoSqlite + QLatin1Char(')');
+    }
+    if (c.tipo.esTexto()) {
+        d += QStringLiteral(" COLLATE QXCI");
+    }
+    if (const auto n = c.tipo.limite()) {
+        d += QStringLiteral(" CONSTRAINT ") + citar(QStringLiteral("qx_largo_") + c.nombre) +
+             QStringLiteral(" CHECK (length(") + citar(c.nombre) + QStringLiteral(") <= ") +
+             QString::number(*n) + QLatin1Char(')');
+    }
+    return d;
+}
+
+std::vector<DefColumna> columnasDe(Motor& m, const QString& tabla, qint64 idTabla) {
+    std::vector<DefColumna> out;
+    Sentencia s(m.db(), QStringLiteral(
+                            "SELECT p.name, p.type, p.\"notnull\", p.dflt_value, c.tipo, "
+                            "coalesce(c.identidad, 0) FROM pragma_table_info(?1) p LEFT JOIN "
+                            "qx_columnas c ON c.tabla = ?1 AND c.columna = p.name ORDER BY p.cid"));
+    s.bind(1, tabla);
+    while (s.step()) {
+        DefColumna c;
+        c.nombre = s.texto(0);
+        c.tipo = leerTipo(s.esNulo(4) ? s.texto(1) : s.texto(4));
+        c.noNulo = s.entero(2) != 0;
+        c.defectoSqlite = s.texto(3);
+        c.identidad = s.entero(5) != 0;
+        out.push_back(c);
+    }
+    for (DefColumna& c : out) {
+        if (const auto d = defectoDe(m.db(), idTabla, c.nombre)) {
+            c.nombreDefecto = d->nombre;
+            c.defectoTsql = d->texto;
+        }
+    }
+    return out;
+}
+
+void reconstruir(Motor& m, const QString& tabla, qint64 idTabla,
+                 const std::vector<DefColumna>& nuevas, const QStringList& origen) {
+    sqlite3* db = m.db();
+    QStringList anexos;
+    {
+        Sentencia s(db,
+                    QStringLiteral("SELECT sql FROM sqlite_schema WHERE tbl_name = ?1 AND type IN "
+                                   "('index','trigger') AND sql IS NOT NULL ORDER BY type"));
+        s.bind(1, tabla);
+        while (s.step()) {
+            anexos << s.texto(0);
+        }
+    }
+    QStringList defs;
+    for (const DefColumna& c : nuevas) {
+        defs << definicionSqlite(c);
+    }
+    {
+        Sentencia s(
+            db, QStringLiteral(
+                    "SELECT name, texto FROM qx_objetos WHERE parent_obj = ?1 AND xtype = 'C'"));
+        s.bind(1, idTabla);
+        while (s.step()) {
+            defs << QStringLiteral("CONSTRAINT ") + citar(s.texto(0)) + QStringLiteral(" CHECK ") +
+                        traducirTexto(s.texto(1));
+        }
+    }
+    const QString temporal = QStringLiteral("qx_reconstruida");
+    ejecutarSql(db, QStringLiteral("DROP TABLE IF EXISTS ") + citar(temporal));
+    ejecutarSql(db, QStringLiteral("CREATE TABLE ") + citar(temporal) + QStringLiteral(" (") +
+                        defs.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    QStringList destino;
+    QStringList fuente;
+    for (std::size_t k = 0; k < nuevas.size(); ++k) {
+        if (!origen[static_cast<int>(k)].isEmpty()) {
+            destino << citar(nuevas[k].nombre);
+            fuente << origen[static_cast<int>(k)];
+        }
+    }
+    if (!destino.isEmpty()) {
+        ejecutarSql(db, QStringLiteral("INSERT INTO ") + citar(temporal) + QStringLiteral(" (") +
+                            destino.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                            fuente.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                            citar(tabla));
+    }
+    ejecutarSql(db, QStringLiteral("DROP TABLE ") + citar(tabla));
+    ejecutarSql(db, QStringLiteral("ALTER TABLE ") + citar(temporal) +
+                        QStringLiteral(" RENAME TO ") + citar(tabla));
+    for (const QString& sql : anexos) {
+        ejecutarSql(db, sql);
+    }
+    m.esquemaCambiado();
+}
+
+}  // namespace ado::embedded

@@ -1,0 +1,251 @@
+#include "ado/embedded/ErroresNativos.h"
+
+#include "ado/Constantes.h"
+
+namespace ado::embedded {
+
+namespace {
+
+long numeroAdo(long nativo) {
+    switch (nativo) {
+        case 208:
+        case 3701:
+            return kNoSuchTable;
+        case 2627:
+        case 2601:
+        case 515:
+        case 547:
+            return kIntegrityViolation;
+        case 8152:
+            return kDataOverflow;
+        case 18456:
+        case 4060:
+        case 17:
+        case 10054:
+            return kProviderFailure;
+        default:
+            return kErrorsInCommand;
+    }
+}
+
+QString estado(long nativo) {
+    switch (nativo) {
+        case 208:
+            return QStringLiteral("42S02");
+        case 207:
+            return QStringLiteral("42S22");
+        case 2714:
+            return QStringLiteral("42S01");
+        case 1913:
+            return QStringLiteral("42S11");
+        case 2705:
+            return QStringLiteral("42S21");
+        case 2627:
+        case 2601:
+        case 515:
+        case 547:
+            return QStringLiteral("23000");
+        case 8152:
+            return QStringLiteral("22001");
+        case 18456:
+            return QStringLiteral("28000");
+        case 17:
+            return QStringLiteral("08001");
+        case 10054:
+            return QStringLiteral("08S01");
+        default:
+            return QStringLiteral("42000");
+    }
+}
+
+QString sinEsquema(QString nombre) {
+    if (nombre.startsWith(QLatin1String("main."))) {
+        nombre = nombre.mid(5);
+    }
+    return nombre;
+}
+
+// The index behind a UNIQUE failure on "T.a, T.b": its name and whether it is a
+// primary key constraint.
+std::pair<QString, QString> indiceUnico(sqlite3* db, const QString& tabla,
+                                        const QStringList& cols) {
+    if (!db) {
+        return {};
+    }
+    try {
+        Sentencia s(db,
+                    QStringLiteral(
+                        "SELECT il.name, coalesce((SELECT xtype FROM qx_objetos o WHERE o.name = "
+                        "il.name AND o.xtype IN ('PK','UQ')), '') FROM pragma_index_list(?1) il "
+                        "WHERE il.\"unique\" = 1 AND (SELECT group_concat(name, ',') FROM "
+                        "pragma_index_info(il.name)) = ?2"));
+        s.bind(1, tabla);
+        s.bind(2, cols.join(QLatin1Char(',')));
+        if (s.step()) {
+            return {s.texto(0), s.texto(1)};
+        }
+    } catch (const FalloSqlite&) {
+    }
+    return {};
+}
+
+}  // namespace
+
+Error errorNativo(long nativo, const QString& texto) {
+    return Error{numeroAdo(nativo), texto, nativo, estado(nativo), kFuente};
+}
+
+void lanzarNativo(long nativo, const QString& texto) {
+    throw FalloProveedor{{errorNativo(nativo, texto)}};
+}
+
+void lanzarSintaxis(const QString& cerca) {
+    lanzarNativo(102, QStringLiteral("Incorrect syntax near '%1'.").arg(cerca));
+}
+
+void lanzarEnlacePerdido() {
+    throw FalloProveedor{{Error{kProviderFailure,
+                                QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General "
+                                               "network error. Check your network documentation."),
+                                10054, QStringLiteral("08S01"), kFuente}}};
+}
+
+bool abortaLote(long nativo) {
+    switch (nativo) {
+        case 2627:
+        case 2601:
+        case 515:
+        case 547:
+        case 8152:
+        case 50000:
+        case 3902:
+        case 3903:
+            return false;
+        default:
+            return true;
+    }
+}
+
+Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
+    const QString m = f.mensaje;
+    const int primario = f.codigo & 0xff;
+    auto tras = [&](const char* prefijo) {
+        return m.mid(static_cast<int>(qstrlen(prefijo))).trimmed();
+    };
+
+    if (f.codigo == SQLITE_CONSTRAINT_TRIGGER) {
+        QString texto = m;
+        if (texto.startsWith(kMarcaRollback)) {
+            texto = texto.mid(kMarcaRollback.size());
+        }
+        return errorNativo(50000, texto);
+    }
+    if (m.startsWith(QLatin1String("no such table:"))) {
+        return errorNativo(
+            208,
+            QStringLiteral("Invalid object name '%1'.").arg(sinEsquema(tras("no such table:"))));
+    }
+    if (m.startsWith(QLatin1String("no such column:"))) {
+        QString c = tras("no such column:");
+        const int punto = c.lastIndexOf(QLatin1Char('.'));
+        if (punto >= 0) {
+            c = c.mid(punto + 1);
+        }
+        return errorNativo(207, QStringLiteral("Invalid column name '%1'.").arg(c));
+    }
+    if (m.startsWith(QLatin1String("near \""))) {
+        const int fin = m.indexOf(QLatin1String("\": syntax error"));
+        return errorNativo(102,
+                           QStringLiteral("Incorrect syntax near '%1'.").arg(m.mid(6, fin - 6)));
+    }
+    if (m.contains(QLatin1String("incomplete input"))) {
+        return errorNativo(102, QStringLiteral("Incorrect syntax near the end of the statement."));
+    }
+    if ((m.startsWith(QLatin1String("table ")) || m.startsWith(QLatin1String("view "))) &&
+        m.endsWith(QLatin1String("already exists"))) {
+        QString n = m.section(QLatin1Char(' '), 1, 1);
+        n.remove(QLatin1Char('"'));
+        return errorNativo(2714,
+                           QStringLiteral("There is already an object named '%1' in the database.")
+                               .arg(sinEsquema(n)));
+    }
+    if (m.startsWith(QLatin1String("index ")) && m.endsWith(QLatin1String("already exists"))) {
+        QString n = m.section(QLatin1Char(' '), 1, 1);
+        n.remove(QLatin1Char('"'));
+        return errorNativo(1913,
+                           QStringLiteral("The operation failed because an index or statistics "
+                                          "with name '%1' already exists on table 'dbo.%2'.")
+                               .arg(n, ctx.tabla));
+    }
+    if (m.startsWith(QLatin1String("duplicate column name:"))) {
+        return errorNativo(2705,
+                           QStringLiteral("Column names in each table must be unique. Column "
+                                          "name '%1' in table '%2' is specified more than once.")
+                               .arg(tras("duplicate column name:"), ctx.tabla));
+    }
+    if (m.startsWith(QLatin1String("NOT NULL constraint failed:"))) {
+        const QString tc = tras("NOT NULL constraint failed:");
+        const QString tabla = tc.section(QLatin1Char('.'), 0, 0);
+        const QString col = tc.section(QLatin1Char('.'), 1);
+        const QString verbo = ctx.verbo.isEmpty() ? QStringLiteral("INSERT") : ctx.verbo;
+        return errorNativo(515,
+                           QStringLiteral("Cannot insert the value NULL into column '%1', table "
+                                          "'%2.dbo.%3'; column does not allow nulls. %4 fails.")
+                               .arg(col, ctx.base, tabla, verbo));
+    }
+    if (m.startsWith(QLatin1String("UNIQUE constraint failed:"))) {
+        const QStringList partes = tras("UNIQUE constraint failed:").split(QLatin1String(", "));
+        QString tabla;
+        QStringList cols;
+        for (const QString& p : partes) {
+            tabla = p.section(QLatin1Char('.'), 0, 0);
+            cols << p.section(QLatin1Char('.'), 1);
+        }
+        const auto [indice, clase] = indiceUnico(ctx.db, tabla, cols);
+        if (clase == QLatin1String("PK") || clase == QLatin1String("UQ")) {
+            const char* que = clase == QLatin1String("PK") ? "PRIMARY KEY" : "UNIQUE KEY";
+            return errorNativo(2627,
+                               QStringLiteral("Violation of %1 constraint '%2'. Cannot insert "
+                                              "duplicate key in object 'dbo.%3'.")
+                                   .arg(QLatin1String(que), indice, tabla));
+        }
+        return errorNativo(2601,
+                           QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' "
+                                          "with unique index '%2'.")
+                               .arg(tabla, indice));
+    }
+    if (m.startsWith(QLatin1String("CHECK constraint failed:"))) {
+        const QString nombre = tras("CHECK constraint failed:");
+        if (nombre.startsWith(QLatin1String("qx_largo_"))) {
+            return errorNativo(8152, QStringLiteral("String or binary data would be truncated."));
+        }
+        const QString verbo = ctx.verbo.isEmpty() ? QStringLiteral("INSERT") : ctx.verbo;
+        return errorNativo(547,
+                           QStringLiteral("The %1 statement conflicted with the CHECK constraint "
+                                          "\"%2\". The conflict occurred in database \"%3\", "
+                                          "table \"dbo.%4\".")
+                               .arg(verbo, nombre, ctx.base, ctx.tabla));
+    }
+    if (m.startsWith(QLatin1String("FOREIGN KEY constraint failed"))) {
+        const QString verbo = ctx.verbo.isEmpty() ? QStringLiteral("INSERT") : ctx.verbo;
+        return errorNativo(547,
+                           QStringLiteral("The %1 statement conflicted with the FOREIGN KEY "
+                                          "constraint. The conflict occurred in database \"%2\", "
+                                          "table \"dbo.%3\".")
+                               .arg(verbo, ctx.base, ctx.tabla));
+    }
+    if (primario == SQLITE_BUSY || primario == SQLITE_LOCKED) {
+        return errorNativo(1222, QStringLiteral("Lock request time out period exceeded."));
+    }
+    if (primario == SQLITE_INTERRUPT) {
+        Error e{-2147217871, QStringLiteral("Timeout expired"), 0, QStringLiteral("HYT00"),
+                kFuente};
+        return e;
+    }
+    if (m.contains(QLatin1String("syntax error"))) {
+        return errorNativo(102, QStringLiteral("Incorrect syntax near '%1'.").arg(m));
+    }
+    return errorNativo(50000, m);
+}
+
+}  // namespace ado::embedded

@@ -1,0 +1,46 @@
+#pragma once
+
+// SQL Server's native errors as the OLE DB provider reports them: the ADO
+// number that goes with each native number, the SQLSTATE and the message text.
+#include "ado/Errores.h"
+#include "ado/Proveedor.h"
+#include "ado/embedded/Sqlite.h"
+
+#include <QString>
+
+namespace ado::embedded {
+
+inline const QString kFuente = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+
+// One error record for native error `nativo` with SQL Server's message `texto`.
+Error errorNativo(long nativo, const QString& texto);
+
+// Throws a FalloProveedor holding that one record.
+[[noreturn]] void lanzarNativo(long nativo, const QString& texto);
+
+// "Incorrect syntax near 'X'."
+[[noreturn]] void lanzarSintaxis(const QString& cerca);
+
+// The lost-link failure (the server dropped the connection).
+[[noreturn]] void lanzarEnlacePerdido();
+
+// Whether SQL Server stops the whole batch after this error (name resolution,
+// syntax, a rollback in a trigger) or only the failing statement.
+bool abortaLote(long nativo);
+
+// What the statement was doing when SQLite failed, to word the message.
+struct ContextoError {
+    QString base;   // database name
+    QString verbo;  // "INSERT", "UPDATE", "DELETE" or empty
+    QString tabla;  // the table the statement writes, when known
+    sqlite3* db = nullptr;
+};
+
+// Turns SQLite's failure into SQL Server's error record.
+Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx);
+
+// The marker that a validation trigger puts in front of its message when the
+// rule also rolls back the transaction.
+inline const QString kMarcaRollback = QStringLiteral("\x01R");
+
+}  // namespace ado::embedded

@@ -1,0 +1,191 @@
+#include "ado/embedded/Lexico.h"
+
+#include <QSet>
+
+namespace ado::embedded {
+
+namespace {
+
+bool inicioPalabra(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#');
+}
+
+bool sigue(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') ||
+           c == QLatin1Char('$') || c == QLatin1Char('@');
+}
+
+const QSet<QString>& reservadas() {
+    static const QSet<QString> r = [] {
+        QSet<QString> s;
+        for (const char* w :
+             {"ADD",         "ALL",          "ALTER",      "AND",     "ANY",     "AS",
+              "ASC",         "BEGIN",        "BETWEEN",    "BY",      "CASCADE", "CASE",
+              "CHECK",       "CLUSTERED",    "COLLATE",    "COLUMN",  "COMMIT",  "CONSTRAINT",
+              "CREATE",      "CROSS",        "CURRENT",    "DECLARE", "DEFAULT", "DELETE",
+              "DESC",        "DISTINCT",     "DROP",       "ELSE",    "END",     "ESCAPE",
+              "EXCEPT",      "EXEC",         "EXECUTE",    "EXISTS",  "FOR",     "FOREIGN",
+              "FROM",        "FULL",         "GO",         "GROUP",   "HAVING",  "IDENTITY",
+              "IF",          "IN",           "INDEX",      "INNER",   "INSERT",  "INTERSECT",
+              "INTO",        "IS",           "JOIN",       "KEY",     "LEFT",    "LIKE",
+              "NOCHECK",     "NONCLUSTERED", "NOT",        "NULL",    "OF",      "ON",
+              "OR",          "ORDER",        "OUTER",      "PRIMARY", "PRINT",   "PROC",
+              "PROCEDURE",   "RAISERROR",    "REFERENCES", "RETURN",  "RIGHT",   "ROLLBACK",
+              "SELECT",      "SET",          "TABLE",      "THEN",    "TOP",     "TRAN",
+              "TRANSACTION", "TRIGGER",      "TRUNCATE",   "UNION",   "UNIQUE",  "UPDATE",
+              "USE",         "VALUES",       "VIEW",       "WHEN",    "WHERE",   "WHILE",
+              "WITH"}) {
+            s.insert(QString::fromLatin1(w));
+        }
+        return s;
+    }();
+    return r;
+}
+
+}  // namespace
+
+bool Token::es(const char* palabra) const {
+    return clase == Clase::Palabra &&
+           texto.compare(QLatin1String(palabra), Qt::CaseInsensitive) == 0;
+}
+
+bool Token::esNombre() const {
+    return clase == Clase::Nombre || (clase == Clase::Palabra && !esReservada(texto));
+}
+
+bool esReservada(const QString& palabra) {
+    return reservadas().contains(palabra.toUpper());
+}
+
+std::vector<Token> tokenizar(const QString& sql) {
+    std::vector<Token> out;
+    out.reserve(static_cast<std::size_t>(sql.size() / 4 + 4));
+    const int n = static_cast<int>(sql.size());
+    const QChar* s = sql.constData();
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n') && s[i] != QLatin1Char('\r')) {
+                ++i;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            // T-SQL block comments nest.
+            int nivel = 0;
+            const int desde = i;
+            do {
+                if (i + 1 < n && s[i] == QLatin1Char('/') && s[i + 1] == QLatin1Char('*')) {
+                    ++nivel;
+                    i += 2;
+                } else if (i + 1 < n && s[i] == QLatin1Char('*') && s[i + 1] == QLatin1Char('/')) {
+                    --nivel;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            } while (nivel > 0 && i < n);
+            if (nivel > 0) {
+                throw ErrorLexico{sql.mid(desde, 10), true};
+            }
+            continue;
+        }
+        Token t;
+        t.inicio = i;
+        const bool nCadena = (c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n &&
+                             s[i + 1] == QLatin1Char('\'');
+        if (c == QLatin1Char('\'') || nCadena) {
+            t.clase = Clase::Cadena;
+            t.unicode = nCadena;
+            i += nCadena ? 2 : 1;
+            QString v;
+            for (;;) {
+                if (i >= n) {
+                    throw ErrorLexico{sql.mid(t.inicio), true};
+                }
+                if (s[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && s[i + 1] == QLatin1Char('\'')) {
+                        v += QLatin1Char('\'');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                v += s[i++];
+            }
+            t.texto = v;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
+            const QChar cierre = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+            t.clase = Clase::Nombre;
+            ++i;
+            QString v;
+            for (;;) {
+                if (i >= n) {
+                    throw ErrorLexico{sql.mid(t.inicio), true};
+                }
+                if (s[i] == cierre) {
+                    if (i + 1 < n && s[i + 1] == cierre) {
+                        v += cierre;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                v += s[i++];
+            }
+            t.texto = v;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
+            t.clase = Clase::Numero;
+            while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.'))) {
+                ++i;
+            }
+            if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E')) && i + 1 < n &&
+                (s[i + 1].isDigit() || s[i + 1] == QLatin1Char('-') ||
+                 s[i + 1] == QLatin1Char('+'))) {
+                i += 2;
+                while (i < n && s[i].isDigit()) {
+                    ++i;
+                }
+            }
+            t.texto = sql.mid(t.inicio, i - t.inicio);
+        } else if (c == QLatin1Char('@')) {
+            t.clase = Clase::Variable;
+            ++i;
+            while (i < n && sigue(s[i])) {
+                ++i;
+            }
+            t.texto = sql.mid(t.inicio, i - t.inicio);
+        } else if (inicioPalabra(c)) {
+            t.clase = Clase::Palabra;
+            while (i < n && sigue(s[i])) {
+                ++i;
+            }
+            t.texto = sql.mid(t.inicio, i - t.inicio);
+        } else {
+            t.clase = Clase::Simbolo;
+            static const char* dobles[] = {"<>", "<=", ">=", "!=", "!<", "!>", "||"};
+            int largo = 1;
+            if (i + 1 < n) {
+                for (const char* d : dobles) {
+                    if (s[i] == QLatin1Char(d[0]) && s[i + 1] == QLatin1Char(d[1])) {
+                        largo = 2;
+                    }
+                }
+            }
+            i += largo;
+            t.texto = sql.mid(t.inicio, largo);
+        }
+        t.fin = i;
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+}  // namespace ado::embedded

@@ -1,0 +1,40 @@
+#pragma once
+
+// The T-SQL tokenizer: words, [bracketed] and "quoted" names, 'strings' and
+// N'strings', numbers, @variables, symbols. Comments and blanks only separate
+// tokens; every token keeps its place in the source so that statements can be
+// cut out of a batch exactly as they were sent.
+#include <QString>
+#include <vector>
+
+namespace ado::embedded {
+
+enum class Clase { Palabra, Nombre, Cadena, Numero, Variable, Simbolo };
+
+struct Token {
+    Clase clase = Clase::Simbolo;
+    QString texto;   // words and symbols as written; names and strings unquoted
+    int inicio = 0;  // offsets into the source
+    int fin = 0;
+    bool unicode = false;  // N'...'
+
+    bool es(const char* palabra) const;  // a word, compared without regard to case
+    bool simbolo(char c) const {
+        return clase == Clase::Simbolo && texto.size() == 1 && texto[0] == QLatin1Char(c);
+    }
+    // A name: a word that is not a reserved keyword, or a bracketed/quoted name.
+    bool esNombre() const;
+};
+
+// Thrown for text that cannot be tokenized (an unclosed string, bracket or comment).
+struct ErrorLexico {
+    QString cerca;  // the text near the fault, as SQL Server names it
+    bool sinCerrar = false;
+};
+
+std::vector<Token> tokenizar(const QString& sql);
+
+// True for the words that T-SQL reserves (they cannot be bare names).
+bool esReservada(const QString& palabra);
+
+}  // namespace ado::embedded

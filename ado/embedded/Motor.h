@@ -1,0 +1,71 @@
+#pragma once
+
+// What the statement handlers share while a batch runs on one connection: the
+// SQLite handle, the session, the batch's source and the results so far.
+#include "ado/Proveedor.h"
+#include "ado/embedded/Analizador.h"
+#include "ado/embedded/Funciones.h"
+#include "ado/embedded/Sqlite.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace ado::embedded {
+
+// A translated, prepared DML statement, kept while its batch is cached.
+struct Plan {
+    Sentencia stmt;
+    QString verbo;
+    QString destino;
+    QString tablaBase;  // one-table SELECT with a row locator in its last column
+};
+
+struct Lote {
+    QString fuente;
+    std::vector<Token> tokens;
+    std::vector<Nodo> nodos;
+    mutable std::map<int, Plan> planes;  // by the statement's first token
+};
+
+// Thrown by RETURN and by errors that end the batch.
+struct FinLote {};
+
+class Motor {
+  public:
+    virtual ~Motor() = default;
+    virtual sqlite3* db() const = 0;
+    virtual Sesion& sesion() = 0;
+    // Runs a nested batch (EXEC('...')) in the running batch's context.
+    virtual void ejecutarAnidado(const QString& sql) = 0;
+    // Called after every change of the schema: cached plans are stale.
+    virtual void esquemaCambiado() = 0;
+    virtual void mensaje(const Error& e) = 0;
+};
+
+// The source text of tokens [a, b) of a batch, exactly as sent.
+inline QString textoDe(const Lote& l, int a, int b) {
+    if (a >= b) {
+        return QString();
+    }
+    return l.fuente.mid(l.tokens[a].inicio, l.tokens[b - 1].fin - l.tokens[a].inicio);
+}
+
+// Runs `cuerpo` inside a savepoint so that a schema change is all or nothing.
+void atomico(sqlite3* db, const std::function<void()>& cuerpo);
+
+// DDL handlers (one statement each); throw FalloProveedor with SQL Server's errors.
+void ejecutarCreate(Motor& m, const Lote& l, const Nodo& n);
+void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n);
+void ejecutarDrop(Motor& m, const Lote& l, const Nodo& n);
+void ejecutarTruncate(Motor& m, const Lote& l, const Nodo& n);
+void spRename(Motor& m, const QString& objeto, const QString& nuevo, const QString& clase);
+
+// Converts SQLite's failure into SQL Server's error and throws it.
+[[noreturn]] void lanzarDesdeSqlite(Motor& m, const FalloSqlite& f,
+                                    const QString& verbo = QString(),
+                                    const QString& tabla = QString());
+
+}  // namespace ado::embedded

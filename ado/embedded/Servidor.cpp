@@ -1,0 +1,308 @@
+#include "ado/embedded/Servidor.h"
+
+#include "ado/Constantes.h"
+#include "ado/embedded/Catalogo.h"
+#include "ado/embedded/ConexionEmbebida.h"
+#include "ado/embedded/Embebido.h"
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Funciones.h"
+#include "ado/embedded/Sqlite.h"
+#include "platform/RunError.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace ado::embedded {
+
+namespace {
+
+const QString kMaster = QStringLiteral("master");
+const QString kExtension = QStringLiteral(".sqlite");
+
+// Argon2id with small limits: a connect must stay fast, and the file is only
+// readable by its owner anyway.
+constexpr unsigned long long kOperaciones = 2;
+constexpr size_t kMemoria = 4u * 1024u * 1024u;
+
+std::mutex& mutexEnlaces() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<QString, std::vector<std::weak_ptr<EnlaceServidor>>>& enlaces() {
+    static std::map<QString, std::vector<std::weak_ptr<EnlaceServidor>>> m;
+    return m;
+}
+
+[[noreturn]] void fallo(const QString& texto) {
+    throw platform::RunError(kProviderFailure, texto, kFuente);
+}
+
+QString buscarEntrada(const QString& carpeta, const QString& nombre, QDir::Filters filtro,
+                      const QString& sufijo) {
+    if (!nombreValido(nombre)) {
+        return QString();
+    }
+    const QDir dir(carpeta);
+    const QStringList entradas = dir.entryList(filtro | QDir::NoDotAndDotDot);
+    for (const QString& e : entradas) {
+        if (sufijo.isEmpty()
+                ? e.compare(nombre, Qt::CaseInsensitive) == 0
+                : (e.endsWith(sufijo) &&
+                   e.left(e.size() - sufijo.size()).compare(nombre, Qt::CaseInsensitive) == 0)) {
+            return e;
+        }
+    }
+    return QString();
+}
+
+BasePtr abrirSqlite(const QString& ruta, bool crear) {
+    if (crear && !QFile::exists(ruta)) {
+        const QByteArray r = QFile::encodeName(ruta);
+        const int fd = ::open(r.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            fallo(QStringLiteral("Cannot create the database file '%1'.").arg(ruta));
+        }
+        ::close(fd);
+    }
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(ruta).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    BasePtr p(db);
+    if (rc != SQLITE_OK) {
+        fallo(QStringLiteral("Cannot open the database file '%1'.").arg(ruta));
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return p;
+}
+
+void prepararBase(const QString& ruta, const QString& base) {
+    BasePtr db = abrirSqlite(ruta, true);
+    Sesion s;
+    s.base = base;
+    registrarFunciones(db.get(), &s);
+    try {
+        ejecutarSql(db.get(), QStringLiteral("PRAGMA journal_mode=WAL"));
+        prepararCatalogo(db.get());
+    } catch (const FalloSqlite& f) {
+        fallo(f.mensaje);
+    }
+}
+
+void prepararMaster(const QString& carpeta) {
+    const QString ruta = carpeta + QLatin1Char('/') + kMaster + kExtension;
+    prepararBase(ruta, kMaster);
+    BasePtr db = abrirSqlite(ruta, false);
+    try {
+        ejecutarSql(db.get(),
+                    QStringLiteral("CREATE TABLE IF NOT EXISTS qx_logins(nombre TEXT NOT NULL "
+                                   "COLLATE NOCASE PRIMARY KEY, hash TEXT NOT NULL, administrador "
+                                   "INTEGER NOT NULL DEFAULT 0)"));
+    } catch (const FalloSqlite& f) {
+        fallo(f.mensaje);
+    }
+}
+
+void iniciarSodio() {
+    static const int r = sodium_init();
+    if (r < 0) {
+        fallo(QStringLiteral("The password library could not be initialised."));
+    }
+}
+
+bool loginValido(const QString& carpeta, const QString& usuario, const QString& clave) {
+    iniciarSodio();
+    BasePtr db = abrirSqlite(carpeta + QLatin1Char('/') + kMaster + kExtension, false);
+    QString hash;
+    try {
+        hash = valorSql(db.get(), QStringLiteral("SELECT hash FROM qx_logins WHERE nombre = ?1"),
+                        usuario)
+                   .toString();
+    } catch (const FalloSqlite&) {
+        return false;
+    }
+    if (hash.isEmpty()) {
+        return false;
+    }
+    const QByteArray h = hash.toLatin1();
+    const QByteArray c = clave.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), c.constData(),
+                                    static_cast<unsigned long long>(c.size())) == 0;
+}
+
+}  // namespace
+
+bool nombreValido(const QString& nombre) {
+    if (nombre.trimmed().isEmpty() || nombre.startsWith(QLatin1Char('.')) || nombre.size() > 128) {
+        return false;
+    }
+    for (const QChar c : nombre) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+            c.category() == QChar::Other_Control || c == QLatin1Char(':')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<EnlaceServidor> registrarEnlace(const QString& carpeta) {
+    auto e = std::make_shared<EnlaceServidor>();
+    std::lock_guard<std::mutex> lock(mutexEnlaces());
+    auto& lista = enlaces()[carpeta];
+    std::erase_if(lista, [](const std::weak_ptr<EnlaceServidor>& w) { return w.expired(); });
+    lista.push_back(e);
+    return e;
+}
+
+QString carpetaServidor(const QString& servidor) {
+    const QString raiz = raizDatos();
+    const QString e = buscarEntrada(raiz, servidor.trimmed(), QDir::Dirs, QString());
+    if (e.isEmpty() ||
+        !QFile::exists(raiz + QLatin1Char('/') + e + QLatin1Char('/') + kMaster + kExtension)) {
+        return QString();
+    }
+    return raiz + QLatin1Char('/') + e;
+}
+
+QString archivoBase(const QString& carpeta, const QString& base, QString* nombreReal) {
+    const QString e = buscarEntrada(carpeta, base.trimmed(), QDir::Files, kExtension);
+    if (e.isEmpty()) {
+        return QString();
+    }
+    if (nombreReal) {
+        *nombreReal = e.left(e.size() - kExtension.size());
+    }
+    return carpeta + QLatin1Char('/') + e;
+}
+
+QString rutaNueva(const QString& carpeta, const QString& base) {
+    return carpeta + QLatin1Char('/') + base.trimmed() + kExtension;
+}
+
+QString raizDatos() {
+    const QString env = qEnvironmentVariable("QUILLON_DATOS");
+    if (!env.trimmed().isEmpty()) {
+        return QDir::cleanPath(env);
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/quillon/servidores");
+}
+
+bool esServidorLocal(const QString& servidor) {
+    return !carpetaServidor(servidor).isEmpty();
+}
+
+std::unique_ptr<ConexionProveedor> abrir(const QString& servidor, const QString& database,
+                                         const QString& usuario, const QString& clave) {
+    const QString carpeta = carpetaServidor(servidor);
+    if (carpeta.isEmpty()) {
+        throw FalloProveedor{
+            {Error{kProviderFailure,
+                   QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server "
+                                  "does not exist or access denied."),
+                   17, QStringLiteral("08001"), kFuente}}};
+    }
+    if (!loginValido(carpeta, usuario.trimmed(), clave)) {
+        lanzarNativo(18456, QStringLiteral("Login failed for user '%1'.").arg(usuario));
+    }
+    const QString pedida = database.trimmed().isEmpty() ? kMaster : database.trimmed();
+    QString nombre;
+    const QString archivo = archivoBase(carpeta, pedida, &nombre);
+    if (archivo.isEmpty()) {
+        lanzarNativo(4060, QStringLiteral("Cannot open database \"%1\" requested by the login. The "
+                                          "login failed.")
+                               .arg(pedida));
+    }
+    return std::make_unique<ConexionEmbebida>(carpeta, QDir(carpeta).dirName(), nombre, archivo,
+                                              usuario.trimmed());
+}
+
+void crearServidor(const QString& servidor) {
+    if (!nombreValido(servidor)) {
+        fallo(QStringLiteral("'%1' is not a valid server name.").arg(servidor));
+    }
+    const QString raiz = raizDatos();
+    QString carpeta = carpetaServidor(servidor);
+    if (carpeta.isEmpty()) {
+        const QString existente = buscarEntrada(raiz, servidor.trimmed(), QDir::Dirs, QString());
+        carpeta = raiz + QLatin1Char('/') + (existente.isEmpty() ? servidor.trimmed() : existente);
+        if (!QDir().mkpath(carpeta)) {
+            fallo(QStringLiteral("Cannot create the server folder '%1'.").arg(carpeta));
+        }
+        QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    prepararMaster(carpeta);
+}
+
+void crearBase(const QString& servidor, const QString& base) {
+    const QString carpeta = carpetaServidor(servidor);
+    if (carpeta.isEmpty()) {
+        fallo(QStringLiteral("There is no local server named '%1'.").arg(servidor));
+    }
+    if (!nombreValido(base)) {
+        fallo(QStringLiteral("'%1' is not a valid database name.").arg(base));
+    }
+    QString nombre;
+    const QString archivo = archivoBase(carpeta, base, &nombre);
+    prepararBase(archivo.isEmpty() ? rutaNueva(carpeta, base) : archivo,
+                 archivo.isEmpty() ? base.trimmed() : nombre);
+}
+
+void crearLogin(const QString& servidor, const QString& login, const QString& clave,
+                bool administrador) {
+    const QString carpeta = carpetaServidor(servidor);
+    if (carpeta.isEmpty()) {
+        fallo(QStringLiteral("There is no local server named '%1'.").arg(servidor));
+    }
+    if (login.trimmed().isEmpty()) {
+        fallo(QStringLiteral("A login needs a name."));
+    }
+    iniciarSodio();
+    char hash[crypto_pwhash_STRBYTES];
+    const QByteArray c = clave.toUtf8();
+    if (crypto_pwhash_str(hash, c.constData(), static_cast<unsigned long long>(c.size()),
+                          kOperaciones, kMemoria) != 0) {
+        fallo(QStringLiteral("Out of memory while hashing the password."));
+    }
+    BasePtr db = abrirSqlite(carpeta + QLatin1Char('/') + kMaster + kExtension, false);
+    try {
+        Sentencia s(db.get(),
+                    QStringLiteral("INSERT INTO qx_logins(nombre, hash, administrador) VALUES "
+                                   "(?1, ?2, ?3) ON CONFLICT(nombre) DO UPDATE SET hash = "
+                                   "excluded.hash, administrador = excluded.administrador"));
+        s.bind(1, login.trimmed());
+        s.bind(2, QString::fromLatin1(hash));
+        s.bind(3, administrador ? 1 : 0);
+        s.step();
+    } catch (const FalloSqlite& f) {
+        fallo(f.mensaje);
+    }
+}
+
+bool existeBase(const QString& servidor, const QString& base) {
+    const QString carpeta = carpetaServidor(servidor);
+    return !carpeta.isEmpty() && !archivoBase(carpeta, base).isEmpty();
+}
+
+void cortarConexiones(const QString& servidor) {
+    const QString carpeta = carpetaServidor(servidor);
+    std::lock_guard<std::mutex> lock(mutexEnlaces());
+    auto it = enlaces().find(carpeta);
+    if (it == enlaces().end()) {
+        return;
+    }
+    for (const auto& w : it->second) {
+        if (auto e = w.lock()) {
+            e->cortado = true;
+        }
+    }
+}
+
+}  // namespace ado::embedded

@@ -1,0 +1,234 @@
+#include "ado/embedded/Tipos.h"
+
+#include "ado/Constantes.h"
+
+#include <QRegularExpression>
+
+namespace ado::embedded {
+
+namespace {
+
+bool en(const QString& b, std::initializer_list<const char*> lista) {
+    for (const char* x : lista) {
+        if (b == QLatin1String(x)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TipoSql leerTipo(const QString& declarado) {
+    static const QRegularExpression re(
+        QStringLiteral(
+            R"(^\s*\[?([A-Za-z_ ]+?)\]?\s*(?:\(\s*(max|\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    TipoSql t;
+    const auto m = re.match(declarado);
+    if (!m.hasMatch()) {
+        t.base = declarado.trimmed().toLower();
+        return t;
+    }
+    t.base = m.captured(1).trimmed().toLower();
+    if (t.base == QLatin1String("integer")) {
+        t.base = QStringLiteral("int");
+    }
+    if (t.base == QLatin1String("double precision")) {
+        t.base = QStringLiteral("float");
+    }
+    const QString a = m.captured(2);
+    const QString b = m.captured(3);
+    if (en(t.base, {"decimal", "numeric"})) {
+        t.precision = a.isEmpty() ? 18 : a.toInt();
+        t.escala = b.isEmpty() ? 0 : b.toInt();
+    } else if (t.base == QLatin1String("float")) {
+        t.precision = a.isEmpty() ? 53 : a.toInt();
+        if (t.precision <= 24) {
+            t.base = QStringLiteral("real");
+            t.precision = 24;
+        } else {
+            t.precision = 53;
+        }
+    } else if (en(t.base, {"nvarchar", "varchar", "nchar", "char", "varbinary", "binary"})) {
+        t.largo = a.isEmpty()
+                      ? 1
+                      : (a.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? 0 : a.toInt());
+    }
+    return t;
+}
+
+QString TipoSql::texto() const {
+    if (largo > 0) {
+        return QStringLiteral("%1(%2)").arg(base).arg(largo);
+    }
+    if (largo == 0) {
+        return base + QStringLiteral("(max)");
+    }
+    if (en(base, {"decimal", "numeric"})) {
+        return QStringLiteral("%1(%2,%3)").arg(base).arg(precision).arg(escala);
+    }
+    return base;
+}
+
+bool TipoSql::conocido() const {
+    return en(base,
+              {"nvarchar",  "varchar",  "nchar",           "char", "ntext", "text",       "int",
+               "smallint",  "tinyint",  "bigint",          "bit",  "money", "smallmoney", "float",
+               "real",      "datetime", "smalldatetime",   "date", "image", "decimal",    "numeric",
+               "varbinary", "binary",   "uniqueidentifier"});
+}
+
+bool TipoSql::esTexto() const {
+    return en(base, {"nvarchar", "varchar", "nchar", "char", "ntext", "text"});
+}
+
+bool TipoSql::esUnicode() const {
+    return en(base, {"nvarchar", "nchar", "ntext"});
+}
+
+bool TipoSql::esFecha() const {
+    return en(base, {"datetime", "smalldatetime", "date"});
+}
+
+int TipoSql::tipoAdo() const {
+    if (base == QLatin1String("nvarchar"))
+        return adVarWChar;
+    if (base == QLatin1String("varchar"))
+        return adVarChar;
+    if (base == QLatin1String("nchar"))
+        return adWChar;
+    if (base == QLatin1String("char"))
+        return adChar;
+    if (base == QLatin1String("ntext"))
+        return adLongVarWChar;
+    if (base == QLatin1String("text"))
+        return adLongVarChar;
+    if (base == QLatin1String("int"))
+        return adInteger;
+    if (base == QLatin1String("smallint"))
+        return adSmallInt;
+    if (base == QLatin1String("tinyint"))
+        return adUnsignedTinyInt;
+    if (base == QLatin1String("bigint"))
+        return adBigInt;
+    if (base == QLatin1String("bit"))
+        return adBoolean;
+    if (en(base, {"money", "smallmoney"}))
+        return adCurrency;
+    if (base == QLatin1String("float"))
+        return adDouble;
+    if (base == QLatin1String("real"))
+        return adSingle;
+    if (esFecha())
+        return adDBTimeStamp;
+    if (base == QLatin1String("image"))
+        return adLongVarBinary;
+    if (en(base, {"decimal", "numeric"}))
+        return adNumeric;
+    if (base == QLatin1String("varbinary"))
+        return adVarBinary;
+    if (base == QLatin1String("binary"))
+        return adBinary;
+    if (base == QLatin1String("uniqueidentifier"))
+        return adGUID;
+    return adVarWChar;
+}
+
+int TipoSql::tipoOleDb() const {
+    if (en(base, {"nvarchar", "nchar", "ntext"}))
+        return 130;  // DBTYPE_WSTR
+    if (en(base, {"varchar", "char", "text"}))
+        return 129;  // DBTYPE_STR
+    if (en(base, {"image", "varbinary", "binary"}))
+        return 128;  // DBTYPE_BYTES
+    if (base == QLatin1String("tinyint"))
+        return 17;
+    return tipoAdo();
+}
+
+long TipoSql::tamanoDefinido() const {
+    if (largo > 0)
+        return largo;
+    if (largo == 0 || base == QLatin1String("ntext"))
+        return 1073741823;
+    if (en(base, {"text", "image"}))
+        return 2147483647;
+    if (en(base, {"int", "real", "smallmoney", "smalldatetime"}))
+        return 4;
+    if (en(base, {"bigint", "money", "float", "datetime"}))
+        return 8;
+    if (en(base, {"smallint", "bit"}))
+        return 2;
+    if (base == QLatin1String("tinyint"))
+        return 1;
+    if (en(base, {"decimal", "numeric"}))
+        return 19;
+    if (base == QLatin1String("uniqueidentifier"))
+        return 16;
+    return 0;
+}
+
+std::optional<long> TipoSql::largoMaximo() const {
+    if (largo > 0)
+        return largo;
+    if (largo == 0)
+        return -1;
+    if (base == QLatin1String("ntext"))
+        return 1073741823;
+    if (en(base, {"text", "image"}))
+        return 2147483647;
+    return std::nullopt;
+}
+
+std::optional<long> TipoSql::largoOctetos() const {
+    if (largo > 0)
+        return esUnicode() ? 2L * largo : largo;
+    if (largo == 0)
+        return -1;
+    if (base == QLatin1String("ntext"))
+        return 2147483646;
+    if (en(base, {"text", "image"}))
+        return 2147483647;
+    return std::nullopt;
+}
+
+std::optional<int> TipoSql::precisionNumerica() const {
+    if (base == QLatin1String("int"))
+        return 10;
+    if (base == QLatin1String("smallint"))
+        return 5;
+    if (base == QLatin1String("tinyint"))
+        return 3;
+    if (base == QLatin1String("bigint"))
+        return 19;
+    if (base == QLatin1String("money"))
+        return 19;
+    if (base == QLatin1String("smallmoney"))
+        return 10;
+    if (base == QLatin1String("float"))
+        return 53;
+    if (base == QLatin1String("real"))
+        return 24;
+    if (en(base, {"decimal", "numeric"}))
+        return precision;
+    return std::nullopt;
+}
+
+std::optional<int> TipoSql::escalaNumerica() const {
+    if (en(base, {"int", "smallint", "tinyint", "bigint"}))
+        return 0;
+    if (en(base, {"money", "smallmoney"}))
+        return 4;
+    if (en(base, {"decimal", "numeric"}))
+        return escala;
+    return std::nullopt;
+}
+
+std::optional<int> TipoSql::limite() const {
+    if (largo > 0)
+        return largo;
+    return std::nullopt;
+}
+
+}  // namespace ado::embedded

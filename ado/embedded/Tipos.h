@@ -1,0 +1,36 @@
+#pragma once
+
+// SQL Server's data types: how a declared type is written, what the catalogue
+// and ADO say about it, and how the column is declared in SQLite.
+#include <QString>
+#include <optional>
+
+namespace ado::embedded {
+
+struct TipoSql {
+    QString base;        // lower case: "nvarchar", "int", "money"...
+    int largo = -1;      // characters (or bytes) for sized types; 0 for "max"
+    int precision = -1;  // decimal/numeric/float
+    int escala = -1;
+
+    // The type as SQL Server writes it: "nvarchar(20)", "decimal(18,2)", "int".
+    QString texto() const;
+    bool conocido() const;
+    bool esTexto() const;  // compared with the server's collation
+    bool esUnicode() const;
+    bool esFecha() const;
+    int tipoAdo() const;                       // DataTypeEnum of a Field
+    int tipoOleDb() const;                     // DATA_TYPE of the columns schema rowset
+    long tamanoDefinido() const;               // Field.DefinedSize
+    std::optional<long> largoMaximo() const;   // CHARACTER_MAXIMUM_LENGTH
+    std::optional<long> largoOctetos() const;  // CHARACTER_OCTET_LENGTH
+    std::optional<int> precisionNumerica() const;
+    std::optional<int> escalaNumerica() const;
+    // Characters a value may hold before SQL Server refuses it (8152), if bounded.
+    std::optional<int> limite() const;
+};
+
+// Reads a declared type ("nvarchar (20)", "[int]", "float (53)", "decimal(18, 2)").
+TipoSql leerTipo(const QString& declarado);
+
+}  // namespace ado::embedded

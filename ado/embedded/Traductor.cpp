@@ -1,0 +1,535 @@
+#include "ado/embedded/Traductor.h"
+
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Sqlite.h"
+
+#include <QSet>
+
+namespace ado::embedded {
+
+namespace {
+
+const QSet<QString>& palabrasClave() {
+    static const QSet<QString> s = [] {
+        QSet<QString> r;
+        for (const char* w :
+             {"SELECT",   "FROM",   "WHERE",   "AND",     "OR",        "NOT",    "NULL",
+              "IS",       "IN",     "EXISTS",  "BETWEEN", "LIKE",      "ESCAPE", "AS",
+              "ON",       "JOIN",   "INNER",   "LEFT",    "RIGHT",     "FULL",   "OUTER",
+              "CROSS",    "GROUP",  "BY",      "ORDER",   "HAVING",    "ASC",    "DESC",
+              "DISTINCT", "ALL",    "UNION",   "EXCEPT",  "INTERSECT", "CASE",   "WHEN",
+              "THEN",     "ELSE",   "END",     "INSERT",  "INTO",      "VALUES", "UPDATE",
+              "SET",      "DELETE", "DEFAULT", "ANY",     "SOME",      "COLLATE"}) {
+            r.insert(QString::fromLatin1(w));
+        }
+        return r;
+    }();
+    return s;
+}
+
+bool esHint(const Token& t) {
+    for (const char* w : {"NOLOCK", "READUNCOMMITTED", "ROWLOCK", "UPDLOCK", "HOLDLOCK", "TABLOCK",
+                          "TABLOCKX", "NOWAIT", "READPAST", "PAGLOCK", "XLOCK", "READCOMMITTED",
+                          "REPEATABLEREAD", "SERIALIZABLE", "INDEX", "FASTFIRSTROW"}) {
+        if (t.es(w)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool esDbo(const Token& t) {
+    return (t.clase == Clase::Palabra || t.clase == Clase::Nombre) &&
+           t.texto.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
+}
+
+int cierre(const std::vector<Token>& t, int i, int b) {
+    int nivel = 0;
+    for (; i < b; ++i) {
+        if (t[i].simbolo('('))
+            ++nivel;
+        if (t[i].simbolo(')') && --nivel == 0)
+            return i;
+    }
+    lanzarSintaxis(t[b - 1].texto);
+}
+
+// The first comma at nesting level 1 inside parentheses opened at `abre`.
+int comaNivel(const std::vector<Token>& t, int abre, int fin) {
+    int nivel = 0;
+    for (int i = abre; i < fin; ++i) {
+        if (t[i].simbolo('('))
+            ++nivel;
+        if (t[i].simbolo(')'))
+            --nivel;
+        if (nivel == 1 && t[i].simbolo(','))
+            return i;
+    }
+    return -1;
+}
+
+class Emisor {
+  public:
+    Emisor(const std::vector<Token>& t, OpcionesTraduccion op) : t_(t), op_(op) {}
+
+    Traduccion traducir(int a, int b) {
+        r_ = Traduccion{};
+        analizarForma(a, b);
+        r_.sql = rango(a, b, true);
+        return r_;
+    }
+
+  private:
+    const std::vector<Token>& t_;
+    OpcionesTraduccion op_;
+    Traduccion r_;
+
+    struct Ambito {
+        int nivel;
+        QString limite;
+    };
+
+    void poner(QString& out, const QString& pieza) {
+        if (!out.isEmpty() && !out.endsWith(QLatin1Char('.')) && !out.endsWith(QLatin1Char('(')) &&
+            pieza != QLatin1String(".") && pieza != QLatin1String(")") &&
+            pieza != QLatin1String(",")) {
+            out += QLatin1Char(' ');
+        }
+        out += pieza;
+    }
+
+    QString tipoEntre(int a, int b) {
+        QString s;
+        for (int i = a; i < b; ++i) {
+            s += t_[i].texto;
+        }
+        return literal(s);
+    }
+
+    // Looks for the shape of a one-table SELECT or the target of a write.
+    void analizarForma(int a, int b) {
+        if (a >= b) {
+            return;
+        }
+        const Token& v = t_[a];
+        if (v.es("INSERT") || v.es("UPDATE") || v.es("DELETE")) {
+            int i = a + 1;
+            if (v.es("DELETE") && i < b && t_[i].es("FROM"))
+                ++i;
+            if (v.es("INSERT") && i < b && t_[i].es("INTO"))
+                ++i;
+            r_.destino = leerNombreObjeto(t_, i, b);
+            return;
+        }
+        if (!v.es("SELECT")) {
+            return;
+        }
+        int nivel = 0;
+        int desdeFrom = -1;
+        for (int i = a; i < b; ++i) {
+            if (t_[i].simbolo('('))
+                ++nivel;
+            if (t_[i].simbolo(')'))
+                --nivel;
+            if (nivel != 0)
+                continue;
+            if (t_[i].es("DISTINCT") || t_[i].es("UNION") || t_[i].es("GROUP") ||
+                t_[i].es("INTO") || t_[i].es("EXCEPT") || t_[i].es("INTERSECT")) {
+                return;
+            }
+            if (t_[i].es("FROM") && desdeFrom < 0)
+                desdeFrom = i;
+        }
+        if (desdeFrom < 0) {
+            return;
+        }
+        int i = desdeFrom + 1;
+        const QString tabla = leerNombreObjeto(t_, i, b);
+        if (tabla.isEmpty() || (i < b && t_[i].simbolo('('))) {
+            return;
+        }
+        QString alias = tabla;
+        if (i < b && t_[i].es("AS"))
+            ++i;
+        if (i < b && t_[i].esNombre() && !palabrasClave().contains(t_[i].texto.toUpper()) &&
+            !t_[i].es("WITH")) {
+            alias = t_[i].texto;
+            ++i;
+        }
+        if (i < b && t_[i].es("WITH") && i + 1 < b && t_[i + 1].simbolo('(')) {
+            i = cierre(t_, i + 1, b) + 1;
+        } else if (i + 2 < b && t_[i].simbolo('(') && esHint(t_[i + 1])) {
+            i = cierre(t_, i, b) + 1;
+        }
+        if (i < b && !(t_[i].es("WHERE") || t_[i].es("ORDER"))) {
+            return;
+        }
+        if (tabla.startsWith(QLatin1String("INFORMATION_SCHEMA."))) {
+            return;
+        }
+        r_.tablaUnica = tabla;
+        r_.aliasUnico = alias;
+    }
+
+    QString rango(int a, int b, bool raiz) {
+        QString out;
+        std::vector<Ambito> ambitos;
+        int nivel = 0;
+        auto cerrarAmbitos = [&](int hastaNivel) {
+            while (!ambitos.empty() && ambitos.back().nivel > hastaNivel) {
+                if (!ambitos.back().limite.isEmpty()) {
+                    poner(out, QStringLiteral("LIMIT ") + ambitos.back().limite);
+                }
+                ambitos.pop_back();
+            }
+        };
+        for (int i = a; i < b; ++i) {
+            const Token& t = t_[i];
+            const bool sigueParen = i + 1 < b && t_[i + 1].simbolo('(');
+            // Owners and the INFORMATION_SCHEMA views.
+            if (esDbo(t) && i + 2 < b && t_[i + 1].simbolo('.') &&
+                (t_[i + 2].clase == Clase::Palabra || t_[i + 2].clase == Clase::Nombre)) {
+                ++i;
+                continue;
+            }
+            if (t.clase != Clase::Cadena &&
+                t.texto.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0 &&
+                i + 2 < b && t_[i + 1].simbolo('.')) {
+                poner(out,
+                      citar(QStringLiteral("INFORMATION_SCHEMA.") + t_[i + 2].texto.toUpper()));
+                i += 2;
+                continue;
+            }
+            switch (t.clase) {
+                case Clase::Cadena:
+                    poner(out, literal(t.texto));
+                    continue;
+                case Clase::Numero:
+                    poner(out, t.texto);
+                    continue;
+                case Clase::Nombre:
+                    poner(out, columna(i, b));
+                    continue;
+                case Clase::Variable:
+                    poner(out, variable(t));
+                    continue;
+                case Clase::Simbolo:
+                    break;
+                case Clase::Palabra:
+                    break;
+            }
+            if (t.clase == Clase::Simbolo) {
+                if (t.simbolo('(')) {
+                    if (i + 2 < b && esHint(t_[i + 1]) && t_[i + 2].simbolo(')') && i > a &&
+                        (t_[i - 1].clase == Clase::Nombre || t_[i - 1].clase == Clase::Palabra) &&
+                        !palabrasClave().contains(t_[i - 1].texto.toUpper())) {
+                        i += 2;  // the old form of a table hint: "FROM T (nolock)"
+                        continue;
+                    }
+                    ++nivel;
+                    poner(out, QStringLiteral("("));
+                } else if (t.simbolo(')')) {
+                    --nivel;
+                    cerrarAmbitos(nivel);
+                    poner(out, QStringLiteral(")"));
+                } else if (t.texto == QLatin1String("!<")) {
+                    poner(out, QStringLiteral(">="));
+                } else if (t.texto == QLatin1String("!>")) {
+                    poner(out, QStringLiteral("<="));
+                } else if (t.simbolo('+') && ((i > a && t_[i - 1].clase == Clase::Cadena) ||
+                                              (i + 1 < b && t_[i + 1].clase == Clase::Cadena))) {
+                    poner(out, QStringLiteral("||"));
+                } else if (t.simbolo('.')) {
+                    out += QLatin1Char('.');
+                } else {
+                    poner(out, t.texto);
+                }
+                continue;
+            }
+            // Words.
+            const QString w = t.texto.toUpper();
+            if (w == QLatin1String("SELECT")) {
+                ambitos.push_back({nivel + 1, QString()});
+                poner(out, QStringLiteral("SELECT"));
+                if (i + 1 < b && (t_[i + 1].es("DISTINCT") || t_[i + 1].es("ALL"))) {
+                    poner(out, t_[++i].texto.toUpper());
+                }
+                if (i + 1 < b && t_[i + 1].es("TOP")) {
+                    i += 2;
+                    if (i < b && t_[i].clase == Clase::Numero) {
+                        ambitos.back().limite = t_[i].texto;
+                    } else if (i < b && t_[i].simbolo('(')) {
+                        const int c = cierre(t_, i, b);
+                        ambitos.back().limite =
+                            QLatin1Char('(') + rango(i + 1, c, false) + QLatin1Char(')');
+                        i = c;
+                    } else {
+                        lanzarSintaxis(i < b ? t_[i].texto : QStringLiteral("TOP"));
+                    }
+                    if (i + 1 < b && (t_[i + 1].es("PERCENT") || t_[i + 1].es("WITH"))) {
+                        lanzarSintaxis(t_[i + 1].texto);
+                    }
+                }
+                continue;
+            }
+            if (w == QLatin1String("FROM") && raiz && nivel == 0 && r_.posFrom < 0 &&
+                !out.startsWith(QLatin1String("DELETE"))) {
+                r_.posFrom = static_cast<int>(out.size());
+            }
+            if (w == QLatin1String("WITH") && sigueParen && i + 2 < b && esHint(t_[i + 2])) {
+                i = cierre(t_, i + 1, b);
+                continue;
+            }
+            if (w == QLatin1String("DELETE") && i + 1 < b && !t_[i + 1].es("FROM")) {
+                poner(out, QStringLiteral("DELETE FROM"));
+                continue;
+            }
+            if (w == QLatin1String("INSERT") && i + 1 < b && !t_[i + 1].es("INTO")) {
+                poner(out, QStringLiteral("INSERT INTO"));
+                continue;
+            }
+            if (w == QLatin1String("COLLATE") && i + 1 < b) {
+                const QString c = t_[++i].texto.toUpper();
+                poner(out, c.contains(QLatin1String("_CS")) || c.contains(QLatin1String("BIN"))
+                               ? QStringLiteral("COLLATE BINARY")
+                               : QStringLiteral("COLLATE QXCI"));
+                continue;
+            }
+            if (w == QLatin1String("GO")) {
+                lanzarSintaxis(t.texto);
+            }
+            if (sigueParen) {
+                if (funcion(out, w, i, b)) {
+                    continue;
+                }
+                poner(out, t.texto);
+                continue;
+            }
+            if (w == QLatin1String("SYSTEM_USER") || w == QLatin1String("CURRENT_USER") ||
+                w == QLatin1String("SESSION_USER")) {
+                poner(out, QStringLiteral("qx_usuario()"));
+                continue;
+            }
+            if (w == QLatin1String("CURRENT_TIMESTAMP")) {
+                poner(out, QStringLiteral("getdate()"));
+                continue;
+            }
+            if (palabrasClave().contains(w)) {
+                poner(out, w);
+                continue;
+            }
+            poner(out, columna(i, b));
+        }
+        cerrarAmbitos(-1);
+        return out;
+    }
+
+    // An identifier; in trigger bodies a bare column is the new row's.
+    QString columna(int i, int b) {
+        const Token& t = t_[i];
+        const bool previoPunto = i > 0 && t_[i - 1].simbolo('.');
+        const bool siguePunto = i + 1 < b && t_[i + 1].simbolo('.');
+        if (op_.columnasNew) {
+            if (siguePunto &&
+                (t.texto.compare(QLatin1String("inserted"), Qt::CaseInsensitive) == 0)) {
+                return QStringLiteral("new");
+            }
+            if (!previoPunto && !siguePunto) {
+                return QStringLiteral("new.") + citar(t.texto);
+            }
+        }
+        return citar(t.texto);
+    }
+
+    QString variable(const Token& t) {
+        const QString w = t.texto.toUpper();
+        if (w == QLatin1String("@@TRANCOUNT"))
+            return QStringLiteral("qx_trancount()");
+        if (w == QLatin1String("@@IDENTITY"))
+            return QStringLiteral("last_insert_rowid()");
+        if (w == QLatin1String("@@ROWCOUNT"))
+            return QStringLiteral("changes()");
+        if (w == QLatin1String("@@ERROR"))
+            return QStringLiteral("0");
+        if (w == QLatin1String("@@SERVERNAME"))
+            return QStringLiteral("qx_servidor()");
+        if (w == QLatin1String("@@VERSION"))
+            return literal(QStringLiteral("Microsoft SQL Server (Quillon embedded engine)"));
+        if (w.startsWith(QLatin1String("@@")))
+            lanzarSintaxis(t.texto);
+        return t.texto;
+    }
+
+    // Function calls whose T-SQL form SQLite does not take as it stands.
+    bool funcion(QString& out, const QString& w, int& i, int b) {
+        const int abre = i + 1;
+        if (w == QLatin1String("ISNULL")) {
+            poner(out, QStringLiteral("ifnull"));
+            return true;
+        }
+        if (w == QLatin1String("LEFT") || w == QLatin1String("RIGHT")) {
+            poner(out, QStringLiteral("qx_") + w.toLower());
+            return true;
+        }
+        if (w == QLatin1String("SUSER_SNAME") || w == QLatin1String("USER_NAME") ||
+            w == QLatin1String("SUSER_NAME")) {
+            poner(out, QStringLiteral("qx_usuario()"));
+            i = cierre(t_, abre, b);
+            return true;
+        }
+        if (w == QLatin1String("SCOPE_IDENTITY") || w == QLatin1String("IDENT_CURRENT")) {
+            poner(out, QStringLiteral("last_insert_rowid()"));
+            i = cierre(t_, abre, b);
+            return true;
+        }
+        if (w == QLatin1String("NEWID")) {
+            poner(out, QStringLiteral("lower(hex(randomblob(16)))"));
+            i = cierre(t_, abre, b);
+            return true;
+        }
+        if (w == QLatin1String("CONVERT")) {
+            const int c = cierre(t_, abre, b);
+            const int coma = comaNivel(t_, abre, c);
+            if (coma < 0)
+                lanzarSintaxis(t_[c].texto);
+            int coma2 = -1;
+            int nivel = 0;
+            for (int k = coma + 1; k < c; ++k) {
+                if (t_[k].simbolo('('))
+                    ++nivel;
+                if (t_[k].simbolo(')'))
+                    --nivel;
+                if (nivel == 0 && t_[k].simbolo(',')) {
+                    coma2 = k;
+                    break;
+                }
+            }
+            QString s = QStringLiteral("qx_convert(") + tipoEntre(abre + 1, coma) +
+                        QStringLiteral(", ") + rango(coma + 1, coma2 < 0 ? c : coma2, false);
+            if (coma2 >= 0)
+                s += QStringLiteral(", ") + rango(coma2 + 1, c, false);
+            poner(out, s + QLatin1Char(')'));
+            i = c;
+            return true;
+        }
+        if (w == QLatin1String("CAST")) {
+            const int c = cierre(t_, abre, b);
+            int as = -1;
+            int nivel = 0;
+            for (int k = abre; k < c; ++k) {
+                if (t_[k].simbolo('('))
+                    ++nivel;
+                if (t_[k].simbolo(')'))
+                    --nivel;
+                if (nivel == 1 && t_[k].es("AS"))
+                    as = k;
+            }
+            if (as < 0)
+                lanzarSintaxis(t_[c].texto);
+            poner(out, QStringLiteral("qx_convert(") + tipoEntre(as + 1, c) + QStringLiteral(", ") +
+                           rango(abre + 1, as, false) + QLatin1Char(')'));
+            i = c;
+            return true;
+        }
+        if (w == QLatin1String("DATEADD") || w == QLatin1String("DATEDIFF") ||
+            w == QLatin1String("DATEPART") || w == QLatin1String("DATENAME")) {
+            if (w == QLatin1String("DATEPART") || w == QLatin1String("DATENAME")) {
+                lanzarSintaxis(t_[i].texto);
+            }
+            const int c = cierre(t_, abre, b);
+            if (abre + 2 >= c || !t_[abre + 2].simbolo(','))
+                lanzarSintaxis(t_[abre + 1].texto);
+            poner(out, w.toLower() + QStringLiteral("(") + literal(t_[abre + 1].texto) +
+                           QStringLiteral(", ") + rango(abre + 3, c, false) + QLatin1Char(')'));
+            i = c;
+            return true;
+        }
+        if (w == QLatin1String("GETDATE") || w == QLatin1String("LEN") ||
+            w == QLatin1String("CHARINDEX") || w == QLatin1String("UPPER") ||
+            w == QLatin1String("LOWER") || w == QLatin1String("LTRIM") ||
+            w == QLatin1String("RTRIM") || w == QLatin1String("SUBSTRING") ||
+            w == QLatin1String("REPLACE") || w == QLatin1String("COUNT") ||
+            w == QLatin1String("SUM") || w == QLatin1String("MAX") || w == QLatin1String("MIN") ||
+            w == QLatin1String("AVG") || w == QLatin1String("ABS") || w == QLatin1String("ROUND") ||
+            w == QLatin1String("COALESCE") || w == QLatin1String("NULLIF") ||
+            w == QLatin1String("YEAR") || w == QLatin1String("MONTH") ||
+            w == QLatin1String("DAY") || w == QLatin1String("OBJECT_ID") ||
+            w == QLatin1String("OBJECTPROPERTY") || w == QLatin1String("DB_NAME") ||
+            w == QLatin1String("SPACE") || w == QLatin1String("REPLICATE") ||
+            w == QLatin1String("ISNUMERIC") || w == QLatin1String("DATALENGTH") ||
+            w == QLatin1String("FLOOR") || w == QLatin1String("CEILING") ||
+            w == QLatin1String("EXISTS") || w == QLatin1String("IN") || w == QLatin1String("NOT") ||
+            w == QLatin1String("VALUES") || w == QLatin1String("AND") || w == QLatin1String("OR") ||
+            w == QLatin1String("ON") || w == QLatin1String("AS") || w == QLatin1String("FROM") ||
+            w == QLatin1String("WHERE") || w == QLatin1String("INTO") ||
+            w == QLatin1String("JOIN") || w == QLatin1String("SET") || w == QLatin1String("WHEN") ||
+            w == QLatin1String("THEN") || w == QLatin1String("ELSE") || w == QLatin1String("IS") ||
+            w == QLatin1String("BY") || w == QLatin1String("LIKE") ||
+            w == QLatin1String("BETWEEN") || w == QLatin1String("ALL") ||
+            w == QLatin1String("ANY") || w == QLatin1String("SOME") ||
+            w == QLatin1String("UNION")) {
+            poner(out, palabrasClave().contains(w) ? w : t_[i].texto);
+            return true;
+        }
+        if (w == QLatin1String("CEILING")) {
+            poner(out, QStringLiteral("ceil"));
+            return true;
+        }
+        // A table or column name followed by a parenthesis: "INSERT INTO T (a, b)".
+        if (!palabrasClave().contains(w)) {
+            poner(out, columnaOFuncion(i));
+            return true;
+        }
+        return false;
+    }
+
+    // After INSERT INTO, a name before "(" is the table; elsewhere an unknown
+    // function, which SQLite reports under its own name.
+    QString columnaOFuncion(int i) {
+        if (i > 0 &&
+            (t_[i - 1].es("INTO") || t_[i - 1].simbolo('.') || (i > 1 && t_[i - 1].simbolo('.')))) {
+            return citar(t_[i].texto);
+        }
+        if (i > 1 && t_[i - 1].simbolo('.')) {
+            return citar(t_[i].texto);
+        }
+        return t_[i].texto;
+    }
+};
+
+}  // namespace
+
+QString leerNombreObjeto(const std::vector<Token>& t, int& i, int b) {
+    QString ultimo;
+    for (;;) {
+        if (i >= b || !(t[i].clase == Clase::Nombre || t[i].clase == Clase::Palabra)) {
+            return ultimo;
+        }
+        if (t[i].clase == Clase::Palabra && palabrasClave().contains(t[i].texto.toUpper()) &&
+            ultimo.isEmpty()) {
+            return ultimo;
+        }
+        if (t[i].texto.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0 &&
+            i + 2 < b && t[i + 1].simbolo('.')) {
+            ultimo = QStringLiteral("INFORMATION_SCHEMA.") + t[i + 2].texto.toUpper();
+            i += 3;
+            return ultimo;
+        }
+        ultimo = t[i].texto;
+        ++i;
+        if (i < b && t[i].simbolo('.')) {
+            ++i;
+            while (i < b && t[i].simbolo('.')) {
+                ++i;  // "db..T"
+            }
+            continue;
+        }
+        return ultimo;
+    }
+}
+
+Traduccion traducir(const std::vector<Token>& t, int a, int b, OpcionesTraduccion op) {
+    return Emisor(t, op).traducir(a, b);
+}
+
+}  // namespace ado::embedded

@@ -1,0 +1,39 @@
+#pragma once
+
+// Rewrites T-SQL expressions and DML (SELECT, INSERT, UPDATE, DELETE) token by
+// token into SQLite's dialect with SQL Server's meaning: TOP n becomes LIMIT,
+// table hints and dbo. owners go, [names] and N'texts' are requoted, ISNULL,
+// CONVERT, CAST, SYSTEM_USER, @@TRANCOUNT... map onto registered functions.
+#include "ado/embedded/Lexico.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace ado::embedded {
+
+struct Traduccion {
+    QString sql;
+    // A SELECT over one table (no join, grouping or union): the table as
+    // written, the name that qualifies its columns, and where in `sql` the
+    // top-level FROM begins, so that the row's locator can be selected too.
+    QString tablaUnica;
+    QString aliasUnico;
+    int posFrom = -1;
+    // INSERT, UPDATE, DELETE: the table written to.
+    QString destino;
+};
+
+struct OpcionesTraduccion {
+    bool columnasNew = false;  // trigger bodies: columns are the new row's
+};
+
+// Translates tokens [a, b). Throws FalloProveedor (102) for constructs that the
+// engine does not support.
+Traduccion traducir(const std::vector<Token>& t, int a, int b, OpcionesTraduccion op = {});
+
+// A name written as one, two or three parts ("dbo.T", "[dbo].[T]"): the last part.
+// Advances `i` past it; empty when tokens at `i` are not a name.
+QString leerNombreObjeto(const std::vector<Token>& t, int& i, int b);
+
+}  // namespace ado::embedded
