@@ -1,0 +1,185 @@
+// The statement forms the program sends, each with SQL Server's outcome.
+#include "Fixture.h"
+
+namespace prueba {
+namespace {
+
+class Sentencias : public ServidorLocal {
+  protected:
+    void SetUp() override {
+        ServidorLocal::SetUp();
+        ok(QStringLiteral(
+            "CREATE TABLE [dbo].[Control_Acceso] ([id] [int] IDENTITY (1, 1) NOT NULL, "
+            "[Maquina] [nvarchar] (50) NULL, [Usuario] [nvarchar] (50) NULL, "
+            "[Ingreso] [datetime] NULL, [NombreUsuario] nvarchar(50) NULL) ON [PRIMARY]"));
+        ok(QStringLiteral(
+            "CREATE TABLE TA_CONFIGURACION (Grupo nvarchar(50) NULL, Clave nvarchar(50) NOT NULL, "
+            "Valor nvarchar(255) NULL, ValorAux nvarchar(255) NULL, PoliticaNegocio bit NULL)"));
+        ok(QStringLiteral(
+            "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('G', 'THEME', '3')\n"
+            "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('G', 'Ñandú', 'sí')"));
+    }
+};
+
+struct CasoValor {
+    const char* sql;
+    QVariant esperado;
+};
+
+TEST_F(Sentencias, ExpresionesConElSentidoDeSqlServer) {
+    const CasoValor casos[] = {
+        {"SELECT LEN('ab  ')", 2},
+        {"SELECT ISNULL(NULL, 'x')", QStringLiteral("x")},
+        {"SELECT CHARINDEX('B', 'abc')", 2},
+        {"SELECT UPPER(N'ñandú')", QStringLiteral("ÑANDÚ")},
+        {"SELECT SUBSTRING('abcdef', 2, 3)", QStringLiteral("bcd")},
+        {"SELECT LTRIM(RTRIM('  x  '))", QStringLiteral("x")},
+        {"SELECT 'a' + 'b' + 'c'", QStringLiteral("abc")},
+        {"SELECT CONVERT(int, '12') + 1", 13},
+        {"SELECT CAST('7' AS int)", 7},
+        {"SELECT CONVERT(nvarchar(10), CONVERT(datetime, '2026-12-07'), 103)",
+         QStringLiteral("07/12/2026")},
+        {"SELECT SYSTEM_USER", QStringLiteral("admin")},
+        {"SELECT CASE WHEN 'abc' LIKE 'A%' THEN 1 ELSE 0 END", 1},
+        {"SELECT CASE WHEN 'b1' LIKE '[a-c][0-9]' THEN 1 ELSE 0 END", 1},
+        {"SELECT @@TRANCOUNT", 0},
+        {"SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Clave = 'theme'", 1},
+        {"SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Clave = 'ÑANDÚ'", 1},
+        {"SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Clave = 'nandu'", 0},
+        {"SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Clave = 'theme   '", 1},
+        {"SELECT VALOR FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'THEME'",
+         QStringLiteral("3")},
+        {"SELECT TOP 1 Valor FROM dbo.TA_CONFIGURACION (nolock) ORDER BY Clave DESC",
+         QStringLiteral("sí")},
+        {"SELECT COUNT(*) FROM (SELECT TOP 1 * FROM TA_CONFIGURACION) x", 1},
+        {"SELECT /* comentario */ 1 -- otro\n", 1},
+        {"SELECT [Valor] FROM [TA_CONFIGURACION] WHERE [Clave] = N'THEME'", QStringLiteral("3")},
+        {"SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = 'ta_configuracion'", 1},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(valor(QString::fromUtf8(c.sql)).toString(), c.esperado.toString()) << c.sql;
+    }
+}
+
+TEST_F(Sentencias, LoteTransaccionalSeparadoPorRetornos) {
+    // The transactional batch: "BEGIN TRANSACTION " and statements joined by carriage returns.
+    const QString lote = QStringLiteral(
+        "BEGIN TRANSACTION \r\r\rINSERT INTO Control_Acceso (Maquina,Usuario) VALUES "
+        "('PC1','ANA')\r"
+        "INSERT INTO Control_Acceso (Maquina,Usuario) VALUES ('PC2','LUIS')\r");
+    ok(lote);
+    EXPECT_EQ(cn->transCount(), 1);
+    ok(QStringLiteral("COMMIT TRANSACTION"));
+    EXPECT_EQ(cn->transCount(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT MAX(id) FROM Control_Acceso")).toInt(), 2);
+
+    ok(lote);
+    ok(QStringLiteral("ROLLBACK TRANSACTION"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toInt(), 2);
+    EXPECT_EQ(falla(QStringLiteral("COMMIT TRANSACTION")).NativeError, 3902);
+}
+
+TEST_F(Sentencias, TransaccionesAnidadasCuentanComoSqlServer) {
+    ok(QStringLiteral(
+        "BEGIN TRAN\nBEGIN TRAN\nINSERT INTO Control_Acceso (Maquina) VALUES ('X')\nCOMMIT"));
+    EXPECT_EQ(cn->transCount(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT @@TRANCOUNT")).toInt(), 1);
+    ok(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(cn->transCount(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toInt(), 0);
+}
+
+TEST_F(Sentencias, VariasSentenciasConYSinPuntoYComa) {
+    ok(QStringLiteral(
+        "SET NOCOUNT ON; INSERT INTO Control_Acceso (Maquina) VALUES ('A');"
+        "INSERT Control_Acceso (Maquina) VALUES ('B') UPDATE Control_Acceso SET Usuario = 'U' "
+        "WHERE Maquina = 'b' DELETE Control_Acceso WHERE Maquina = 'A'"));
+    const auto f = filas(QStringLiteral("SELECT Maquina, Usuario FROM Control_Acceso"));
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0][0].toString(), QStringLiteral("B"));
+    EXPECT_EQ(f[0][1].toString(), QStringLiteral("U"));
+}
+
+TEST_F(Sentencias, IfExistsYExec) {
+    ok(
+        QStringLiteral("IF NOT EXISTS (SELECT * FROM TA_CONFIGURACION WHERE Clave = 'NUEVA') "
+                       "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('NUEVA', '1')"));
+    ok(
+        QStringLiteral("IF NOT EXISTS (SELECT * FROM TA_CONFIGURACION WHERE Clave = 'NUEVA') "
+                       "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('NUEVA', '2') "
+                       "ELSE UPDATE TA_CONFIGURACION SET Valor = '3' WHERE Clave = 'NUEVA'"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'NUEVA'"))
+                  .toString(),
+              QStringLiteral("3"));
+    ok(QStringLiteral(
+        "IF EXISTS(SELECT * FROM dbo.TA_CONFIGURACION)\n     EXEC('UPDATE TA_CONFIGURACION "
+        "SET Valor = ''4'' WHERE Clave = ''NUEVA''')"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'NUEVA'"))
+                  .toString(),
+              QStringLiteral("4"));
+    ok(QStringLiteral("IF 1 = 0 BEGIN INSERT INTO TA_CONFIGURACION (Clave) VALUES ('NO') END"));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Clave = 'NO'")).toInt(),
+        0);
+}
+
+TEST_F(Sentencias, VariablesYMensajes) {
+    const auto r =
+        ok(QStringLiteral("DECLARE @n int, @t nvarchar(10)\nSET @n = 2\nSET @t = 'THEME'\n"
+                          "PRINT 'hola'\nSELECT Valor, @n FROM TA_CONFIGURACION WHERE Clave = @t"));
+    ASSERT_TRUE(r.filas);
+    EXPECT_EQ(r.filas->rows[0][1].toInt(), 2);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].Description, QStringLiteral("hola"));
+}
+
+TEST_F(Sentencias, LasSentenciasSinFallarSiguenTrasUnErrorDeFila) {
+    // A key violation ends its statement; SQL Server goes on with the next one.
+    ok(QStringLiteral(
+        "CREATE TABLE K (c int NOT NULL CONSTRAINT PK_K PRIMARY KEY, d nvarchar(5))"));
+    ok(QStringLiteral("INSERT INTO K (c) VALUES (1)"));
+    try {
+        cn->ejecutar(QStringLiteral("INSERT INTO K (c) VALUES (1)\nINSERT INTO K (c) VALUES (2)"),
+                     30);
+        ADD_FAILURE() << "no error";
+    } catch (const ado::FalloProveedor& f) {
+        EXPECT_EQ(f.records.front().NativeError, 2627);
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM K")).toInt(), 2);
+}
+
+TEST_F(Sentencias, EscrituraDirectaDesdeUnRecordset) {
+    const auto f =
+        ok(QStringLiteral("SELECT * FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'THEME'"));
+    ASSERT_TRUE(f.filas);
+    ASSERT_EQ(f.filas->baseTable, QStringLiteral("TA_CONFIGURACION"));
+    cn->updateRow(f.filas->baseTable, f.filas->rowLocators.at(0), {QStringLiteral("Valor")},
+                  {QVariant(QStringLiteral("9"))});
+    EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'THEME'"))
+                  .toString(),
+              QStringLiteral("9"));
+    const QVariant loc = cn->insertRow(QStringLiteral("TA_CONFIGURACION"),
+                                       {QStringLiteral("Clave"), QStringLiteral("PoliticaNegocio")},
+                                       {QVariant(QStringLiteral("OTRA")), QVariant(true)});
+    EXPECT_TRUE(loc.isValid());
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT PoliticaNegocio FROM TA_CONFIGURACION WHERE Clave = 'OTRA'"))
+            .toBool(),
+        true);
+    try {
+        cn->insertRow(QStringLiteral("TA_CONFIGURACION"), {QStringLiteral("Clave")},
+                      {QVariant(QString(60, QLatin1Char('x')))});
+        ADD_FAILURE() << "no error";
+    } catch (const ado::FalloProveedor& e) {
+        EXPECT_EQ(e.records.front().NativeError, 8152);
+    }
+    // A join is not a one-table SELECT: no write-through.
+    const auto j =
+        ok(QStringLiteral("SELECT a.Clave FROM TA_CONFIGURACION a INNER JOIN TA_CONFIGURACION b ON "
+                          "a.Clave = b.Clave"));
+    EXPECT_TRUE(j.filas->baseTable.isEmpty());
+}
+
+}  // namespace
+}  // namespace prueba
