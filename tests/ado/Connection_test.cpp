@@ -97,7 +97,7 @@ TEST_F(Connection, ServerErrorsRaiseAdoNumbersWithNativeRecords) {
         long nativo;
     } casos[] = {
         {"SELECT * FROM NoExiste", ado::kNoSuchTable, 208},
-        {"SELEC * FROM T", ado::kErrorsInCommand, 102},
+        {"SELECT * FROM T WHERE (", ado::kErrorsInCommand, 102},
         {"INSERT INTO T VALUES (1, N'otro')", ado::kIntegrityViolation, 2627},
         {"INSERT INTO T VALUES (2, NULL)", ado::kIntegrityViolation, 515},
         {"INSERT INTO T VALUES (3, N'demasiado largo')", ado::kDataOverflow, 8152},
@@ -136,7 +136,8 @@ TEST_F(Connection, DefaultDatabaseSwitchesAndRefusesUnknownOnes) {
     cn.setDefaultDatabase(QStringLiteral("Otra"));
     EXPECT_EQ(cn.DefaultDatabase().compare(QStringLiteral("Otra"), Qt::CaseInsensitive), 0);
     const platform::RunError e = errorDe([&] { cn.setDefaultDatabase(QStringLiteral("Nada")); });
-    EXPECT_EQ(e.nativeError(), 4060);
+    EXPECT_EQ(e.nativeError(), 911);  // as USE of a missing database
+    EXPECT_EQ(cn.DefaultDatabase().compare(QStringLiteral("Otra"), Qt::CaseInsensitive), 0);
     cn.CommandTimeout = 5;
     cn.setIsolationLevel(ado::adXactReadUncommitted);
     EXPECT_EQ(cn.IsolationLevel(), ado::adXactReadUncommitted);

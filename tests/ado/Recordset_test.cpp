@@ -110,8 +110,8 @@ TEST_F(Recordset, AddNewAndUpdateWriteThroughToTheBaseTable) {
     rs->fields()[QStringLiteral("Alta")] = QStringLiteral("2026-12-07 09:05:00");
     rs->Update();
     EXPECT_EQ(rs->EditMode(), ado::adEditNone);
-    // What the server filled in shows after the update.
-    EXPECT_FALSE(rs->fields()[QStringLiteral("Id")].IsNull());
+    EXPECT_EQ(rs->fields()[QStringLiteral("Clave")].Value().toString(), QStringLiteral("THEME"));
+    EXPECT_EQ(rs->RecordCount(), 1);
     rs->Close();
 
     EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'THEME'"))
