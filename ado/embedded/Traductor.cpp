@@ -249,7 +249,7 @@ class Emisor {
             // Words.
             const QString w = t.texto.toUpper();
             if (w == QLatin1String("SELECT")) {
-                ambitos.push_back({nivel + 1, QString()});
+                ambitos.push_back({nivel, QString()});
                 poner(out, QStringLiteral("SELECT"));
                 if (i + 1 < b && (t_[i + 1].es("DISTINCT") || t_[i + 1].es("ALL"))) {
                     poner(out, t_[++i].texto.toUpper());
