@@ -78,6 +78,24 @@ TEST_F(Demo, OpensWithItsLaunchTextAndHoldsTheFamilysTables) {
               1);
 }
 
+TEST_F(Demo, TheSevenCustomisableTablesAreListedAsTables) {
+    const ado::Lanzamiento l = ado::leerLanzamiento(lanzamiento_);
+    ado::Connection cn;
+    cn.Open(ado::cadenaSqlServer(l), l.usuario, l.clave);
+    QStringList tablas;
+    for (auto rs = cn.OpenSchema(ado::adSchemaTables); !rs->EOF_(); rs->MoveNext()) {
+        if (rs->fields()[QStringLiteral("TABLE_TYPE")].Value().toString() ==
+            QStringLiteral("TABLE")) {
+            tablas << rs->fields()[QStringLiteral("TABLE_NAME")].Value().toString().toUpper();
+        }
+    }
+    for (const char* t : {"V_MA_MANTENIMIENTOS", "V_MA_ARTICULOS", "MA_CUENTASADIC",
+                          "P_MA_EMPRESAS", "MA_CHOFERES", "MA_VEHICULOS", "MA_CUENTAS"}) {
+        EXPECT_TRUE(tablas.contains(QString::fromLatin1(t))) << t;
+    }
+    EXPECT_FALSE(tablas.contains(QStringLiteral("SS_MA_CUENTAS")));  // a view
+}
+
 TEST_F(Demo, DocumentationViewGivesTheDesignersColumnProperties) {
     const ado::Lanzamiento l = ado::leerLanzamiento(lanzamiento_);
     ado::Connection cn;
