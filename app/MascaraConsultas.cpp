@@ -57,7 +57,7 @@ QByteArray RegistroMascara(const MascaraConsulta& m) {
     r += campo(platform::TrimBlancos(m.titulo), kLargoTitulo);
     r += campo(m.fuente, kLargoFuente);
     r += campo(platform::TrimBlancos(m.columnas), kLargoColumnas);
-    r += campo(QString(), kLargoCondicion);
+    r += campo(m.condicion, kLargoCondicion);
     r += "\r\n";
     return r;
 }

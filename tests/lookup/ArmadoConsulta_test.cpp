@@ -1,6 +1,6 @@
 #include "lookup/ArmadoConsulta.h"
 #include "app/MascaraConsultas.h"
-#include "support/TestEnv.h"
+#include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-#include "Demo.h"
 #include "app/Globales.h"
+#include "app/MascaraConsultas.h"
 #include "lookup/Lib_ClsCons3.h"
-#include "support/TestEnv.h"
+#include "tests/lookup/Demo.h"
+#include "tests/support/TestEnv.h"
 #include "ui/OperadorGuionado.h"
 
 #include <gtest/gtest.h>

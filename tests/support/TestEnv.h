@@ -20,3 +20,8 @@ inline QString config() {
 }
 
 }  // namespace testenv
+
+#include <ostream>
+
+// Lets GoogleTest print QStrings as text in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
