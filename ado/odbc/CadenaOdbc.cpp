@@ -83,13 +83,6 @@ std::vector<Tramo> tramos(const QString& s) {
     return salida;
 }
 
-bool esClaveDeClave(const QString& clave) {
-    const QString c = clave.toLower();
-    return c == QLatin1String("pwd") || c == QLatin1String("password") ||
-           c == QLatin1String("jet oledb:database password") ||
-           c == QLatin1String("jet oledb:new database password");
-}
-
 [[noreturn]] void faltaControlador(const QString& texto) {
     throw FalloProveedor{{Error{adErrProviderNotFound, texto, 0, QStringLiteral("IM002"),
                                 QStringLiteral("Quillon ODBC")}}};
@@ -258,18 +251,6 @@ QString valorOdbc(const QString& valor) {
     return QLatin1Char('{') + v + QLatin1Char('}');
 }
 
-QString enmascararCadena(const QString& cadena) {
-    QString salida = cadena;
-    const auto ts = tramos(cadena);
-    // From the end, so earlier offsets stay valid.
-    for (auto it = ts.rbegin(); it != ts.rend(); ++it) {
-        if (esClaveDeClave(it->clave) && it->finValor > it->inicioValor) {
-            salida.replace(it->inicioValor, it->finValor - it->inicioValor, QStringLiteral("****"));
-        }
-    }
-    return salida;
-}
-
 Servidor partirServidor(const QString& servidor) {
     Servidor s;
     QString t = servidor.trimmed();
@@ -315,20 +296,33 @@ CadenaTraducida traducir(const QString& cadena, const QString& usuario, const QS
     }
 
     const QString proveedor = valorDe(partes, {"Provider"}).trimmed();
-    if (proveedor.isEmpty() &&
-        (!valorDe(partes, {"Driver"}).isNull() || !valorDe(partes, {"DSN"}).isNull())) {
-        // Already an ODBC string (a DSN a DBA set up): used as it stands.
+    const bool msdasql = proveedor.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive);
+    if (msdasql || (proveedor.isEmpty() && (!valorDe(partes, {"Driver"}).isNull() ||
+                                            !valorDe(partes, {"DSN"}).isNull()))) {
+        // Already ODBC (a DSN a DBA set up, or OLE DB's bridge to ODBC): the ODBC
+        // part goes to the driver manager as it stands.
         t.plataforma = Plataforma::Odbc;
-        t.driver = valorDe(partes, {"Driver"});
-        t.odbc = cadena.trimmed();
+        const QString extendidas = valorDe(partes, {"Extended Properties"});
+        if (!extendidas.isEmpty()) {
+            t.odbc = extendidas;
+        } else if (msdasql) {
+            for (const auto& [k, v] : partes) {
+                if (k.compare(QLatin1String("Provider"), Qt::CaseInsensitive) != 0) {
+                    agregar(t.odbc, k.toUtf8().constData(), v);
+                }
+            }
+        } else {
+            t.odbc = cadena.trimmed();
+        }
+        const auto odbc = partirCadena(t.odbc);
+        t.driver = valorDe(odbc, {"Driver", "DSN"});
         if (!t.odbc.isEmpty() && !t.odbc.endsWith(QLatin1Char(';'))) {
             t.odbc += QLatin1Char(';');
         }
-        if (!usuario.isEmpty()) {
-            agregar(t.odbc, "UID", usuario);
-        }
-        if (!clave.isEmpty()) {
-            agregar(t.odbc, "PWD", clave);
+        agregar(t.odbc, "UID", usuario);
+        agregar(t.odbc, "PWD", clave);
+        if (clave.isEmpty()) {
+            t.clave = valorDe(odbc, {"PWD", "Password"});
         }
         return t;
     }

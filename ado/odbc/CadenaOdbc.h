@@ -27,10 +27,6 @@ QString valorDe(const std::vector<ParteCadena>& partes, std::initializer_list<co
 // holds ";", a brace, or blanks at either end, so no value can add attributes.
 QString valorOdbc(const QString& valor);
 
-// The connection string with every password value replaced by "****", for
-// anything shown to a person or written to a log.
-QString enmascararCadena(const QString& cadena);
-
 enum class Plataforma { SqlServer, Oracle, Access, Odbc };
 
 // An installed driver as SQLDrivers lists it: its name and its library file.

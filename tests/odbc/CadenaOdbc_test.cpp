@@ -168,6 +168,16 @@ TEST(TraduccionCadena, SqlServerOracleYAccess) {
          QStringLiteral("DSN=Produccion;Database=B;UID=u;PWD=p;"),
          QStringLiteral("u"),
          QStringLiteral("p")},
+        {"OLE DB's bridge to ODBC",
+         QStringLiteral("Provider=MSDASQL.1;Extended Properties=\"DSN=Prod;APP=x\";User ID=u"),
+         {},
+         ajustes(),
+         QStringLiteral("DSN=Prod;APP=x;")},
+        {"OLE DB's bridge without extended properties",
+         QStringLiteral("Provider=MSDASQL;Driver={SQLite3};Database=/tmp/a;b.db;Pwd=x"),
+         {},
+         ajustes(),
+         QStringLiteral("Driver=SQLite3;Database={/tmp/a;b.db};Pwd=x;")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -209,9 +219,9 @@ TEST(TraduccionCadena, SinControladorDiceQueInstalarYQueAjusteLoNombra) {
          ajustes(),
          {QStringLiteral("odbc-mdbtools"), QStringLiteral("AccessDriver")}},
         {"unknown provider",
-         QStringLiteral("Provider=MSDASQL;Data Source=x"),
+         QStringLiteral("Provider=SQLXMLOLEDB;Data Source=x"),
          ajustes(),
-         {QStringLiteral("MSDASQL")}},
+         {QStringLiteral("SQLXMLOLEDB")}},
     };
     for (const Falta& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -254,24 +264,6 @@ TEST(TraduccionCadena, ServidoresYValoresOdbc) {
     EXPECT_EQ(valorOdbc(QStringLiteral("a;b")), QStringLiteral("{a;b}"));
     EXPECT_EQ(valorOdbc(QStringLiteral("}a")), QStringLiteral("{}}a}"));
     EXPECT_EQ(valorOdbc(QStringLiteral(" a")), QStringLiteral("{ a}"));
-}
-
-TEST(TraduccionCadena, LasClavesSeEnmascaran) {
-    using ado::odbc::enmascararCadena;
-    const std::pair<QString, QString> casos[] = {
-        {QStringLiteral("PROVIDER=SQLOLEDB;Server=S;UId=sa;Pwd=Secreta1;"),
-         QStringLiteral("PROVIDER=SQLOLEDB;Server=S;UId=sa;Pwd=****;")},
-        {QStringLiteral("Driver={X};PWD={a;b}};c};UID=u"),
-         QStringLiteral("Driver={X};PWD=****;UID=u")},
-        {QStringLiteral("Provider=OraOLEDB.Oracle.1;Password=ab;cd;"),
-         QStringLiteral("Provider=OraOLEDB.Oracle.1;Password=****;")},
-        {QStringLiteral("Data Source =x.mdb;Jet OLEDB:Database Password=k;"),
-         QStringLiteral("Data Source =x.mdb;Jet OLEDB:Database Password=****;")},
-        {QStringLiteral("Server=S;Pwd=;"), QStringLiteral("Server=S;Pwd=;")},
-    };
-    for (const auto& [cadena, esperado] : casos) {
-        EXPECT_EQ(enmascararCadena(cadena), esperado);
-    }
 }
 
 }  // namespace
