@@ -97,14 +97,59 @@ class Analizador {
             {"DENY", Tipo::Permisos}};
         for (const Par& p : pares) {
             if (t.es(p.palabra)) {
-                return simple(p.tipo);
+                Nodo n = simple(p.tipo);
+                if (p.tipo == Tipo::Exec && n.desde + 1 < n.hasta &&
+                    !t_[n.desde + 1].simbolo('(')) {
+                    int i = n.desde + 1;
+                    if (i + 1 < n.hasta && t_[i].clase == Clase::Variable &&
+                        t_[i + 1].simbolo('=')) {
+                        i += 2;
+                    }
+                    // The procedure's name, then its arguments.
+                    while (i < n.hasta && (t_[i].esNombre() || t_[i].simbolo('.'))) {
+                        ++i;
+                    }
+                    argumentos(i, n.hasta);
+                }
+                return n;
             }
         }
         // A batch may open with a bare procedure name: "sp_rename 'a', 'b'".
         if (primero_ && t.clase == Clase::Palabra && !esReservada(t.texto)) {
-            return simple(Tipo::Exec);
+            Nodo n = simple(Tipo::Exec);
+            argumentos(n.desde + 1, n.hasta);
+            return n;
         }
         error(pos_);
+    }
+
+    // A procedure's arguments: values, optionally "@name =", separated by commas.
+    void argumentos(int i, int fin) {
+        while (i < fin) {
+            if (i + 1 < fin && t_[i].clase == Clase::Variable && t_[i + 1].simbolo('=')) {
+                i += 2;
+            }
+            if (i < fin && (t_[i].simbolo('-') || t_[i].simbolo('+'))) {
+                ++i;
+            }
+            if (i >= fin ||
+                !(t_[i].clase == Clase::Cadena || t_[i].clase == Clase::Numero ||
+                  t_[i].clase == Clase::Variable || t_[i].clase == Clase::Nombre ||
+                  (t_[i].clase == Clase::Palabra &&
+                   (t_[i].es("NULL") || t_[i].es("DEFAULT") || !esReservada(t_[i].texto))))) {
+                error(qMin(i, fin - 1));
+            }
+            ++i;
+            if (i < fin && (t_[i].es("OUTPUT") || t_[i].es("OUT"))) {
+                ++i;
+            }
+            if (i < fin) {
+                if (!t_[i].simbolo(',')) {
+                    error(i);
+                }
+                ++i;
+            }
+        }
     }
 
     Nodo si() {

@@ -54,6 +54,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void abrirArchivo(const QString& archivo);
     void comprobarEnlace() const;
     std::shared_ptr<Lote> analizar(const QString& sql);
+    void verificar(const Lote& lote, const std::vector<Nodo>& nodos);
     void correrLote(const Lote& lote);
     void correrNodo(const Lote& lote, const Nodo& n);
     void correrDml(const Lote& lote, const Nodo& n);

@@ -61,11 +61,30 @@ std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
     }
     lote->nodos = analizarLote(lote->tokens);
     exigirPrimero(*lote);
+    verificar(*lote, lote->nodos);
     if (lotes_.size() >= kMaxLotes) {
         lotes_.clear();
     }
     lotes_.emplace(sql, lote);
     return lote;
+}
+
+// SQL Server compiles the whole batch before running it: a syntax error in any
+// statement runs nothing. Names are resolved later, statement by statement.
+void ConexionEmbebida::verificar(const Lote& lote, const std::vector<Nodo>& nodos) {
+    for (const Nodo& n : nodos) {
+        if (n.tipo == Tipo::Select || n.tipo == Tipo::Insert || n.tipo == Tipo::Update ||
+            n.tipo == Tipo::Delete) {
+            try {
+                plan(lote, n);
+            } catch (const FalloProveedor& f) {
+                if (!f.records.empty() && f.records.front().NativeError == 102) {
+                    throw;
+                }
+            }
+        }
+        verificar(lote, n.hijos);
+    }
 }
 
 ResultadoLote ConexionEmbebida::ejecutar(const QString& sql, int timeoutSeconds) {

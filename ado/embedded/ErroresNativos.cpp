@@ -9,7 +9,6 @@ namespace {
 long numeroAdo(long nativo) {
     switch (nativo) {
         case 208:
-        case 3701:
             return kNoSuchTable;
         case 2627:
         case 2601:

@@ -1,0 +1,91 @@
+// Each native error with its number, SQL Server's message and the ADO number.
+#include "Fixture.h"
+
+namespace prueba {
+namespace {
+
+class Errores : public ServidorLocal {
+  protected:
+    void SetUp() override {
+        ServidorLocal::SetUp();
+        ok(QStringLiteral(
+            "CREATE TABLE T (Codigo nvarchar(5) NOT NULL CONSTRAINT PK_T PRIMARY KEY, "
+            "Nombre nvarchar(10) NULL, Cant int NULL CHECK (Cant >= 0))"));
+        ok(QStringLiteral("INSERT INTO T (Codigo) VALUES ('A')"));
+    }
+};
+
+struct Caso {
+    const char* sql;
+    long nativo;
+    long ado;
+    const char* mensaje;  // empty: not checked
+};
+
+TEST_F(Errores, NativosConSuMensajeYNumeroAdo) {
+    const Caso casos[] = {
+        {"SELECT * FROM NoExiste", 208, ado::kNoSuchTable, "Invalid object name 'NoExiste'."},
+        {"SELECT Falta FROM T", 207, ado::kErrorsInCommand, "Invalid column name 'Falta'."},
+        {"CREATE TABLE t (x int)", 2714, ado::kErrorsInCommand,
+         "There is already an object named 't' in the database."},
+        {"CREATE TABLE U (x int, X int)", 2705, ado::kErrorsInCommand,
+         "Column names in each table must be unique. Column name 'X' in table 'U' is specified "
+         "more than once."},
+        {"INSERT INTO T (Codigo) VALUES ('a')", 2627, ado::kIntegrityViolation,
+         "Violation of PRIMARY KEY constraint 'PK_T'. Cannot insert duplicate key in object "
+         "'dbo.T'."},
+        {"INSERT INTO T (Nombre) VALUES ('x')", 515, ado::kIntegrityViolation,
+         "Cannot insert the value NULL into column 'Codigo', table 'Gestion.dbo.T'; column does "
+         "not allow nulls. "
+         "INSERT fails."},
+        {"UPDATE T SET Codigo = NULL", 515, ado::kIntegrityViolation, ""},
+        {"INSERT INTO T (Codigo, Cant) VALUES ('B', -1)", 547, ado::kIntegrityViolation, ""},
+        {"INSERT INTO T (Codigo, Nombre) VALUES ('C', 'demasiado largo')", 8152, ado::kDataOverflow,
+         "String or binary data would be truncated."},
+        {"SELEC * FROM T", 102, ado::kErrorsInCommand, ""},
+        {"SELECT * FROM T WHERE", 102, ado::kErrorsInCommand, ""},
+        {"SELECT TOP 10 PERCENT * FROM T", 102, ado::kErrorsInCommand,
+         "Incorrect syntax near 'PERCENT'."},
+        {"BEGIN TRY SELECT 1 END TRY", 102, ado::kErrorsInCommand, "Incorrect syntax near 'TRY'."},
+        {"SELECT 'sin cerrar", 105, ado::kErrorsInCommand, ""},
+        {"RAISERROR ('Regla rota', 16, 1)", 50000, ado::kErrorsInCommand, "Regla rota"},
+        {"EXEC sp_inexistente", 2812, ado::kErrorsInCommand,
+         "Could not find stored procedure 'sp_inexistente'."},
+        {"DROP TABLE NoExiste", 3701, ado::kErrorsInCommand, ""},
+        {"ROLLBACK TRANSACTION", 3903, ado::kErrorsInCommand, ""},
+        {"SELECT 1\nCREATE VIEW V AS SELECT 1 AS x", 111, ado::kErrorsInCommand, ""},
+        {"CREATE VIEW V AS SELECT * FROM NoExiste", 208, ado::kNoSuchTable, ""},
+        {"ALTER TABLE T ADD Otra int NOT NULL", 4901, ado::kErrorsInCommand, ""},
+        {"CREATE TABLE W (x sqlvariantx)", 2715, ado::kErrorsInCommand, ""},
+        {"SELECT @x", 137, ado::kErrorsInCommand, "Must declare the scalar variable \"@x\"."},
+    };
+    for (const auto& c : casos) {
+        const ado::Error e = falla(QString::fromUtf8(c.sql));
+        EXPECT_EQ(e.NativeError, c.nativo) << c.sql << " -> " << e.Description.toStdString();
+        EXPECT_EQ(e.Number, c.ado) << c.sql;
+        EXPECT_EQ(e.Source, QStringLiteral("Microsoft OLE DB Provider for SQL Server")) << c.sql;
+        if (*c.mensaje) {
+            EXPECT_EQ(e.Description, QString::fromUtf8(c.mensaje)) << c.sql;
+        }
+    }
+}
+
+TEST_F(Errores, UnErrorDeSintaxisNoEjecutaNadaDelLote) {
+    falla(QStringLiteral("INSERT INTO T (Codigo) VALUES ('Z')\nSELECT FROM WHERE ("));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM T WHERE Codigo = 'Z'")).toInt(), 0);
+}
+
+TEST_F(Errores, UnObjetoInexistenteCortaElLote) {
+    falla(QStringLiteral("SELECT * FROM NoExiste\nINSERT INTO T (Codigo) VALUES ('Z')"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM T WHERE Codigo = 'Z'")).toInt(), 0);
+}
+
+TEST_F(Errores, SqlStateDeCadaError) {
+    EXPECT_EQ(falla(QStringLiteral("SELECT * FROM NoExiste")).SQLState, QStringLiteral("42S02"));
+    EXPECT_EQ(falla(QStringLiteral("INSERT INTO T (Codigo) VALUES ('A')")).SQLState,
+              QStringLiteral("23000"));
+    EXPECT_EQ(falla(QStringLiteral("SELEC 1")).SQLState, QStringLiteral("42000"));
+}
+
+}  // namespace
+}  // namespace prueba
