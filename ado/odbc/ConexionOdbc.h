@@ -41,6 +41,9 @@ class ConexionOdbc final : public ConexionProveedor {
     void updateRow(const QString& table, const QVariant& locator, const QStringList& columns,
                    const std::vector<QVariant>& values) override;
 
+    std::optional<std::vector<QVariant>> leerFila(const QString& table, const QVariant& locator,
+                                                  const QStringList& columns) override;
+
     bool vivo() const override;
 
     // Drops the link under the connection, as a server that goes away does; the

@@ -279,6 +279,52 @@ QVariant ConexionOdbc::insertRow(const QString& table, const QStringList& column
     return localizador;
 }
 
+namespace {
+
+// The locator's columns for a WHERE, and the values to bind for those not null.
+std::vector<ClaveFila> clavesDe(const QVariantMap& localizador, std::vector<QVariant>& parametros) {
+    std::vector<ClaveFila> claves;
+    for (auto it = localizador.cbegin(); it != localizador.cend(); ++it) {
+        claves.emplace_back(it.key(), it.value().isNull());
+        if (!it.value().isNull()) {
+            parametros.push_back(it.value());
+        }
+    }
+    return claves;
+}
+
+}  // namespace
+
+std::optional<std::vector<QVariant>> ConexionOdbc::leerFila(const QString& table,
+                                                            const QVariant& locator,
+                                                            const QStringList& columns) {
+    const QVariantMap localizador = locator.toMap();
+    if (localizador.isEmpty() || columns.isEmpty()) {
+        return std::nullopt;
+    }
+    std::vector<QVariant> parametros;
+    const auto claves = clavesDe(localizador, parametros);
+    try {
+        Sentencia st = nuevaSentencia();
+        std::vector<std::unique_ptr<Parametro>> almacen;
+        comprobar(SQLPrepareW(st.get(), wcm(sentenciaLeerFila(table, columns, claves, dialecto_)),
+                              SQL_NTS),
+                  SQL_HANDLE_STMT, st.get(), nullptr);
+        vincular(*this, st.get(), parametros, almacen);
+        comprobar(SQLExecute(st.get()), SQL_HANDLE_STMT, st.get(), nullptr);
+        Filas f = leerFilas(*this, st.get(), nullptr);
+        if (f.rows.size() != 1) {
+            return std::nullopt;  // gone, or the locator no longer singles it out
+        }
+        return std::move(f.rows.front());
+    } catch (const FalloProveedor&) {
+        if (!vivo_) {
+            throw;
+        }
+        return std::nullopt;  // a column that is an expression, not the table's
+    }
+}
+
 void ConexionOdbc::updateRow(const QString& table, const QVariant& locator,
                              const QStringList& columns, const std::vector<QVariant>& values) {
     const QVariantMap localizador = locator.toMap();
@@ -287,14 +333,8 @@ void ConexionOdbc::updateRow(const QString& table, const QVariant& locator,
             {Error{kRowNotFound, QStringLiteral("No se puede localizar la fila para actualizarla."),
                    0, QStringLiteral("HY109"), fuente_}}};
     }
-    std::vector<ClaveFila> claves;
     std::vector<QVariant> parametros = values;
-    for (auto it = localizador.cbegin(); it != localizador.cend(); ++it) {
-        claves.emplace_back(it.key(), it.value().isNull());
-        if (!it.value().isNull()) {
-            parametros.push_back(it.value());
-        }
-    }
+    const auto claves = clavesDe(localizador, parametros);
     QStringList pk = clavesPrimarias(table);
     QStringList nombres = localizador.keys();
     const auto porNombre = [](const QString& a, const QString& b) {

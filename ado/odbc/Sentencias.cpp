@@ -174,22 +174,40 @@ QString sentenciaInsert(const QString& tabla, const QStringList& columnas, Diale
              marcas.join(QLatin1String(", ")));
 }
 
+namespace {
+
+QString condicionClaves(const std::vector<ClaveFila>& claves, Dialecto d) {
+    QStringList condiciones;
+    for (const auto& [nombre, nulo] : claves) {
+        condiciones << nombreCitado(nombre, d) +
+                           (nulo ? QLatin1String(" IS NULL") : QLatin1String(" = ?"));
+    }
+    return condiciones.join(QLatin1String(" AND "));
+}
+
+}  // namespace
+
+QString sentenciaLeerFila(const QString& tabla, const QStringList& columnas,
+                          const std::vector<ClaveFila>& claves, Dialecto d) {
+    QStringList nombres;
+    for (const QString& c : columnas) {
+        nombres << nombreCitado(c, d);
+    }
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+        .arg(nombres.join(QLatin1String(", ")), nombreCitado(tabla, d), condicionClaves(claves, d));
+}
+
 QString sentenciaUpdate(const QString& tabla, const QStringList& columnas,
                         const std::vector<ClaveFila>& claves, Dialecto d, bool unaFila) {
     QStringList asignaciones;
     for (const QString& c : columnas) {
         asignaciones << nombreCitado(c, d) + QLatin1String(" = ?");
     }
-    QStringList condiciones;
-    for (const auto& [nombre, nulo] : claves) {
-        condiciones << nombreCitado(nombre, d) +
-                           (nulo ? QLatin1String(" IS NULL") : QLatin1String(" = ?"));
-    }
     const QString tope =
         unaFila && d == Dialecto::SqlServer ? QStringLiteral("TOP (1) ") : QString();
     return QStringLiteral("UPDATE %1%2 SET %3 WHERE %4")
         .arg(tope, nombreCitado(tabla, d), asignaciones.join(QLatin1String(", ")),
-             condiciones.join(QLatin1String(" AND ")));
+             condicionClaves(claves, d));
 }
 
 }  // namespace ado::odbc

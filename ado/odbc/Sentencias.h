@@ -39,4 +39,8 @@ using ClaveFila = std::pair<QString, bool>;
 QString sentenciaUpdate(const QString& tabla, const QStringList& columnas,
                         const std::vector<ClaveFila>& claves, Dialecto d, bool unaFila);
 
+// SELECT c1, c2 FROM t WHERE k1 = ? AND k2 IS NULL: one row read back by its locator.
+QString sentenciaLeerFila(const QString& tabla, const QStringList& columnas,
+                          const std::vector<ClaveFila>& claves, Dialecto d);
+
 }  // namespace ado::odbc
