@@ -31,6 +31,13 @@ QString lanzamientoExistente(const QString& claveAdmin) {
 
 void ejecutarDemo(const OpcionesDemo& op) {
     const QString claveDada = QString::fromStdString(op.claveAdmin);
+    // The launch text cuts values at ";" and drops every "=": such a password
+    // could never be given back to the program.
+    if (claveDada.contains(u';') || claveDada.contains(u'=') || claveDada != claveDada.trimmed()) {
+        throw Fallo(QStringLiteral("la clave del administrador no puede llevar \";\", \"=\" ni "
+                                   "blancos al principio o al final"),
+                    2);
+    }
     const bool creado = !ado::demo::existe();
     QString lanzamiento;
     if (creado) {
