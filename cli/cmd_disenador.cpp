@@ -3,6 +3,7 @@
 #include "app/Inicio.h"
 #include "cli/Comandos.h"
 #include "db/DB_Dll.h"
+#include "designer/qt/PrimerPintado.h"
 #include "designer/qt/frmperscampos.h"
 #include "ui/Operador.h"
 #include "ui/qt/OperadorQt.h"
@@ -30,6 +31,9 @@ int abrirDisenador(int argc, char** argv, const QString& parametros) {
     designer::frmperscampos ventana(db::principal());
     if (!ventana.Cargar()) {
         return 1;
+    }
+    if (qEnvironmentVariableIsSet("QUILLON_MEDIR_ARRANQUE")) {
+        designer::salirAlPrimerPintado(&ventana);  // the start-up benchmark's stopwatch
     }
     ventana.show();
     return app.exec();

@@ -70,6 +70,12 @@ QStringList Disenador::sqlGrabar(QString* error) {
     }
     const QString T = tabla.trimmed();
     const bool conRegla = editor.chkValida && !editor.txtValidationRule.trimmed().isEmpty();
+    if (editor.chkValida && !conRegla) {
+        // Saving would drop the rule or leave the column without one, silently.
+        return fallar(
+            QStringLiteral("Genere la regla con el botón Generar antes de grabar, o "
+                           "desmarque Regla de Validación."));
+    }
     QStringList sql{kBegin};
     if (CampoNuevo) {
         const QString porNombre = textos::validarNombre(editor.txtFieldName);

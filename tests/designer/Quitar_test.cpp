@@ -1,0 +1,192 @@
+// Removing a custom column by rebuilding its table, against the demo server:
+// what stays, what goes, and that any failure leaves the table exactly as it was.
+#include "designer/LectorDefinicion.h"
+#include "designer/Reconstruccion.h"
+#include "platform/ArchivoTexto.h"
+#include "scripts/Ejecutar.h"
+#include "tests/designer/ConDemo.h"
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+using prueba::ConDemo;
+
+namespace {
+
+// Everything a rebuild must keep, as text: columns with type, size,
+// nullability and default; keys and indexes; triggers; every row.
+QString foto(ConDemo& t, db::DB_Dll& base, const QString& tabla,
+             std::function<QStringList(const QString&)> filas) {
+    const designer::DefinicionTabla def = designer::leerDefinicion(base, tabla);
+    QStringList partes;
+    for (const auto& c : def.columnas) {
+        partes << QStringLiteral("col %1 %2 nulos=%3 def=%4 (%5) id=%6")
+                      .arg(c.nombre, designer::tipoDeclarado(c))
+                      .arg(c.nulos)
+                      .arg(c.porDefecto, c.nombrePorDefecto)
+                      .arg(c.identidad);
+    }
+    for (const auto& i : def.indices) {
+        partes << QStringLiteral("idx %1 pk=%2 u=%3 %4")
+                      .arg(i.nombre)
+                      .arg(i.clavePrimaria)
+                      .arg(i.unico)
+                      .arg(i.columnas.join(','));
+    }
+    for (int k = 0; k < def.triggers.size(); ++k) {
+        partes << QStringLiteral("tr %1 %2").arg(def.nombresTriggers.value(k), def.triggers[k]);
+    }
+    partes << filas(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(tabla));
+    return partes.join('\n');
+}
+
+}  // namespace
+
+class Quitar : public ConDemo {
+  protected:
+    QString fotoDe(const QString& tabla) {
+        return foto(*this, base(), tabla, [this](const QString& sql) { return filas(sql); });
+    }
+
+    // Confirms the removal and gives the deletion password the runner asks for.
+    void confirmar() {
+        operador.responder(ui::kYes);
+        operador.responderTexto(QStringLiteral("KXPT@"));
+    }
+};
+
+TEST_F(Quitar, RemovesTheColumnAndKeepsEverythingElse) {
+    ASSERT_TRUE(agregar("MA_CHOFERES", "Antiguedad", "int", "", "18", ">", "15", "Edad invalida"));
+    ASSERT_TRUE(agregar("MA_CHOFERES", "Region", "nvarchar", "12", "'Norte'"));
+    ASSERT_TRUE(agregar("MA_CHOFERES", "Memo", "nvarchar", "40", "", "<>", "x", "No x"));
+    ASSERT_EQ(ejecutar("UPDATE MA_CHOFERES SET P_Antiguedad = 40, P_Memo = Nombre"), "");
+    const QString sinMemo = fotoDe("MA_CHOFERES");
+
+    d->seleccionarTabla("MA_CHOFERES");
+    d->seleccionarCampo(indiceDe("P_Memo"));
+    ASSERT_TRUE(barra.BorrarEnabled());
+    confirmar();
+    d->comando("BORRAR");
+    EXPECT_EQ(operador.pendientes(), 0u);
+    // The operator was asked with the column and the table named.
+    ASSERT_FALSE(operador.mostrados().empty());
+    EXPECT_TRUE(operador.mostrados().front().prompt.contains("P_Memo"));
+    EXPECT_TRUE(operador.mostrados().front().prompt.contains("MA_CHOFERES"));
+    EXPECT_FALSE(d->campos.contains("P_Memo"));
+
+    // Rows, the other columns with their defaults, keys, indexes and the other
+    // column's rule are as before, without the removed column.
+    QStringList esperado;
+    for (const QString& l : sinMemo.split('\n')) {
+        if (!l.contains("P_Memo")) {
+            esperado << l;
+        }
+    }
+    QStringList ahora = fotoDe("MA_CHOFERES").split('\n');
+    // Row lines lose their last value (the removed column was the last one).
+    for (QString& l : esperado) {
+        if (!l.startsWith("col ") && !l.startsWith("idx ") && !l.startsWith("tr ")) {
+            l = l.section('|', 0, -2);
+        }
+    }
+    EXPECT_EQ(ahora, esperado);
+    EXPECT_TRUE(ejecutar("INSERT INTO MA_CHOFERES (Codigo, Nombre, Activo, P_Antiguedad) VALUES "
+                         "('Q1', 'N', 1, 3)")
+                    .contains("Edad invalida"));
+    EXPECT_EQ(ejecutar("INSERT INTO MA_CHOFERES (Codigo, Nombre) VALUES ('Q2', 'N')"), "");
+    EXPECT_EQ(uno("SELECT P_Region, P_Antiguedad, Activo FROM MA_CHOFERES WHERE Codigo = 'Q2'"),
+              "Norte|18|true");
+    // The script stays in the temporary folder.
+    EXPECT_TRUE(QFile::exists(d->ultimoScript()));
+    EXPECT_TRUE(d->ultimoScript().startsWith(QDir(testenv::temp()).absolutePath()));
+}
+
+TEST_F(Quitar, RemovesTheOnlyCustomColumnOfAPlainTable) {
+    ASSERT_TRUE(agregar("V_MA_ARTICULOS", "Origen", "nvarchar", "20"));
+    const QString antes = fotoDe("V_MA_ARTICULOS");
+    d->seleccionarCampo(indiceDe("P_Origen"));
+    confirmar();
+    EXPECT_TRUE(d->BorrarCampo());
+    EXPECT_EQ(fotoDe("V_MA_ARTICULOS").split('\n').filter("idx ").join('\n'),
+              antes.split('\n').filter("idx ").join('\n'));
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = "
+                  "'V_MA_ARTICULOS' AND COLUMN_NAME = 'P_Origen'"),
+              "0");
+}
+
+TEST_F(Quitar, RefusalsLeaveTheTableAlone) {
+    ASSERT_TRUE(agregar("P_MA_EMPRESAS", "Rubro", "nvarchar", "20"));
+    const QString antes = fotoDe("P_MA_EMPRESAS");
+    d->seleccionarCampo(indiceDe("P_Rubro"));
+
+    operador.responder(ui::kNo);  // the operator thinks again
+    EXPECT_FALSE(d->BorrarCampo());
+
+    operador.responder(ui::kYes);
+    operador.responderTexto(QStringLiteral("otra"));  // wrong deletion password
+    EXPECT_FALSE(d->BorrarCampo());
+    EXPECT_EQ(fotoDe("P_MA_EMPRESAS"), antes);
+
+    d->seleccionarCampo(0);  // not a custom column
+    const std::size_t vistos = operador.mostrados().size();
+    EXPECT_FALSE(d->BorrarCampo());
+    EXPECT_TRUE(operador.mostrados().at(vistos).prompt.contains("campos personalizados"));
+    EXPECT_EQ(fotoDe("P_MA_EMPRESAS"), antes);
+}
+
+// The rebuild is cut short before each of its statements in turn: the runner
+// stops at the injected failure and the table is exactly as it was every time.
+TEST_F(Quitar, AFailureAtAnyStatementLeavesTheTableUnchanged) {
+    ASSERT_TRUE(
+        agregar("MA_CUENTASADIC", "Limite", "money", "", "0", ">", "-1", "Limite invalido"));
+    ASSERT_TRUE(agregar("MA_CUENTASADIC", "Aviso", "nvarchar", "40", "'-'", "<>", "x", "No x"));
+    const QString antes = fotoDe("MA_CUENTASADIC");
+    const designer::DefinicionTabla def = designer::leerDefinicion(base(), "MA_CUENTASADIC");
+    const QStringList lotes = designer::lotesQuitarCampo(def, "P_Aviso");
+    ASSERT_GT(lotes.size(), 8);
+    const QString ruta = QDir(testenv::temp()).filePath("falla.TXT");
+    for (int k = 1; k < lotes.size(); ++k) {
+        SCOPED_TRACE(k);
+        QStringList conFalla = lotes;
+        conFalla.insert(k, QStringLiteral("RAISERROR ('falla inyectada', 16, 1)"));
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("\xEF\xBB\xBF" + designer::textoScript(conFalla).toUtf8());
+        f.close();
+        bool permitir = true;
+        scripts::OpcionesEjecutar op;
+        op.detenerEnError = true;
+        op.mensajeFinal = false;
+        const scripts::ResultadoEjecutar r =
+            scripts::Ejecutar(ruta, nullptr, QString(), permitir, false, op);
+        EXPECT_TRUE(r.detenido);
+        EXPECT_TRUE(r.descripcionError.contains("falla inyectada"))
+            << r.descripcionError.toStdString();
+        EXPECT_EQ(fotoDe("MA_CUENTASADIC"), antes);
+    }
+}
+
+// A missing object is an error the runner usually tolerates; here it must stop
+// the rebuild after the old table was already dropped, and undo that drop.
+TEST_F(Quitar, AToleratedErrorAfterTheDropStillUndoesEverything) {
+    ASSERT_TRUE(agregar("V_MA_MANTENIMIENTOS", "Taller", "nvarchar", "20", "'Propio'"));
+    const QString antes = fotoDe("V_MA_MANTENIMIENTOS");
+    const designer::DefinicionTabla def = designer::leerDefinicion(base(), "V_MA_MANTENIMIENTOS");
+    QStringList lotes = designer::lotesQuitarCampo(def, "P_Taller");
+    const int corte = static_cast<int>(lotes.indexOf(QRegularExpression("^DROP TABLE.*"))) + 1;
+    ASSERT_GT(corte, 1);
+    lotes.insert(corte, QStringLiteral("SELECT * FROM tabla_que_no_existe"));
+    const QString ruta = QDir(testenv::temp()).filePath("tolerado.TXT");
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(designer::textoScript(lotes).toUtf8());
+    f.close();
+    bool permitir = true;
+    scripts::OpcionesEjecutar op;
+    op.detenerEnError = true;
+    op.mensajeFinal = false;
+    EXPECT_TRUE(scripts::Ejecutar(ruta, nullptr, QString(), permitir, false, op).detenido);
+    EXPECT_EQ(fotoDe("V_MA_MANTENIMIENTOS"), antes);
+}
