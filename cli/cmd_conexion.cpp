@@ -37,7 +37,9 @@ QString unaLinea(QString texto) {
     QString motivo;
     if (base.gCnn->errors().Count() > 0) {
         const ado::Error& e = base.gCnn->errors().Item(0);
-        motivo = QStringLiteral("error %1: %2").arg(e.NativeError).arg(e.Description);
+        motivo = QStringLiteral("error %1: %2")
+                     .arg(e.NativeError != 0 ? e.NativeError : e.Number)
+                     .arg(unaLinea(e.Description));
     } else if (!s.operador.mostrados().empty()) {
         motivo = unaLinea(s.operador.mostrados().back().prompt);
     } else {
