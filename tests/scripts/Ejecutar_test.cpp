@@ -103,7 +103,7 @@ TEST_F(EjecutarTest, OtherErrorsAreLoggedInSixLineGroupsAndShown) {
 TEST_F(EjecutarTest, AutomaticaInAnyCaseLogsButTellsNoOne) {
     app::gParametroAdicional = "AUTOMATICA";
     const QString ruta =
-        escribir("auto.sql", "SELECT * FROM TABLA_QUE_NO_EXISTE_X\nGO\nSELECT 1/0");
+        escribir("auto.sql", "CREATE TABLE T (id int NULL)\nGO\nSELECT nada FROM T\n");
     const ResultadoEjecutar r = correr(ruta);
     EXPECT_TRUE(r.erroresRegistrados);
     EXPECT_FALSE(leer(r.archivoErrores).isEmpty());
@@ -188,8 +188,8 @@ TEST_F(EjecutarTest, UnicodeScriptsByTheirByteOrderMark) {
     correr(escribirBytes("utf16le.sql", codificar(QStringConverter::Utf16LE, texto.arg(2))));
     correr(escribirBytes("utf16be.sql", codificar(QStringConverter::Utf16BE, texto.arg(3))));
     // Without a mark: the family's Windows-1252.
-    correr(
-        escribirBytes("ansi.sql", QByteArray("INSERT INTO T VALUES (4, N'\xD1and\xFA \x80')\n")));
+    correr(escribirBytes("ansi.sql", QByteArray("INSERT INTO T VALUES (4, N'\xD1"
+                                                "and\xFA \x80')\n")));
     EXPECT_EQ(filas("SELECT id, nombre FROM T ORDER BY id"),
               QStringList({"1|Ñandú €", "2|Ñandú €", "3|Ñandú €", "4|Ñandú €"}));
 }
@@ -227,7 +227,7 @@ TEST_F(EjecutarTest, StoppingAtTheFirstErrorLeavesTheDatabaseAsBefore) {
                                   "GO\n"
                                   "DELETE FROM A\n"
                                   "GO\n"
-                                  "INSERT INTO A (id, columna_mala) VALUES (2, 3)\n"
+                                  "INSERT INTO NO_EXISTE (id) VALUES (2)\n"
                                   "GO\n"
                                   "CREATE TABLE DESPUES (id int NULL)\n"
                                   "GO\n"
@@ -236,7 +236,8 @@ TEST_F(EjecutarTest, StoppingAtTheFirstErrorLeavesTheDatabaseAsBefore) {
     o.detenerEnError = true;
     const ResultadoEjecutar r = correr(ruta, false, o);
     EXPECT_TRUE(r.detenido);
-    EXPECT_EQ(r.errorNativo, 207);
+    // Even an error a plain run tolerates (a missing object) stops it.
+    EXPECT_EQ(r.errorNativo, 208) << r.descripcionError.toStdString();
     EXPECT_TRUE(r.erroresRegistrados);
     EXPECT_FALSE(existe("Tmp_A"));
     EXPECT_FALSE(existe("DESPUES"));
@@ -244,4 +245,27 @@ TEST_F(EjecutarTest, StoppingAtTheFirstErrorLeavesTheDatabaseAsBefore) {
     // The connection is usable and out of any transaction.
     ejecutar({"CREATE TABLE LUEGO (id int NULL)"});
     EXPECT_TRUE(existe("LUEGO"));
+}
+
+TEST_F(EjecutarTest, TheAccountsViewFollowsTheConfidentialitySetting) {
+    ejecutar(
+        {"CREATE TABLE MA_CUENTAS (CODIGO nvarchar(15) NOT NULL)",
+         "CREATE TABLE MA_CUENTAS_USUARIOS (Cuenta nvarchar(15) NULL, GrupoUser nvarchar(50) NULL)",
+         "CREATE TABLE TA_USUARIOS (Nombre nvarchar(50) NULL, Grupo nvarchar(50) NULL)",
+         "INSERT INTO MA_CUENTAS VALUES ('C1')", "INSERT INTO MA_CUENTAS VALUES ('C2')",
+         "INSERT INTO MA_CUENTAS_USUARIOS VALUES ('C1', 'G1')",
+         "INSERT INTO TA_USUARIOS VALUES ('sa', 'G1')"});
+    const char* const vista = "CREATE VIEW dbo.SS_MA_CUENTAS AS SELECT 'otra' AS x\nGO\n";
+    // Only the views and complete scripts have the view rewritten.
+    correr(escribir("otros.sql", vista));
+    EXPECT_EQ(filas("SELECT * FROM SS_MA_CUENTAS"), QStringList({"otra"}));
+    ejecutar({"DROP VIEW SS_MA_CUENTAS"});
+
+    correr(escribir("Vistas.sql", vista));
+    EXPECT_EQ(filas("SELECT CODIGO FROM SS_MA_CUENTAS ORDER BY CODIGO"), QStringList({"C1", "C2"}));
+    ejecutar({"DROP VIEW SS_MA_CUENTAS",
+              "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('SS_Confidencialidad', 'SI')"});
+
+    correr(escribir("Vistas.sql", vista));
+    EXPECT_EQ(filas("SELECT CODIGO FROM SS_MA_CUENTAS"), QStringList({"C1"}));
 }

@@ -38,6 +38,11 @@ inline void abrirBaseNueva() {
     db.OpenServerADODB(false, 3, QString(), true, false);
     ASSERT_TRUE(db.gOpenFlag);
     db.gCnn->errors().Clear();
+    // Every database of the family has its shared settings table.
+    db.gCnn->Execute(QStringLiteral(
+        "CREATE TABLE TA_CONFIGURACION (Grupo nvarchar(50) NULL, Clave nvarchar(100) NOT NULL, "
+        "Valor nvarchar(255) NULL, ValorAux nvarchar(255) NULL, PoliticaNegocio bit NOT NULL "
+        "DEFAULT 0)"));
 }
 
 // Runs statements directly on the connection (set-up, not under test).

@@ -113,7 +113,8 @@ TEST_F(VerificaTest, PercepcionTableOnlyWhenMissing) {
     ejecutar(
         {"INSERT INTO V_TA_Percepcion (idPercepcion, Descripcion, Percepcion) VALUES ('1', "
          "'Una', 3)"});
-    EXPECT_EQ(filas("SELECT MinimoNoImponible, IVA FROM V_TA_Percepcion"), QStringList({"0|0"}));
+    EXPECT_EQ(filas("SELECT MinimoNoImponible, IVA FROM V_TA_Percepcion"),
+              QStringList({"0|false"}));
     EXPECT_FALSE(verifica.ejecutar(o).tablaCreada);
     EXPECT_EQ(filas("SELECT idPercepcion FROM V_TA_Percepcion"), QStringList({"1"}));
 }
@@ -152,15 +153,15 @@ TEST_F(VerificaTest, TheCatalogueAddsWhatIsMissingAndTwiceGivesTheSameDatabase) 
     const QStringList una = esquema();
 
     // A column present with another size is left as it is.
-    EXPECT_TRUE(una.contains("MV_APLICACION|UNEGOCIO|202|10|YES") ||
-                una.filter("MV_APLICACION|UNEGOCIO|").value(0).contains("|10|"))
+    EXPECT_TRUE(una.contains("MV_APLICACION|UNEGOCIO|130|10|true"))
         << una.filter("MV_APLICACION|UNEGOCIO").join(",").toStdString();
     EXPECT_EQ(una.filter("MV_APLICACION|").size(), 7);
     EXPECT_EQ(una.filter("V_MA_PRECIOS|").size(), 23);
-    // A NOT NULL column with a default fills the rows already there.
+    // A NOT NULL column with a default fills the rows already there; a nullable
+    // one leaves them null.
     EXPECT_EQ(filas("SELECT IdArticulo, TipoLista, PRECIO6 FROM V_MA_PRECIOS ORDER BY IdArticulo"),
-              QStringList({"A1|V|0", "A2|V|0"}));
-    EXPECT_TRUE(una.filter("V_MA_PRECIOS|TIPOLISTA|").value(0).endsWith("|NO"));
+              QStringList({"A1|V|", "A2|V|"}));
+    EXPECT_TRUE(una.contains("V_MA_PRECIOS|TIPOLISTA|130|1|false"));
     // Tables the database lacks get nothing and cost no message.
     EXPECT_FALSE(existe("V_TA_INTERFACES"));
     EXPECT_EQ(op.mensajes(), QStringList({"PROCESO FINALIZADO"}));
