@@ -76,6 +76,10 @@ QString textoEntradaEscritorio(const QString& programa) {
 }
 
 QString crearAccesoDirecto(const QString& carpeta, const QString& programa) {
+#ifdef Q_OS_WIN
+    // Windows needs a shell link (.lnk), which this build does not write.
+    fallo(QStringLiteral("este sistema necesita un acceso directo .lnk"));
+#endif
     QString destino = carpeta;
     if (destino.isEmpty()) {
         destino = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);

@@ -25,8 +25,11 @@ const QString kClaveAdmin = QStringLiteral("Clave-Demo-1");
 class Arranque : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!ado::demo::existe()) {
-            ado::demo::crear(kClaveAdmin, QStringLiteral("Clave-Estadisticas-1"));
+        if (ado::demo::existe()) {
+            ado::demo::restablecerAdministrador(kClaveAdmin);
+        } else {
+            ado::demo::crear(kClaveAdmin, QStringLiteral("QX_ESTADISTICAS"),
+                             QStringLiteral("Clave-Estadisticas-1"));
         }
     }
 

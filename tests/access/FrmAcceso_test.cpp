@@ -116,7 +116,6 @@ TEST_F(Dialogo, EmptyBoxesShowTheirHintSelectedAndTypingReplacesIt) {
     const std::pair<const char*, QString> hints[] = {
         {"TxtServidor", QStringLiteral("ingrese el nombre del servidor e instancia")},
         {"TxtDbName", QStringLiteral("ingrese el nombre de la base de datos")},
-        {"TxtUserId", QStringLiteral("Ingrese el usuario")},
     };
     for (const auto& [nombre, hint] : hints) {
         EXPECT_EQ(caja(frm, nombre)->text(), hint) << nombre;
@@ -124,8 +123,18 @@ TEST_F(Dialogo, EmptyBoxesShowTheirHintSelectedAndTypingReplacesIt) {
     }
     EXPECT_EQ(caja(frm, "TxtUserPassword")->text(), QString());
 
-    QTest::keyClicks(caja(frm, "TxtUserId"), QStringLiteral("sa"));
-    EXPECT_EQ(caja(frm, "TxtUserId")->text(), QStringLiteral("sa"));
+    // The login box shows its hint when it gets the focus.
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    QLineEdit* usuario = caja(frm, "TxtUserId");
+    EXPECT_EQ(usuario->text(), QString());
+    usuario->setFocus();
+    QTest::qWait(20);
+    EXPECT_EQ(usuario->text(), QStringLiteral("Ingrese el usuario"));
+    EXPECT_EQ(usuario->selectedText(), QStringLiteral("Ingrese el usuario"));
+    QTest::keyClicks(usuario, QStringLiteral("sa"));
+    EXPECT_EQ(usuario->text(), QStringLiteral("sa"));
+
     // Clearing a box brings its hint back.
     caja(frm, "TxtDbName")->setText(QStringLiteral("X"));
     caja(frm, "TxtDbName")->clear();
@@ -143,6 +152,7 @@ TEST_F(Dialogo, ChoosingARegisteredConnectionSplitsServerAndPortAndEmptiesTheLog
     registrar(QStringLiteral("OTRA / SRV02"), QStringLiteral("OTRA"), QStringLiteral("srv02"));
     registrar(QStringLiteral("MA_BASE / SRV01"), kBase, QStringLiteral("srv01:1500"));
     FrmAcceso frm(logica());
+    frm.show();
     ASSERT_EQ(lista(frm)->count(), 2);
     // The first entry is chosen on load.
     EXPECT_EQ(caja(frm, "TxtServidor")->text(), QStringLiteral("srv02"));
@@ -169,14 +179,17 @@ TEST_F(Dialogo, DoubleClickChoosesAndAccepts) {
     frm.show();
     QListWidget* l = lista(frm);
     const QPoint punto = l->visualItemRect(l->item(0)).center();
+    // The first click of a double click arrives as a click of its own.
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, punto);
     QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, punto);
     EXPECT_TRUE(frm.Aceptar());
     EXPECT_FALSE(frm.isVisible());
-    EXPECT_EQ(frm.leer().TxtServidor, QStringLiteral("SRV01"));
+    EXPECT_EQ(frm.leer().TxtServidor, QStringLiteral("srv01"));
 }
 
 TEST_F(Dialogo, RegisteringAKnownConnectionIsRefusedInAnyCase) {
-    registrar(QStringLiteral("MA_BASE / SRV01"), kBase, QStringLiteral("srv01:1433"));
+    // A line written by hand in mixed case names the same connection.
+    registrar(QStringLiteral("Ma_Base / Srv01"), kBase, QStringLiteral("srv01:1433"));
     const QByteArray antes = pruebas::leerBytes(ruta());
     FrmAcceso frm(logica());
     caja(frm, "TxtServidor")->setText(QStringLiteral(" Srv01:1500 "));

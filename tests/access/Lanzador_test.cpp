@@ -29,7 +29,7 @@ TEST(TextoParametros, IsBuiltInTheFamilysOrder) {
 
 TEST(OrdenMenuExes, EachWayOfNamingTheProgram) {
     QTemporaryDir carpeta;
-    const QString base = QDir(carpeta.path()).filePath(QString());
+    const QString base = carpeta.path() + QLatin1Char('/');
     const QString parametros = acceso::textoParametros(kValores, QStringLiteral("P"));
     const QString argumento = parametros.mid(1);  // the separating blank goes
     ASSERT_TRUE(argumento.startsWith(QStringLiteral("; @server=")));
