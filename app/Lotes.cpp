@@ -114,6 +114,14 @@ long GActualizarDatoScript(const QStringList& Sentencias, bool& HayError, long& 
                 return;
             }
             Script = script;
+            if (base.gCnn->State() != ado::adStateOpen) {
+                // Nothing would run and no provider message would say so: this
+                // must not read as a committed batch.
+                HayError = true;
+                TextoError = QStringLiteral("La conexion con la base de datos esta cerrada");
+                throw platform::RunError(ado::adErrInvalidConnection, TextoError,
+                                         QStringLiteral("GActualizarDatoScript"));
+            }
             QString ejecutada = script;
             base.EjecutaConsultaSQL(ejecutada);
         },

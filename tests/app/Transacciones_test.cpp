@@ -83,6 +83,16 @@ TEST_F(Transacciones, DuplicadaIgnoradaOSinMensaje) {
     EXPECT_EQ(contar("SELECT COUNT(*) FROM AUX_ERR"), 2);
 }
 
+TEST_F(Transacciones, ConexionCerradaNoSeDaPorConfirmada) {
+    db::principal().gCnn->Close();
+    operador.responder(ui::kAbort);
+    correr({"INSERT INTO Clientes (Codigo) VALUES ('T3')"});
+    EXPECT_TRUE(hayError);
+    ASSERT_EQ(operador.mostrados().size(), 1u);
+    EXPECT_TRUE(operador.mostrados()[0].title.contains(QStringLiteral("GActualizarDatoScript")));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM Clientes WHERE Codigo = 'T3'"), 0);
+}
+
 TEST_F(Transacciones, SinTablaAuxErrSePierdeEnSilencio) {
     prueba::ejecutar(prueba::kBase, {"DROP TABLE AUX_ERR"});
     QString proceso;
