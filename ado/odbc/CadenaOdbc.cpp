@@ -117,7 +117,7 @@ ControladorOdbc elegirControlador(const std::vector<ControladorOdbc>& instalados
             return *c;
         }
         faltaControlador(
-            QStringLiteral("El controlador ODBC \"%1\" indicado en %2 no esta instalado. %3 "
+            QStringLiteral("El controlador ODBC \"%1\" indicado en %2 no esta instalado. %3, "
                            "o corrija esa clave.")
                 .arg(ajuste, textoAjuste(clave), paquetes));
     }
@@ -135,7 +135,7 @@ ControladorOdbc elegirControlador(const std::vector<ControladorOdbc>& instalados
             }
         }
     }
-    faltaControlador(QStringLiteral("No hay ningun controlador ODBC %1 instalado. %2 o indique el "
+    faltaControlador(QStringLiteral("No hay ningun controlador ODBC %1 instalado. %2, o indique el "
                                     "nombre del controlador en %3.")
                          .arg(clase, paquetes, textoAjuste(clave)));
 }

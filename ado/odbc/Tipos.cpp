@@ -2,6 +2,9 @@
 
 #include "ado/Constantes.h"
 
+#ifdef _WIN32
+#include <windows.h>  // the system ODBC headers need it first
+#endif
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>

@@ -4,9 +4,7 @@
 #include "ado/odbc/Sentencias.h"
 #include "ado/odbc/Tipos.h"
 
-#include <sql.h>
-#include <sqlext.h>
-#include <sqlucode.h>
+#include "ado/odbc/Manejadores.h"  // ODBC's type numbers
 
 #include "tests/odbc/Impresion.h"
 
