@@ -34,11 +34,14 @@ DB_Dll& estadisticas() {
     return objeto;
 }
 
-void terminarPrograma(int codigo) {
+void terminarPrograma(int codigo, const QString& motivo) {
     if (terminador()) {
         terminador()(codigo);
     }
     // The installed end returned (or none is installed): leave now.
+    if (!motivo.isEmpty()) {
+        std::fprintf(stderr, "%s\n", motivo.toUtf8().constData());
+    }
     std::fflush(nullptr);
     std::exit(codigo);
 }

@@ -141,7 +141,9 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs,
                         textos::mensajeConexionPerdida(p.gDBName, p.gServidor),
                         ui::mb::kYesNo + ui::mb::kCritical, textos::kTituloConexionPerdida);
                     if (r != ui::kYes) {
-                        terminarPrograma(1);
+                        terminarPrograma(1, QStringLiteral("Se perdio la conexion con la base "
+                                                           "de datos %1 del servidor %2")
+                                                .arg(p.gDBName, p.gServidor));
                     }
                 }
             }
