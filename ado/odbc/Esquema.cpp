@@ -8,6 +8,7 @@ namespace ado::odbc {
 namespace {
 
 constexpr long adErrFeatureNotAvailable = 3251;
+constexpr int adUnsignedSmallInt = 18;  // the columns rowset's DATA_TYPE and NUMERIC_PRECISION
 
 // DBCOLUMNFLAGS bits of the columns rowset.
 constexpr int kFlagEscrituraDesconocida = 0x8;
@@ -81,11 +82,11 @@ Filas filasColumnas(const Filas& odbc, const std::vector<QVariant>& r, bool cata
                  columna("COLUMN_DEFAULT", adVarWChar),
                  columna("COLUMN_FLAGS", adInteger),
                  columna("IS_NULLABLE", adBoolean),
-                 columna("DATA_TYPE", adSmallInt),
+                 columna("DATA_TYPE", adUnsignedSmallInt),
                  columna("TYPE_GUID", adGUID),
                  columna("CHARACTER_MAXIMUM_LENGTH", adInteger),
                  columna("CHARACTER_OCTET_LENGTH", adInteger),
-                 columna("NUMERIC_PRECISION", adSmallInt),
+                 columna("NUMERIC_PRECISION", adUnsignedSmallInt),
                  columna("NUMERIC_SCALE", adSmallInt),
                  columna("DATETIME_PRECISION", adInteger),
                  columna("CHARACTER_SET_CATALOG", adVarWChar),
