@@ -4,7 +4,9 @@
 #include "ado/FormatoResultado.h"
 #include "ado/Lanzamiento.h"
 #include "ado/Recordset.h"
+#include "app/Inicio.h"
 #include "cli/Comandos.h"
+#include "db/DB_Dll.h"
 #include "platform/RunError.h"
 
 #include <cstdio>
@@ -13,14 +15,19 @@ namespace cli {
 
 namespace {
 
-// Opens the connection named by the family's launch text. Kept in one place so
-// that it can move onto the database access class unchanged for its callers.
+// Opens the connection named by the family's launch text: the main connection
+// of the database access class, opened as start-up opens it, without questions.
 void abrirConexion(ado::Connection& cn, const QString& textoLanzamiento) {
     const ado::Lanzamiento l = ado::leerLanzamiento(textoLanzamiento);
     if (l.servidor.isEmpty()) {
         throw Fallo(QStringLiteral("el texto de conexion no nombra el servidor (@Server=...;)"), 2);
     }
-    cn.Open(ado::cadenaSqlServer(l), l.usuario, l.clave);
+    if (!app::AbrirConexionDesdeTexto(textoLanzamiento)) {
+        const bool hay = cn.errors().Count() > 0;
+        throw platform::RunError(
+            hay ? cn.errors().Item(0).Number : ado::kProviderFailure,
+            hay ? cn.errors().Item(0).Description : QStringLiteral("No se pudo abrir la conexion"));
+    }
 }
 
 void escribir(std::FILE* destino, const QString& texto) {
@@ -40,7 +47,7 @@ void informarFallo(const ado::Connection& cn, const platform::RunError& e) {
 }
 
 int ejecutarSql(const QString& lanzamiento, const QString& sentencia, bool tsv) {
-    ado::Connection cn;
+    ado::Connection& cn = *db::principal().gCnn;
     try {
         abrirConexion(cn, lanzamiento);
         long afectadas = -1;
