@@ -2,6 +2,7 @@
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "ado/embedded/Embebido.h"
 #include "db/DB_Dll.h"
 #include "designer/TextosCampos.h"
 
@@ -116,6 +117,13 @@ QString triggers(const QString& tabla) {
 }  // namespace consultas
 
 DefinicionTabla leerDefinicion(db::DB_Dll& base, const QString& tabla) {
+    if (ado::embedded::esServidorLocal(base.gServidor)) {
+        return leerDefinicionEmbebida(base, tabla);
+    }
+    return leerDefinicionSqlServer(base, tabla);
+}
+
+DefinicionTabla leerDefinicionSqlServer(db::DB_Dll& base, const QString& tabla) {
     DefinicionTabla t;
     t.nombre = tabla;
     recorrer(base, consultas::columnas(tabla), [&](ado::Recordset& rs) {

@@ -15,6 +15,11 @@ namespace designer {
 // without columns. Throws platform::RunError when the catalogue cannot be read.
 DefinicionTabla leerDefinicion(db::DB_Dll& base, const QString& tabla);
 
+// The two readers it chooses between: SQL Server's catalogue views, and the
+// embedded engine's catalogue (a local server).
+DefinicionTabla leerDefinicionSqlServer(db::DB_Dll& base, const QString& tabla);
+DefinicionTabla leerDefinicionEmbebida(db::DB_Dll& base, const QString& tabla);
+
 // The catalogue queries, one per kind, for tests and for showing them.
 namespace consultas {
 QString columnas(const QString& tabla);

@@ -19,7 +19,11 @@ QString AplicarTema(QWidget& ventana, const QString& carpetaPrograma) {
     if (!hoja.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return {};
     }
-    ventana.setStyleSheet(QString::fromUtf8(hoja.readAll()));
+    // Pictures named in a sheet are found in the themes' folder, wherever the
+    // program was installed.
+    QString texto = QString::fromUtf8(hoja.readAll());
+    texto.replace(QStringLiteral("%ESTILOS%"), carpeta.absoluteFilePath(QStringLiteral("Styles")));
+    ventana.setStyleSheet(texto);
     return ruta;
 }
 

@@ -36,9 +36,19 @@ QString foto(ConDemo& t, db::DB_Dll& base, const QString& tabla,
                       .arg(i.columnas.join(','));
     }
     for (int k = 0; k < def.triggers.size(); ++k) {
-        partes << QStringLiteral("tr %1 %2").arg(def.nombresTriggers.value(k), def.triggers[k]);
+        // The runner ends every batch with a line end; a re-created trigger's
+        // stored text may therefore gain one at its very end.
+        QString texto = def.triggers[k];
+        while (texto.endsWith(QLatin1Char('\n')) || texto.endsWith(QLatin1Char('\r'))) {
+            texto.chop(1);
+        }
+        partes << QStringLiteral("tr %1 %2")
+                      .arg(def.nombresTriggers.value(k),
+                           texto.replace(QStringLiteral("\r\n"), " / "));
     }
-    partes << filas(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(tabla));
+    for (const QString& fila : filas(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(tabla))) {
+        partes << QStringLiteral("fila ") + fila;
+    }
     return partes.join('\n');
 }
 
@@ -87,7 +97,7 @@ TEST_F(Quitar, RemovesTheColumnAndKeepsEverythingElse) {
     QStringList ahora = fotoDe("MA_CHOFERES").split('\n');
     // Row lines lose their last value (the removed column was the last one).
     for (QString& l : esperado) {
-        if (!l.startsWith("col ") && !l.startsWith("idx ") && !l.startsWith("tr ")) {
+        if (l.startsWith("fila ")) {
             l = l.section('|', 0, -2);
         }
     }

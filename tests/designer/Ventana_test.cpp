@@ -107,14 +107,14 @@ TEST_F(Ventana, ToolbarKeysAndTheOperatorsTypingReachTheDesigner) {
     auto* tamano = control<QLineEdit>(v, "txtFieldSize");
     EXPECT_TRUE(tamano->isEnabled());
     QTest::keyClicks(tamano, "12");
-    QTest::mouseClick(control<QCheckBox>(v, "chkValida"), Qt::LeftButton);
+    control<QCheckBox>(v, "chkValida")->click();
     EXPECT_TRUE(control<QGroupBox>(v, "frmValida")->isEnabled());
     auto* ops = control<QComboBox>(v, "CboOperadores");
     ops->setCurrentIndex(ops->findText("<>"));
     emit ops->activated(ops->currentIndex());
     QTest::keyClicks(control<QLineEdit>(v, "txtValor"), "SIN");
     QTest::keyClicks(control<QLineEdit>(v, "txtValidationText"), "Falta patente");
-    QTest::mouseClick(control<QPushButton>(v, "cmdGenerar"), Qt::LeftButton);
+    control<QPushButton>(v, "cmdGenerar")->click();
     EXPECT_TRUE(control<QPlainTextEdit>(v, "txtValidationRule")
                     ->toPlainText()
                     .contains("FMT_MA_VEHICULOS_P_Patente"));

@@ -1,0 +1,143 @@
+// A table's definition on the embedded engine, which keeps SQL Server's
+// catalogue for columns, defaults, keys and triggers and leaves the indexes to
+// its storage (read through its index lists). Foreign keys are not enforced
+// there, so none are reported.
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "db/DB_Dll.h"
+#include "designer/LectorDefinicion.h"
+#include "designer/TextosCampos.h"
+
+namespace designer {
+
+namespace {
+
+using textos::literal;
+
+template <typename Fila>
+void recorrer(db::DB_Dll& base, const QString& sql, Fila fila) {
+    auto rs = base.gCnn->Execute(sql);
+    if (!rs || rs->State() != ado::adStateOpen) {
+        return;
+    }
+    while (!rs->EOF_()) {
+        fila(*rs);
+        rs->MoveNext();
+    }
+}
+
+QString campo(ado::Recordset& rs, const char* nombre) {
+    return rs[QString::fromLatin1(nombre)].Value().toString();
+}
+
+QString idTabla(const QString& tabla) {
+    return QStringLiteral("OBJECT_ID('") + literal(tabla) + QStringLiteral("')");
+}
+
+void leerColumnas(db::DB_Dll& base, DefinicionTabla& t) {
+    recorrer(
+        base,
+        QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, "
+                       "NUMERIC_PRECISION, NUMERIC_SCALE, IS_NULLABLE, COLUMN_DEFAULT FROM "
+                       "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = '") +
+            literal(t.nombre) + QStringLiteral("' ORDER BY ORDINAL_POSITION"),
+        [&](ado::Recordset& rs) {
+            ColumnaTabla c;
+            c.nombre = campo(rs, "COLUMN_NAME");
+            c.tipo = campo(rs, "DATA_TYPE");
+            const QString tipo = c.tipo.toLower();
+            if (tipo.contains(QLatin1String("char")) || tipo.contains(QLatin1String("binary"))) {
+                c.largo = rs[QStringLiteral("CHARACTER_MAXIMUM_LENGTH")].Value().toInt();
+            }
+            if (tipo == QLatin1String("decimal") || tipo == QLatin1String("numeric")) {
+                c.precision = rs[QStringLiteral("NUMERIC_PRECISION")].Value().toInt();
+                c.escala = rs[QStringLiteral("NUMERIC_SCALE")].Value().toInt();
+            }
+            c.nulos =
+                campo(rs, "IS_NULLABLE").compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+            c.porDefecto = campo(rs, "COLUMN_DEFAULT");
+            t.columnas.push_back(c);
+        });
+    auto columna = [&t](const QString& nombre) -> ColumnaTabla* {
+        for (ColumnaTabla& c : t.columnas) {
+            if (c.nombre.compare(nombre, Qt::CaseInsensitive) == 0) {
+                return &c;
+            }
+        }
+        return nullptr;
+    };
+    // The engine's own catalogue tables: identity flags and default names.
+    recorrer(base,
+             QStringLiteral("SELECT columna FROM qx_columnas WHERE identidad <> 0 AND tabla = '") +
+                 literal(t.nombre) + QStringLiteral("'"),
+             [&](ado::Recordset& rs) {
+                 if (ColumnaTabla* c = columna(campo(rs, "columna"))) {
+                     c->identidad = true;
+                 }
+             });
+    recorrer(base,
+             QStringLiteral("SELECT name, columna FROM qx_objetos WHERE xtype = 'D' AND "
+                            "parent_obj = ") +
+                 idTabla(t.nombre),
+             [&](ado::Recordset& rs) {
+                 if (ColumnaTabla* c = columna(campo(rs, "columna"))) {
+                     c->nombrePorDefecto = campo(rs, "name");
+                 }
+             });
+}
+
+void leerIndices(db::DB_Dll& base, DefinicionTabla& t) {
+    QStringList primarias;
+    recorrer(base,
+             QStringLiteral("SELECT name FROM sysobjects WHERE xtype = 'PK' AND parent_obj = ") +
+                 idTabla(t.nombre),
+             [&](ado::Recordset& rs) { primarias << campo(rs, "name"); });
+    std::vector<IndiceTabla> indices;
+    recorrer(base,
+             QStringLiteral("SELECT * FROM pragma_index_list('") + literal(t.nombre) +
+                 QStringLiteral("')"),
+             [&](ado::Recordset& rs) {
+                 if (campo(rs, "origin") != QLatin1String("c")) {
+                     return;  // the storage's own, not one the table was given
+                 }
+                 IndiceTabla i;
+                 i.nombre = campo(rs, "name");
+                 i.clavePrimaria = primarias.contains(i.nombre, Qt::CaseInsensitive);
+                 i.unico = !i.clavePrimaria && rs[QStringLiteral("unique")].Value().toInt() != 0;
+                 indices.push_back(i);
+             });
+    for (IndiceTabla& i : indices) {
+        recorrer(base,
+                 QStringLiteral("SELECT * FROM pragma_index_xinfo('") + literal(i.nombre) +
+                     QStringLiteral("') WHERE key = 1 ORDER BY seqno"),
+                 [&](ado::Recordset& rs) {
+                     i.columnas << campo(rs, "name");
+                     i.descendente << (rs[QStringLiteral("desc")].Value().toInt() != 0);
+                 });
+    }
+    // Oldest first, as they were created (the storage lists the newest first).
+    t.indices.assign(indices.rbegin(), indices.rend());
+}
+
+}  // namespace
+
+DefinicionTabla leerDefinicionEmbebida(db::DB_Dll& base, const QString& tabla) {
+    DefinicionTabla t;
+    t.nombre = tabla;
+    leerColumnas(base, t);
+    if (t.columnas.empty()) {
+        return t;
+    }
+    leerIndices(base, t);
+    recorrer(base, consultas::triggers(tabla), [&](ado::Recordset& rs) {
+        const QString nombre = campo(rs, "nombre");
+        if (t.nombresTriggers.isEmpty() || t.nombresTriggers.last() != nombre) {
+            t.nombresTriggers << nombre;
+            t.triggers << QString();
+        }
+        t.triggers.last() += campo(rs, "texto");
+    });
+    return t;
+}
+
+}  // namespace designer
