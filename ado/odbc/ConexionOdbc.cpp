@@ -238,10 +238,7 @@ void ConexionOdbc::commitTrans() {
         --trans_;  // an inner level: the outermost commit writes
         return;
     }
-    trans_ = 0;
-    comprobar(SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_COMMIT), SQL_HANDLE_DBC, dbc_.get(),
-              nullptr);
-    autocommit(true);
+    terminarTransaccion(SQL_COMMIT);
 }
 
 void ConexionOdbc::rollbackTrans() {
@@ -250,10 +247,26 @@ void ConexionOdbc::rollbackTrans() {
         throw falloPropio(kNoTransaction, QStringLiteral("No hay ninguna transaccion activa."),
                           QStringLiteral("25000"), fuente_);
     }
-    trans_ = 0;  // as on the server, a rollback undoes every level
-    comprobar(SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK), SQL_HANDLE_DBC, dbc_.get(),
-              nullptr);
-    autocommit(true);
+    terminarTransaccion(SQL_ROLLBACK);  // as on the server, a rollback undoes every level
+}
+
+void ConexionOdbc::terminarTransaccion(SQLSMALLINT como) {
+    trans_ = 0;
+    if (SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), como))) {
+        autocommit(true);
+        return;
+    }
+    auto e = errores(SQL_HANDLE_DBC, dbc_.get());
+    if (vivo_) {
+        // A commit that failed leaves nothing pending, and turning autocommit back
+        // on must not write what the failed commit was meant to settle.
+        if (como == SQL_COMMIT) {
+            SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
+        }
+        SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_AUTOCOMMIT,
+                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    }
+    throw FalloProveedor{std::move(e)};
 }
 
 QString ConexionOdbc::defaultDatabase() const {

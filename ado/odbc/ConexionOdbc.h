@@ -64,6 +64,7 @@ class ConexionOdbc final : public ConexionProveedor {
     ConexionOdbc(Entorno env, Enlace dbc, QString fuente, QString secreto);
     void exigirVivo() const;
     void autocommit(bool activo);
+    void terminarTransaccion(SQLSMALLINT como);
     QStringList clavesPrimarias(const QString& tabla);
     void ponerLocalizadores(Filas& filas, const QString& sql);
 

@@ -224,7 +224,7 @@ QVariant ConexionOdbc::insertRow(const QString& table, const QStringList& column
     const bool identidadEnLote =
         faltaClave && claves.size() == 1 && dialecto_ == Dialecto::SqlServer;
     if (identidadEnLote) {
-        sql = QLatin1String("SET NOCOUNT ON; ") + sql + QLatin1String("; SELECT SCOPE_IDENTITY()");
+        sql += QLatin1String("; SELECT SCOPE_IDENTITY()");
     }
     QVariant identidad;
     {
