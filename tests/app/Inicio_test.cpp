@@ -141,6 +141,20 @@ TEST_F(Inicio, ServidorDesconocidoTermina) {
     EXPECT_EQ(accesos(), 0);
 }
 
+TEST_F(Inicio, DatosDesdeElArchivoDeAjustes) {
+    const QString seccion = app::SeccionBaseDeDatos();
+    platform::EscribirIni("DE000da.INI", seccion, "Servidor", prueba::kServidor);
+    platform::EscribirIni("DE000da.INI", seccion, "DbName", prueba::kBase);
+    platform::EscribirIni("DE000da.INI", seccion, "Usuario", platform::Codificar(prueba::kUsuario));
+    platform::EscribirIni("DE000da.INI", seccion, "UserPassWord",
+                          platform::Codificar(prueba::kClaveUsuario));
+    // A blank launch text is "given" but empty: the settings file decides.
+    ASSERT_TRUE(app::InicioSistema(true, QStringLiteral(" "), QString(), ado::adUseClient));
+    EXPECT_EQ(db::principal().gUsuario, prueba::kUsuario);
+    EXPECT_EQ(app::gCaja, QStringLiteral("1"));
+    EXPECT_EQ(accesos(), 1);
+}
+
 TEST_F(Inicio, SinParametrosNiDialogo) {
     // Nothing to connect with and no dialog to ask: a clear notice and no connection.
     EXPECT_FALSE(

@@ -9,6 +9,8 @@
 #include "platform/Utilidades.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -33,6 +35,7 @@ TEST(Parametros, LecturaDelTextoDeLanzamiento) {
 }
 
 TEST(Parametros, TextoDesdeElArchivoDeAjustes) {
+    QFile::remove(QDir(platform::carpetaConfiguracion()).filePath(QStringLiteral("DE000da.INI")));
     // Defaults: no server, the family's login and password.
     EXPECT_EQ(app::TextoDesdeIni(),
               QStringLiteral("@server=; @dbname= ; @usuario= Brenlow; @Password= trevano; "

@@ -11,6 +11,10 @@
 #include "app/Globales.h"
 #include "db/DB_Dll.h"
 #include "platform/Equipo.h"
+#include "platform/Ini.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QString>
 #include <QStringList>
@@ -134,6 +138,7 @@ inline void reiniciarEstado() {
         d->trasReconectar = nullptr;
     }
     app::reiniciarGlobales();
+    QFile::remove(QDir(platform::carpetaConfiguracion()).filePath(QStringLiteral("DE000da.INI")));
     ejecutar(kBase, {"DELETE FROM Control_Acceso", "DELETE FROM AUX_ERR",
                      "DELETE FROM Clientes WHERE Codigo NOT IN ('C1', 'C2')"});
     ejecutar(app::kBaseEstadisticas, {"DELETE FROM TA_CONFIGURACION"});
