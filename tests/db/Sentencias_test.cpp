@@ -106,6 +106,23 @@ TEST_F(Sentencias, DatosTablaPorTipoYColumnaInexistente) {
     EXPECT_EQ(operador.mostrados().size(), 1u);
 }
 
+TEST_F(Sentencias, BusquedasDeLaFamilia) {
+    EXPECT_EQ(base.BuscaMaximo("Clientes", "Codigo").toString(), QStringLiteral("C2"));
+    EXPECT_EQ(base.BuscaMaximo("Clientes", "Saldo", 5).toDouble(), 10.5);
+    EXPECT_EQ(base.BuscaMaximo("Clientes", "Codigo", {}, "Codigo > 'Z'").toString(),
+              QStringLiteral("0"));  // nothing found
+    EXPECT_EQ(base.BuscaMinimo("Clientes", "Codigo").toString(), QStringLiteral("C1"));
+    EXPECT_EQ(base.BuscaUltimoCodigo("Clientes", "Codigo", {}, "Saldo < 5").toString(),
+              QStringLiteral("C2"));
+    EXPECT_TRUE(base.ExisteEnTabla("Clientes", "Nombre", "O'Brien", 202));
+    EXPECT_FALSE(base.ExisteEnTabla("Clientes", "Codigo", "X9", 202));
+    EXPECT_TRUE(base.ExisteEnTablaST("Clientes", "Saldo", "3", 5));
+    ado::Recordset filas;
+    EXPECT_TRUE(base.ExisteEnTabla("Clientes", "", "", 202, "Saldo > 1", &filas));
+    EXPECT_EQ(filas.State(), ado::adStateOpen);  // the row is left open for the caller
+    EXPECT_TRUE(operador.mostrados().empty());
+}
+
 TEST_F(Sentencias, TablaInexistenteSeInformaComoAbrirRecordset) {
     ado::Recordset rs;
     operador.responder(ui::kAbort);
