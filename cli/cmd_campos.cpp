@@ -197,10 +197,14 @@ void quitar(const OpcionesCampo& o) {
     if (!o.si) {
         throw Fallo(QStringLiteral("quitar un campo reconstruye la tabla: confirme con --si"), 2);
     }
-    s.operador().responder(ui::kYes);
-    if (!o.clave.empty()) {
-        s.operador().responderTexto(q(o.clave));
+    if (o.clave.empty()) {
+        throw Fallo(
+            QStringLiteral("la reconstruccion borra la tabla vieja (DROP TABLE): indique la "
+                           "clave que lo permite con --clave"),
+            2);
     }
+    s.operador().responder(ui::kYes);
+    s.operador().responderTexto(q(o.clave));
     if (!d.BorrarCampo()) {
         throw Fallo(s.ultimoMensaje());
     }

@@ -243,6 +243,10 @@ void Disenador::comando(const QString& BTag) {
     } else if (palabra == QLatin1String("GRABAR")) {
         if (GrabarCampo()) {
             pedirFoco(Foco::lstFields);
+        } else if (CampoNuevo) {
+            // The toolbar enabled Borrar on the press; nothing may be removed
+            // while a new column is still being typed.
+            barra_.setBorrarEnabled(false);
         }
     } else if (palabra == QLatin1String("CERRAR")) {
         if (cerrar) {
