@@ -77,6 +77,21 @@ TEST(Diagnosticos, VariosRegistrosDeUnFallo) {
     EXPECT_EQ(erroresDeFallo({}, QStringLiteral("d"), {}).at(0).Number, ado::kProviderFailure);
 }
 
+TEST(Diagnosticos, MensajesInformativosDeUnaLlamadaQueFunciono) {
+    // PRINT and a changed database context arrive as class 01 records.
+    const auto m = mensajesInformativos(
+        {{QStringLiteral("01000"), 0,
+          QStringLiteral("[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]hola")},
+         {QStringLiteral("01000"), 5701,
+          QStringLiteral("[FreeTDS][SQL Server]Changed database context to 'EMPRESA'.")}},
+        QStringLiteral("d"), {});
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].Description, QStringLiteral("hola"));
+    EXPECT_EQ(m[0].Number, 0);
+    EXPECT_EQ(m[1].NativeError, 5701);
+    EXPECT_EQ(m[1].SQLState, QStringLiteral("01000"));
+}
+
 TEST(Diagnosticos, LaClaveNoApareceEnLosMensajes) {
     const auto e = erroresDeFallo({{QStringLiteral("28000"), 18456,
                                     QStringLiteral("Login failed: password 'Pa55word' refused")}},
