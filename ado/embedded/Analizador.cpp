@@ -7,19 +7,12 @@ namespace ado::embedded {
 namespace {
 
 bool esInicio(const Token& t) {
-    if (t.clase != Clase::Palabra) {
-        return false;
-    }
-    for (const char* w :
-         {"SELECT",  "INSERT",    "UPDATE", "DELETE",   "CREATE",  "ALTER", "DROP",     "EXEC",
-          "EXECUTE", "BEGIN",     "COMMIT", "ROLLBACK", "IF",      "ELSE",  "SET",      "DECLARE",
-          "PRINT",   "RAISERROR", "USE",    "TRUNCATE", "RETURN",  "WHILE", "END",      "GO",
-          "GRANT",   "REVOKE",    "DENY",   "SAVE",     "WAITFOR", "BREAK", "CONTINUE", "GOTO"}) {
-        if (t.es(w)) {
-            return true;
-        }
-    }
-    return false;
+    static const ConjuntoPalabras inicios{
+        "SELECT",  "INSERT",    "UPDATE", "DELETE",   "CREATE",  "ALTER", "DROP",     "EXEC",
+        "EXECUTE", "BEGIN",     "COMMIT", "ROLLBACK", "IF",      "ELSE",  "SET",      "DECLARE",
+        "PRINT",   "RAISERROR", "USE",    "TRUNCATE", "RETURN",  "WHILE", "END",      "GO",
+        "GRANT",   "REVOKE",    "DENY",   "SAVE",     "WAITFOR", "BREAK", "CONTINUE", "GOTO"};
+    return t.clase == Clase::Palabra && inicios.contiene(t.texto);
 }
 
 class Analizador {

@@ -237,7 +237,7 @@ void ConexionEmbebida::rollbackTrans() {
 
 void ConexionEmbebida::iniciarTransaccion() {
     if (sesion_.trancount == 0) {
-        ejecutarSql(db_.get(), QStringLiteral("BEGIN"));
+        ejecutarSql(db_.get(), QStringLiteral("BEGIN IMMEDIATE"));
     }
     ++sesion_.trancount;
 }

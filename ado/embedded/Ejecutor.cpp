@@ -44,7 +44,7 @@ std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
     auto lote = std::make_shared<Lote>();
     lote->fuente = sql;
     try {
-        lote->tokens = tokenizar(sql);
+        lote->tokens = tokenizar(lote->fuente);
     } catch (const ErrorLexico& e) {
         if (e.cerca.startsWith(QLatin1Char('\'')) || e.cerca.startsWith(QLatin1String("N'"))) {
             const QString resto = e.cerca.mid(e.cerca.indexOf(QLatin1Char('\'')) + 1);

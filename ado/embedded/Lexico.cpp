@@ -1,6 +1,7 @@
 #include "ado/embedded/Lexico.h"
 
-#include <QSet>
+#include <algorithm>
+#include <string_view>
 
 namespace ado::embedded {
 
@@ -15,31 +16,59 @@ bool sigue(QChar c) {
            c == QLatin1Char('$') || c == QLatin1Char('@');
 }
 
-const QSet<QString>& reservadas() {
-    static const QSet<QString> r = [] {
-        QSet<QString> s;
-        for (const char* w :
-             {"ADD",         "ALL",          "ALTER",      "AND",     "ANY",     "AS",
-              "ASC",         "BEGIN",        "BETWEEN",    "BY",      "CASCADE", "CASE",
-              "CHECK",       "CLUSTERED",    "COLLATE",    "COLUMN",  "COMMIT",  "CONSTRAINT",
-              "CREATE",      "CROSS",        "CURRENT",    "DECLARE", "DEFAULT", "DELETE",
-              "DESC",        "DISTINCT",     "DROP",       "ELSE",    "END",     "ESCAPE",
-              "EXCEPT",      "EXEC",         "EXECUTE",    "EXISTS",  "FOR",     "FOREIGN",
-              "FROM",        "FULL",         "GO",         "GROUP",   "HAVING",  "IDENTITY",
-              "IF",          "IN",           "INDEX",      "INNER",   "INSERT",  "INTERSECT",
-              "INTO",        "IS",           "JOIN",       "KEY",     "LEFT",    "LIKE",
-              "NOCHECK",     "NONCLUSTERED", "NOT",        "NULL",    "OF",      "ON",
-              "OR",          "ORDER",        "OUTER",      "PRIMARY", "PRINT",   "PROC",
-              "PROCEDURE",   "RAISERROR",    "REFERENCES", "RETURN",  "RIGHT",   "ROLLBACK",
-              "SELECT",      "SET",          "TABLE",      "THEN",    "TOP",     "TRAN",
-              "TRANSACTION", "TRIGGER",      "TRUNCATE",   "UNION",   "UNIQUE",  "UPDATE",
-              "USE",         "VALUES",       "VIEW",       "WHEN",    "WHERE",   "WHILE",
-              "WITH"}) {
-            s.insert(QString::fromLatin1(w));
-        }
-        return s;
-    }();
+const ConjuntoPalabras& reservadas() {
+    static const ConjuntoPalabras r{
+        "ADD",         "ALL",          "ALTER",      "AND",     "ANY",     "AS",
+        "ASC",         "BEGIN",        "BETWEEN",    "BY",      "CASCADE", "CASE",
+        "CHECK",       "CLUSTERED",    "COLLATE",    "COLUMN",  "COMMIT",  "CONSTRAINT",
+        "CREATE",      "CROSS",        "CURRENT",    "DECLARE", "DEFAULT", "DELETE",
+        "DESC",        "DISTINCT",     "DROP",       "ELSE",    "END",     "ESCAPE",
+        "EXCEPT",      "EXEC",         "EXECUTE",    "EXISTS",  "FOR",     "FOREIGN",
+        "FROM",        "FULL",         "GO",         "GROUP",   "HAVING",  "IDENTITY",
+        "IF",          "IN",           "INDEX",      "INNER",   "INSERT",  "INTERSECT",
+        "INTO",        "IS",           "JOIN",       "KEY",     "LEFT",    "LIKE",
+        "NOCHECK",     "NONCLUSTERED", "NOT",        "NULL",    "OF",      "ON",
+        "OR",          "ORDER",        "OUTER",      "PRIMARY", "PRINT",   "PROC",
+        "PROCEDURE",   "RAISERROR",    "REFERENCES", "RETURN",  "RIGHT",   "ROLLBACK",
+        "SELECT",      "SET",          "TABLE",      "THEN",    "TOP",     "TRAN",
+        "TRANSACTION", "TRIGGER",      "TRUNCATE",   "UNION",   "UNIQUE",  "UPDATE",
+        "USE",         "VALUES",       "VIEW",       "WHEN",    "WHERE",   "WHILE",
+        "WITH"};
     return r;
+}
+
+// Token text that points into the source: no copy while the source lives.
+QString crudo(const QString& sql, int desde, int largo) {
+    return QString::fromRawData(sql.constData() + desde, largo);
+}
+
+// The text up to the closing mark, a doubled mark standing for one; copied only
+// when it holds doubled marks. Leaves `i` after the closing mark.
+QString entreComillas(const QString& sql, int& i, QChar cierre, int inicioToken) {
+    const int n = static_cast<int>(sql.size());
+    const int desde = i;
+    bool escapes = false;
+    for (;;) {
+        if (i >= n) {
+            throw ErrorLexico{sql.mid(inicioToken), true};
+        }
+        if (sql[i] == cierre) {
+            if (i + 1 < n && sql[i + 1] == cierre) {
+                escapes = true;
+                i += 2;
+                continue;
+            }
+            break;
+        }
+        ++i;
+    }
+    const int hasta = i++;
+    if (!escapes) {
+        return crudo(sql, desde, hasta - desde);
+    }
+    QString v = sql.mid(desde, hasta - desde);
+    v.replace(QString(2, cierre), QString(cierre));
+    return v;
 }
 
 }  // namespace
@@ -53,8 +82,33 @@ bool Token::esNombre() const {
     return clase == Clase::Nombre || (clase == Clase::Palabra && !esReservada(texto));
 }
 
-bool esReservada(const QString& palabra) {
-    return reservadas().contains(palabra.toUpper());
+bool esReservada(QStringView palabra) {
+    return reservadas().contiene(palabra);
+}
+
+ConjuntoPalabras::ConjuntoPalabras(std::initializer_list<const char*> palabras) {
+    for (const char* p : palabras) {
+        palabras_.emplace_back(p);
+    }
+    std::sort(palabras_.begin(), palabras_.end());
+}
+
+bool ConjuntoPalabras::contiene(QStringView palabra) const {
+    char clave[40];
+    const qsizetype n = palabra.size();
+    if (n == 0 || n >= static_cast<qsizetype>(sizeof clave)) {
+        return false;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = palabra[i].unicode();
+        if (c > 127) {
+            return false;
+        }
+        clave[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+    return std::binary_search(
+        palabras_.begin(), palabras_.end(), std::string_view(clave, static_cast<std::size_t>(n)),
+        [](const auto& a, const auto& b) { return std::string_view(a) < std::string_view(b); });
 }
 
 std::vector<Token> tokenizar(const QString& sql) {
@@ -103,44 +157,12 @@ std::vector<Token> tokenizar(const QString& sql) {
             t.clase = Clase::Cadena;
             t.unicode = nCadena;
             i += nCadena ? 2 : 1;
-            QString v;
-            for (;;) {
-                if (i >= n) {
-                    throw ErrorLexico{sql.mid(t.inicio), true};
-                }
-                if (s[i] == QLatin1Char('\'')) {
-                    if (i + 1 < n && s[i + 1] == QLatin1Char('\'')) {
-                        v += QLatin1Char('\'');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                v += s[i++];
-            }
-            t.texto = v;
+            t.texto = entreComillas(sql, i, QLatin1Char('\''), t.inicio);
         } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
             const QChar cierre = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
             t.clase = Clase::Nombre;
             ++i;
-            QString v;
-            for (;;) {
-                if (i >= n) {
-                    throw ErrorLexico{sql.mid(t.inicio), true};
-                }
-                if (s[i] == cierre) {
-                    if (i + 1 < n && s[i + 1] == cierre) {
-                        v += cierre;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                v += s[i++];
-            }
-            t.texto = v;
+            t.texto = entreComillas(sql, i, cierre, t.inicio);
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
             t.clase = Clase::Numero;
             while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.'))) {
@@ -154,20 +176,20 @@ std::vector<Token> tokenizar(const QString& sql) {
                     ++i;
                 }
             }
-            t.texto = sql.mid(t.inicio, i - t.inicio);
+            t.texto = crudo(sql, t.inicio, i - t.inicio);
         } else if (c == QLatin1Char('@')) {
             t.clase = Clase::Variable;
             ++i;
             while (i < n && sigue(s[i])) {
                 ++i;
             }
-            t.texto = sql.mid(t.inicio, i - t.inicio);
+            t.texto = crudo(sql, t.inicio, i - t.inicio);
         } else if (inicioPalabra(c)) {
             t.clase = Clase::Palabra;
             while (i < n && sigue(s[i])) {
                 ++i;
             }
-            t.texto = sql.mid(t.inicio, i - t.inicio);
+            t.texto = crudo(sql, t.inicio, i - t.inicio);
         } else {
             t.clase = Clase::Simbolo;
             static const char* dobles[] = {"<>", "<=", ">=", "!=", "!<", "!>", "||"};
@@ -180,7 +202,7 @@ std::vector<Token> tokenizar(const QString& sql) {
                 }
             }
             i += largo;
-            t.texto = sql.mid(t.inicio, largo);
+            t.texto = crudo(sql, t.inicio, largo);
         }
         t.fin = i;
         out.push_back(std::move(t));

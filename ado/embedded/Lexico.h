@@ -5,6 +5,7 @@
 // tokens; every token keeps its place in the source so that statements can be
 // cut out of a batch exactly as they were sent.
 #include <QString>
+#include <string>
 #include <vector>
 
 namespace ado::embedded {
@@ -35,6 +36,17 @@ struct ErrorLexico {
 std::vector<Token> tokenizar(const QString& sql);
 
 // True for the words that T-SQL reserves (they cannot be bare names).
-bool esReservada(const QString& palabra);
+bool esReservada(QStringView palabra);
+
+// A set of upper-case ASCII words looked up without regard to case and without
+// allocating: the translator asks it for nearly every token.
+class ConjuntoPalabras {
+  public:
+    ConjuntoPalabras(std::initializer_list<const char*> palabras);
+    bool contiene(QStringView palabra) const;
+
+  private:
+    std::vector<std::string> palabras_;  // sorted
+};
 
 }  // namespace ado::embedded

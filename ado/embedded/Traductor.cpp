@@ -3,27 +3,18 @@
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Sqlite.h"
 
-#include <QSet>
-
 namespace ado::embedded {
 
 namespace {
 
-const QSet<QString>& palabrasClave() {
-    static const QSet<QString> s = [] {
-        QSet<QString> r;
-        for (const char* w :
-             {"SELECT",   "FROM",   "WHERE",   "AND",     "OR",        "NOT",    "NULL",
-              "IS",       "IN",     "EXISTS",  "BETWEEN", "LIKE",      "ESCAPE", "AS",
-              "ON",       "JOIN",   "INNER",   "LEFT",    "RIGHT",     "FULL",   "OUTER",
-              "CROSS",    "GROUP",  "BY",      "ORDER",   "HAVING",    "ASC",    "DESC",
-              "DISTINCT", "ALL",    "UNION",   "EXCEPT",  "INTERSECT", "CASE",   "WHEN",
-              "THEN",     "ELSE",   "END",     "INSERT",  "INTO",      "VALUES", "UPDATE",
-              "SET",      "DELETE", "DEFAULT", "ANY",     "SOME",      "COLLATE"}) {
-            r.insert(QString::fromLatin1(w));
-        }
-        return r;
-    }();
+const ConjuntoPalabras& palabrasClave() {
+    static const ConjuntoPalabras s{
+        "SELECT",    "FROM",   "WHERE",   "AND",    "OR",       "NOT",   "NULL",   "IS",
+        "IN",        "EXISTS", "BETWEEN", "LIKE",   "ESCAPE",   "AS",    "ON",     "JOIN",
+        "INNER",     "LEFT",   "RIGHT",   "FULL",   "OUTER",    "CROSS", "GROUP",  "BY",
+        "ORDER",     "HAVING", "ASC",     "DESC",   "DISTINCT", "ALL",   "UNION",  "EXCEPT",
+        "INTERSECT", "CASE",   "WHEN",    "THEN",   "ELSE",     "END",   "INSERT", "INTO",
+        "VALUES",    "UPDATE", "SET",     "DELETE", "DEFAULT",  "ANY",   "SOME",   "COLLATE"};
     return s;
 }
 
@@ -151,7 +142,7 @@ class Emisor {
         QString alias = tabla;
         if (i < b && t_[i].es("AS"))
             ++i;
-        if (i < b && t_[i].esNombre() && !palabrasClave().contains(t_[i].texto.toUpper()) &&
+        if (i < b && t_[i].esNombre() && !palabrasClave().contiene(t_[i].texto) &&
             !t_[i].es("WITH")) {
             alias = t_[i].texto;
             ++i;
@@ -222,7 +213,7 @@ class Emisor {
                 if (t.simbolo('(')) {
                     if (i + 2 < b && esHint(t_[i + 1]) && t_[i + 2].simbolo(')') && i > a &&
                         (t_[i - 1].clase == Clase::Nombre || t_[i - 1].clase == Clase::Palabra) &&
-                        !palabrasClave().contains(t_[i - 1].texto.toUpper())) {
+                        !palabrasClave().contiene(t_[i - 1].texto)) {
                         i += 2;  // the old form of a table hint: "FROM T (nolock)"
                         continue;
                     }
@@ -247,9 +238,8 @@ class Emisor {
                 continue;
             }
             // Words.
-            const QString w = t.texto.toUpper();
-            if (w == QLatin1String("SELECT")) {
-                ambitos.push_back({nivel, QString()});
+            if (t.es("SELECT")) {
+                ambitos.push_back({nivel, QString()});  // closed when its own parentheses close
                 poner(out, QStringLiteral("SELECT"));
                 if (i + 1 < b && (t_[i + 1].es("DISTINCT") || t_[i + 1].es("ALL"))) {
                     poner(out, t_[++i].texto.toUpper());
@@ -272,50 +262,49 @@ class Emisor {
                 }
                 continue;
             }
-            if (w == QLatin1String("FROM") && raiz && nivel == 0 && r_.posFrom < 0 &&
+            if (t.es("FROM") && raiz && nivel == 0 && r_.posFrom < 0 &&
                 !out.startsWith(QLatin1String("DELETE"))) {
                 r_.posFrom = static_cast<int>(out.size());
             }
-            if (w == QLatin1String("WITH") && sigueParen && i + 2 < b && esHint(t_[i + 2])) {
+            if (t.es("WITH") && sigueParen && i + 2 < b && esHint(t_[i + 2])) {
                 i = cierre(t_, i + 1, b);
                 continue;
             }
-            if (w == QLatin1String("DELETE") && i + 1 < b && !t_[i + 1].es("FROM")) {
+            if (t.es("DELETE") && i + 1 < b && !t_[i + 1].es("FROM")) {
                 poner(out, QStringLiteral("DELETE FROM"));
                 continue;
             }
-            if (w == QLatin1String("INSERT") && i + 1 < b && !t_[i + 1].es("INTO")) {
+            if (t.es("INSERT") && i + 1 < b && !t_[i + 1].es("INTO")) {
                 poner(out, QStringLiteral("INSERT INTO"));
                 continue;
             }
-            if (w == QLatin1String("COLLATE") && i + 1 < b) {
+            if (t.es("COLLATE") && i + 1 < b) {
                 const QString c = t_[++i].texto.toUpper();
                 poner(out, c.contains(QLatin1String("_CS")) || c.contains(QLatin1String("BIN"))
                                ? QStringLiteral("COLLATE BINARY")
                                : QStringLiteral("COLLATE QXCI"));
                 continue;
             }
-            if (w == QLatin1String("GO")) {
+            if (t.es("GO")) {
                 lanzarSintaxis(t.texto);
             }
             if (sigueParen) {
-                if (funcion(out, w, i, b)) {
+                if (funcion(out, t.texto.toUpper(), i, b)) {
                     continue;
                 }
                 poner(out, t.texto);
                 continue;
             }
-            if (w == QLatin1String("SYSTEM_USER") || w == QLatin1String("CURRENT_USER") ||
-                w == QLatin1String("SESSION_USER")) {
+            if (t.es("SYSTEM_USER") || t.es("CURRENT_USER") || t.es("SESSION_USER")) {
                 poner(out, QStringLiteral("qx_usuario()"));
                 continue;
             }
-            if (w == QLatin1String("CURRENT_TIMESTAMP")) {
+            if (t.es("CURRENT_TIMESTAMP")) {
                 poner(out, QStringLiteral("getdate()"));
                 continue;
             }
-            if (palabrasClave().contains(w)) {
-                poner(out, w);
+            if (palabrasClave().contiene(t.texto)) {
+                poner(out, t.texto);
                 continue;
             }
             poner(out, columna(i, b));
@@ -468,7 +457,7 @@ class Emisor {
             w == QLatin1String("BETWEEN") || w == QLatin1String("ALL") ||
             w == QLatin1String("ANY") || w == QLatin1String("SOME") ||
             w == QLatin1String("UNION")) {
-            poner(out, palabrasClave().contains(w) ? w : t_[i].texto);
+            poner(out, t_[i].texto);
             return true;
         }
         if (w == QLatin1String("CEILING")) {
@@ -476,7 +465,7 @@ class Emisor {
             return true;
         }
         // A table or column name followed by a parenthesis: "INSERT INTO T (a, b)".
-        if (!palabrasClave().contains(w)) {
+        if (!palabrasClave().contiene(w)) {
             poner(out, columnaOFuncion(i));
             return true;
         }
@@ -505,7 +494,7 @@ QString leerNombreObjeto(const std::vector<Token>& t, int& i, int b) {
         if (i >= b || !(t[i].clase == Clase::Nombre || t[i].clase == Clase::Palabra)) {
             return ultimo;
         }
-        if (t[i].clase == Clase::Palabra && palabrasClave().contains(t[i].texto.toUpper()) &&
+        if (t[i].clase == Clase::Palabra && palabrasClave().contiene(t[i].texto) &&
             ultimo.isEmpty()) {
             return ultimo;
         }
@@ -515,7 +504,7 @@ QString leerNombreObjeto(const std::vector<Token>& t, int& i, int b) {
             i += 3;
             return ultimo;
         }
-        ultimo = t[i].texto;
+        ultimo = QString(t[i].texto.constData(), t[i].texto.size());  // outlives the batch's text
         ++i;
         if (i < b && t[i].simbolo('.')) {
             ++i;
