@@ -222,7 +222,11 @@ void ConexionEmbebida::setDefaultDatabase(const QString& name) {
 
 void ConexionEmbebida::beginTrans() {
     comprobarEnlace();
-    iniciarTransaccion();
+    try {
+        iniciarTransaccion();
+    } catch (const FalloSqlite& f) {
+        lanzarDesdeSqlite(*this, f);
+    }
 }
 
 void ConexionEmbebida::commitTrans() {

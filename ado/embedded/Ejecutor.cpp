@@ -137,7 +137,12 @@ void ConexionEmbebida::ejecutarAnidado(const QString& sql) {
 void ConexionEmbebida::correrLote(const Lote& lote) {
     for (const Nodo& n : lote.nodos) {
         try {
-            correrNodo(lote, n);
+            try {
+                correrNodo(lote, n);
+            } catch (const FalloSqlite& s) {
+                // A failure inside a schema change or a transaction statement.
+                lanzarDesdeSqlite(*this, s);
+            }
         } catch (const FalloProveedor& f) {
             corrida_->errores.insert(corrida_->errores.end(), f.records.begin(), f.records.end());
             bool fin = f.records.empty() || abortaLote(f.records.front().NativeError);
