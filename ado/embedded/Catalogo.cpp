@@ -9,7 +9,7 @@ namespace ado::embedded {
 
 namespace {
 
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 
 const char* kEsquema = R"SQL(
 CREATE TABLE IF NOT EXISTS qx_objetos(
@@ -72,6 +72,17 @@ CREATE VIEW IF NOT EXISTS "INFORMATION_SCHEMA.COLUMNS" AS
   FROM qx_objetos o JOIN pragma_table_info(o.name) p
   LEFT JOIN qx_columnas c ON c.tabla = o.name AND c.columna = p.name
   LEFT JOIN qx_objetos d ON d.xtype = 'D' AND d.parent_obj = o.id AND d.columna = p.name
+  WHERE o.xtype IN ('U','V');
+CREATE VIEW IF NOT EXISTS sysindexes AS
+  SELECT o.id AS id, s.name COLLATE QXCI AS name, 2 AS indid, 0 AS status
+  FROM sqlite_schema s JOIN qx_objetos o ON o.name = s.tbl_name AND o.xtype = 'U'
+  WHERE s.type = 'index' AND s.sql IS NOT NULL;
+CREATE VIEW IF NOT EXISTS syscolumns AS
+  SELECT p.name COLLATE QXCI AS name, o.id AS id, p.cid + 1 AS colid,
+         coalesce(qx_tipo_octetos(coalesce(c.tipo, p.type)), 4) AS length,
+         CASE WHEN p."notnull" THEN 0 ELSE 1 END AS isnullable
+  FROM qx_objetos o JOIN pragma_table_info(o.name) p
+  LEFT JOIN qx_columnas c ON c.tabla = o.name AND c.columna = p.name
   WHERE o.xtype IN ('U','V');
 )SQL";
 

@@ -261,6 +261,25 @@ TEST_F(Catalogo, RenombrarTablasYColumnas) {
     EXPECT_EQ(falla(QStringLiteral("EXEC sp_rename 'NoHay', 'Otro'")).NativeError, 15248);
 }
 
+TEST_F(Catalogo, CabecerasClasicasDeLosScripts) {
+    crearVehiculos();
+    ok(QStringLiteral(
+        "if exists (select * from dbo.sysobjects where id = object_id(N'[dbo].[MA_VEHICULOS]') and "
+        "OBJECTPROPERTY(id, N'IsUserTable') = 1)\ndrop table [dbo].[MA_VEHICULOS]"));
+    EXPECT_EQ(falla(QStringLiteral("SELECT * FROM MA_VEHICULOS")).NativeError, 208);
+    crearVehiculos();
+    ok(QStringLiteral(
+        "IF NOT EXISTS (SELECT name FROM sysindexes WHERE name = 'IX_MA_VEHICULOS') CREATE INDEX "
+        "IX_MA_VEHICULOS ON MA_VEHICULOS (Matricula)"));
+    ok(QStringLiteral(
+        "IF NOT EXISTS (SELECT name FROM sysindexes WHERE name = 'ix_ma_vehiculos') CREATE INDEX "
+        "IX_MA_VEHICULOS ON MA_VEHICULOS (Matricula)"));
+    EXPECT_EQ(valor(QStringLiteral(
+                        "SELECT COUNT(*) FROM syscolumns WHERE id = OBJECT_ID('MA_VEHICULOS')"))
+                  .toInt(),
+              8);
+}
+
 TEST_F(Catalogo, EsquemasDeOpenSchema) {
     crearVehiculos();
     ok(QStringLiteral("CREATE VIEW MA_CHOFERES AS SELECT Codigo FROM MA_VEHICULOS"));
