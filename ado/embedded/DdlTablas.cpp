@@ -586,6 +586,8 @@ void ejecutarDrop(Motor& m, const Lote& l, const Nodo& n) {
             QString segundo;
             if (i < n.hasta && esDboNombre(t[i]) && i + 1 < n.hasta && t[i + 1].simbolo('.'))
                 i += 2;
+            if (i >= n.hasta)
+                lanzarSintaxis(t[n.hasta - 1].texto);
             primero = t[i++].texto;
             if (i + 1 < n.hasta && t[i].simbolo('.')) {
                 segundo = t[i + 1].texto;
