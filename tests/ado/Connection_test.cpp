@@ -177,4 +177,16 @@ TEST_F(Connection, SchemaRowsetsOfTablesAndColumns) {
     EXPECT_EQ(errorDe([&] { columnas->AddNew(); }).number(), ado::adErrIllegalOperation);
 }
 
+// The database class recognises a lost link by the provider's generic failure
+// with a record in Errors, and then closes and re-opens the connection.
+TEST_F(Connection, ALostLinkFailsAsTheProviderAndCanBeReopened) {
+    ado::embedded::cortarConexiones(kServidor);
+    const platform::RunError e = errorDe([&] { cn.Execute(QStringLiteral("SELECT 1")); });
+    EXPECT_EQ(e.number(), ado::kProviderFailure);
+    EXPECT_GE(cn.errors().Count(), 1);
+    cn.Close();
+    cn.Open();
+    EXPECT_EQ(valor(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
 }  // namespace
