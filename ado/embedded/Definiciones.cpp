@@ -327,6 +327,8 @@ QString definicionSqlite(const DefColumna& c) {
     }
     if (c.tipo.esTexto()) {
         d += QStringLiteral(" COLLATE QXCI");
+    } else if (c.tipo.esFecha()) {
+        d += QStringLiteral(" COLLATE QXFECHA");
     }
     if (const auto n = c.tipo.limite()) {
         d += QStringLiteral(" CONSTRAINT ") + citar(QStringLiteral("qx_largo_") + c.nombre) +

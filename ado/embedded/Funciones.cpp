@@ -35,6 +35,29 @@ int compararCi(void*, int n1, const void* a, int n2, const void* b) {
     return plegar(x).compare(plegar(y));
 }
 
+// Dates kept as text in any accepted form compare as the moments they name.
+QString claveFecha(const QString& s) {
+    const bool iso = s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-');
+    if (iso && s.size() == 23) {
+        return s;
+    }
+    if (iso && s.size() == 10) {
+        return s + QStringLiteral(" 00:00:00.000");
+    }
+    if (iso && s.size() == 19) {
+        return s + QStringLiteral(".000");
+    }
+    bool ok = false;
+    const QString r = fechaIso(s, &ok);
+    return ok ? r : s;
+}
+
+int compararFechas(void*, int n1, const void* a, int n2, const void* b) {
+    const QString x = claveFecha(QString::fromUtf8(static_cast<const char*>(a), n1));
+    const QString y = claveFecha(QString::fromUtf8(static_cast<const char*>(b), n2));
+    return x.compare(y);
+}
+
 #define QX_FN(nombre) void nombre(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 QX_FN(fnLen) {
@@ -566,6 +589,7 @@ QString fechaIso(const QString& texto, bool* ok) {
 
 void registrarFunciones(sqlite3* db, Sesion* sesion) {
     sqlite3_create_collation_v2(db, kColacion, SQLITE_UTF8, nullptr, compararCi, nullptr);
+    sqlite3_create_collation_v2(db, "QXFECHA", SQLITE_UTF8, nullptr, compararFechas, nullptr);
     crear(db, "len", 1, nullptr, fnLen);
     crear(db, "charindex", 2, nullptr, fnCharindex);
     crear(db, "charindex", 3, nullptr, fnCharindex);

@@ -1,6 +1,8 @@
 // The statement forms the program sends, each with SQL Server's outcome.
 #include "Fixture.h"
 
+#include <QDateTime>
+
 namespace prueba {
 namespace {
 
@@ -122,6 +124,27 @@ TEST_F(Sentencias, IfExistsYExec) {
     EXPECT_EQ(
         valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Clave = 'NO'")).toInt(),
         0);
+}
+
+TEST_F(Sentencias, FechasEscritasDeDistintasFormasSeComparanComoFechas) {
+    ok(QStringLiteral(
+        "INSERT INTO Control_Acceso (Maquina, Ingreso) VALUES ('A', '07/12/26 09:05')\n"
+        "INSERT INTO Control_Acceso (Maquina, Ingreso) VALUES ('B', '2026-12-07')\n"
+        "INSERT INTO Control_Acceso (Maquina, Ingreso) VALUES ('C', '2025-01-31 23:59:59')"));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Ingreso >= '2026-12-07'"))
+            .toInt(),
+        2);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Ingreso = '07/12/2026'"))
+            .toInt(),
+        1);
+    const auto f =
+        filas(QStringLiteral("SELECT Maquina, Ingreso FROM Control_Acceso ORDER BY Ingreso DESC"));
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0][0].toString(), QStringLiteral("A"));
+    EXPECT_EQ(f[2][0].toString(), QStringLiteral("C"));
+    EXPECT_EQ(f[0][1].toDateTime(), QDateTime(QDate(2026, 12, 7), QTime(9, 5)));
 }
 
 TEST_F(Sentencias, VariablesYMensajes) {
