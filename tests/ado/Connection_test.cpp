@@ -82,6 +82,10 @@ TEST_F(Connection, ExecuteCountsRowsAndReturnsRowsOnlyForQueries) {
     ASSERT_EQ(rs->State(), ado::adStateOpen);
     EXPECT_EQ(rs->RecordCount(), 3);
     EXPECT_EQ(rs->fields()[1].Value().toString(), QStringLiteral("Peña"));
+    // Informational messages land in Errors without raising.
+    cn.Execute(QStringLiteral("PRINT N'Revisión terminada'"));
+    ASSERT_EQ(cn.errors().Count(), 1);
+    EXPECT_EQ(cn.errors().Item(0).Description, QStringLiteral("Revisión terminada"));
     // adCmdTable reads a whole table by its name.
     rs = cn.Execute(QStringLiteral("Cuentas"), nullptr, ado::adCmdTable);
     EXPECT_EQ(rs->RecordCount(), 3);
