@@ -4,6 +4,7 @@
 #include "access/Bitacora.h"
 #include "ado/Constantes.h"
 #include "db/DB_Dll.h"
+#include "db/TextosSQL.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Utilidades.h"
 #include "ui/Operador.h"
@@ -144,10 +145,10 @@ bool ControlAcceso::ExisteBaseDeDatos(const QString& Servidor, const QString& Db
     if (db_.gOpenFlag) {
         cerrar();
     }
-    const QString cadena = QStringLiteral("PROVIDER=") + Proveedor + QStringLiteral(";Server=") +
-                           Servidor + QStringLiteral(";Database =") + Dbname +
-                           QStringLiteral(";UId=") + Usuario + QStringLiteral(";Pwd=") + Password +
-                           QLatin1Char(';');
+    // Built as the database class builds its own, so a value holding ";" stays
+    // one value; only the provider is the caller's.
+    QString cadena = db::textos::cadenaSqlServer(Servidor, Dbname, Usuario, Password, QString());
+    cadena = QStringLiteral("PROVIDER=") + Proveedor + cadena.mid(cadena.indexOf(QLatin1Char(';')));
     bool abierta = false;
     try {
         db_.gCnn->Open(cadena, {}, {});

@@ -49,6 +49,10 @@ TEST_F(Reglas, ExisteBaseDeDatosAnswersWithoutRaisingAndLeavesTheConnectionClose
     EXPECT_NE(db_.gCnn->State(), ado::adStateOpen);
     EXPECT_FALSE(c.ExisteBaseDeDatos(kServidor, QStringLiteral("VENTAS"), QStringLiteral("VENTAS"),
                                      QStringLiteral("otra"), p));
+    // A typed value cannot add keys of its own to the connection string.
+    EXPECT_FALSE(c.ExisteBaseDeDatos(kServidor, QStringLiteral("VENTAS"),
+                                     QStringLiteral("VENTAS;Pwd=VENTAS"), QStringLiteral("mala"),
+                                     p));
     EXPECT_FALSE(c.ExisteBaseDeDatos(QStringLiteral("NOEXISTE"), QStringLiteral("X"),
                                      QStringLiteral("X"), QStringLiteral("X"), p));
     EXPECT_NE(db_.gCnn->State(), ado::adStateOpen);
