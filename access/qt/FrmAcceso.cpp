@@ -127,6 +127,7 @@ void FrmAcceso::conectar() {
     for (QLineEdit* caja : {TxtServidor_, TxtDbName_, TxtUserId_}) {
         caja->installEventFilter(this);
     }
+    lstBases_->installEventFilter(this);
 }
 
 void FrmAcceso::centrar() {
@@ -143,8 +144,12 @@ void FrmAcceso::showEvent(QShowEvent* evento) {
 }
 
 bool FrmAcceso::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::FocusIn) {
-        auto* caja = static_cast<QLineEdit*>(objeto);
+    if (objeto == lstBases_ && evento->type() == QEvent::KeyPress) {
+        // Any key in the list fills the boxes again, once the list has acted on it.
+        QTimer::singleShot(0, this, [this] { elegirBase(lstBases_->currentRow(), false); });
+    }
+    auto* caja = qobject_cast<QLineEdit*>(objeto);
+    if (caja && evento->type() == QEvent::FocusIn) {
         if (caja == TxtUserId_) {
             MensajeInicial(caja);
         }

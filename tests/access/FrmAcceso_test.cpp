@@ -167,6 +167,12 @@ TEST_F(Dialogo, ChoosingARegisteredConnectionSplitsServerAndPortAndEmptiesTheLog
     EXPECT_EQ(caja(frm, "TxtUserId")->text(), QString());
     EXPECT_EQ(caja(frm, "TxtUserPassword")->text(), QString());
 
+    // Any key in the list fills the boxes again from the chosen entry.
+    caja(frm, "TxtServidor")->setText(QStringLiteral("otro"));
+    QTest::keyClick(lista(frm), Qt::Key_End);
+    QTest::qWait(10);
+    EXPECT_EQ(caja(frm, "TxtServidor")->text(), QStringLiteral("SRV01"));
+
     // An entry without a port keeps the port already in the box.
     lista(frm)->setCurrentRow(0);
     EXPECT_EQ(caja(frm, "TxtServidor")->text(), QStringLiteral("srv02"));
