@@ -72,6 +72,68 @@ QX_FN(fnLen) {
     sqlite3_result_int(ctx, n);
 }
 
+// SQL Server's "+": texts are joined, numbers added, a text next to a number
+// read as a number.
+QX_FN(fnMas) {
+    sqlite3_value* a = argv[0];
+    sqlite3_value* b = argv[1];
+    if (nulo(a) || nulo(b)) {
+        return sqlite3_result_null(ctx);
+    }
+    const int ta = sqlite3_value_type(a);
+    const int tb = sqlite3_value_type(b);
+    if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
+        return resultado(ctx, arg(a) + arg(b));
+    }
+    if (ta == SQLITE_BLOB || tb == SQLITE_BLOB) {
+        QByteArray r(static_cast<const char*>(sqlite3_value_blob(a)), sqlite3_value_bytes(a));
+        r.append(static_cast<const char*>(sqlite3_value_blob(b)), sqlite3_value_bytes(b));
+        return sqlite3_result_blob(ctx, r.constData(), static_cast<int>(r.size()),
+                                   SQLITE_TRANSIENT);
+    }
+    auto numero = [&](sqlite3_value* v, bool* entero, qint64* i, double* d) -> bool {
+        if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+            *entero = true;
+            *i = sqlite3_value_int64(v);
+            *d = static_cast<double>(*i);
+            return true;
+        }
+        if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+            *entero = false;
+            *d = sqlite3_value_double(v);
+            return true;
+        }
+        const QString t = arg(v).trimmed();
+        bool ok = false;
+        *i = t.toLongLong(&ok);
+        *entero = ok;
+        if (ok) {
+            *d = static_cast<double>(*i);
+            return true;
+        }
+        *d = t.toDouble(&ok);
+        return ok;
+    };
+    bool ea = false;
+    bool eb = false;
+    qint64 ia = 0;
+    qint64 ib = 0;
+    double da = 0;
+    double db = 0;
+    if (!numero(a, &ea, &ia, &da) || !numero(b, &eb, &ib, &db)) {
+        const QString malo = ta == SQLITE_TEXT ? arg(a) : arg(b);
+        const QString m =
+            QStringLiteral(
+                "Conversion failed when converting the nvarchar value '%1' to data type int.")
+                .arg(malo);
+        return sqlite3_result_error16(ctx, m.utf16(), static_cast<int>(m.size() * 2));
+    }
+    if (ea && eb) {
+        return sqlite3_result_int64(ctx, ia + ib);
+    }
+    sqlite3_result_double(ctx, da + db);
+}
+
 QX_FN(fnCharindex) {
     if (nulo(argv[0]) || nulo(argv[1])) {
         return sqlite3_result_null(ctx);
@@ -591,6 +653,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     sqlite3_create_collation_v2(db, kColacion, SQLITE_UTF8, nullptr, compararCi, nullptr);
     sqlite3_create_collation_v2(db, "QXFECHA", SQLITE_UTF8, nullptr, compararFechas, nullptr);
     crear(db, "len", 1, nullptr, fnLen);
+    crear(db, "qx_mas", 2, nullptr, fnMas);
     crear(db, "charindex", 2, nullptr, fnCharindex);
     crear(db, "charindex", 3, nullptr, fnCharindex);
     crear(db, "upper", 1, nullptr, fnUpper);

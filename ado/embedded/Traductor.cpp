@@ -29,6 +29,38 @@ bool esHint(const Token& t) {
     return false;
 }
 
+// A token that can end an operand, so that a "+" after it is binary.
+bool esOperando(const Token& t) {
+    switch (t.clase) {
+        case Clase::Numero:
+        case Clase::Cadena:
+        case Clase::Nombre:
+        case Clase::Variable:
+            return true;
+        case Clase::Simbolo:
+            return t.simbolo(')');
+        case Clase::Palabra:
+            return t.es("END") || t.es("NULL") || !palabrasClave().contiene(t.texto);
+    }
+    return false;
+}
+
+// Tokens that end an operand of "+" at their own nesting level.
+bool esDelimitador(const Token& t) {
+    if (t.clase == Clase::Simbolo) {
+        static const char* simbolos[] = {",",  ";",  "=",  "<",  ">", "<>",
+                                         "<=", ">=", "!=", "!<", "!>"};
+        for (const char* x : simbolos) {
+            if (t.texto == QLatin1String(x)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return t.clase == Clase::Palabra && !t.es("COLLATE") && !t.es("NULL") && !t.es("CASE") &&
+           palabrasClave().contiene(t.texto);
+}
+
 bool esDbo(const Token& t) {
     return (t.clase == Clase::Palabra || t.clase == Clase::Nombre) &&
            t.texto.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
@@ -174,14 +206,27 @@ class Emisor {
                 ambitos.pop_back();
             }
         };
-        for (int i = a; i < b; ++i) {
+        // Operands of "+" by nesting level: where the current one began in `out`
+        // and how many qx_mas( calls wait for their closing parenthesis.
+        struct Suma {
+            int inicio;
+            int pendientes;
+        };
+        std::vector<Suma> sumas{{0, 0}};
+        int casos = 0;
+        auto cerrarSumas = [&] {
+            for (; sumas.back().pendientes > 0; --sumas.back().pendientes) {
+                out += QLatin1Char(')');
+            }
+        };
+        auto paso = [&](int i) -> int {
             const Token& t = t_[i];
             const bool sigueParen = i + 1 < b && t_[i + 1].simbolo('(');
             // Owners and the INFORMATION_SCHEMA views.
             if (esDbo(t) && i + 2 < b && t_[i + 1].simbolo('.') &&
                 (t_[i + 2].clase == Clase::Palabra || t_[i + 2].clase == Clase::Nombre)) {
                 ++i;
-                continue;
+                return i;
             }
             if (t.clase != Clase::Cadena &&
                 t.texto.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0 &&
@@ -189,21 +234,21 @@ class Emisor {
                 poner(out,
                       citar(QStringLiteral("INFORMATION_SCHEMA.") + t_[i + 2].texto.toUpper()));
                 i += 2;
-                continue;
+                return i;
             }
             switch (t.clase) {
                 case Clase::Cadena:
                     poner(out, literal(t.texto));
-                    continue;
+                    return i;
                 case Clase::Numero:
                     poner(out, t.texto);
-                    continue;
+                    return i;
                 case Clase::Nombre:
                     poner(out, columna(i, b));
-                    continue;
+                    return i;
                 case Clase::Variable:
                     poner(out, variable(t));
-                    continue;
+                    return i;
                 case Clase::Simbolo:
                     break;
                 case Clase::Palabra:
@@ -215,7 +260,7 @@ class Emisor {
                         (t_[i - 1].clase == Clase::Nombre || t_[i - 1].clase == Clase::Palabra) &&
                         !palabrasClave().contiene(t_[i - 1].texto)) {
                         i += 2;  // the old form of a table hint: "FROM T (nolock)"
-                        continue;
+                        return i;
                     }
                     ++nivel;
                     poner(out, QStringLiteral("("));
@@ -227,15 +272,12 @@ class Emisor {
                     poner(out, QStringLiteral(">="));
                 } else if (t.texto == QLatin1String("!>")) {
                     poner(out, QStringLiteral("<="));
-                } else if (t.simbolo('+') && ((i > a && t_[i - 1].clase == Clase::Cadena) ||
-                                              (i + 1 < b && t_[i + 1].clase == Clase::Cadena))) {
-                    poner(out, QStringLiteral("||"));
                 } else if (t.simbolo('.')) {
                     out += QLatin1Char('.');
                 } else {
                     poner(out, t.texto);
                 }
-                continue;
+                return i;
             }
             // Words.
             if (t.es("SELECT")) {
@@ -260,7 +302,7 @@ class Emisor {
                         lanzarSintaxis(t_[i + 1].texto);
                     }
                 }
-                continue;
+                return i;
             }
             if (t.es("FROM") && raiz && nivel == 0 && r_.posFrom < 0 &&
                 !out.startsWith(QLatin1String("DELETE"))) {
@@ -268,46 +310,87 @@ class Emisor {
             }
             if (t.es("WITH") && sigueParen && i + 2 < b && esHint(t_[i + 2])) {
                 i = cierre(t_, i + 1, b);
-                continue;
+                return i;
             }
             if (t.es("DELETE") && i + 1 < b && !t_[i + 1].es("FROM")) {
                 poner(out, QStringLiteral("DELETE FROM"));
-                continue;
+                return i;
             }
             if (t.es("INSERT") && i + 1 < b && !t_[i + 1].es("INTO")) {
                 poner(out, QStringLiteral("INSERT INTO"));
-                continue;
+                return i;
             }
             if (t.es("COLLATE") && i + 1 < b) {
                 const QString c = t_[++i].texto.toUpper();
                 poner(out, c.contains(QLatin1String("_CS")) || c.contains(QLatin1String("BIN"))
                                ? QStringLiteral("COLLATE BINARY")
                                : QStringLiteral("COLLATE QXCI"));
-                continue;
+                return i;
             }
             if (t.es("GO")) {
                 lanzarSintaxis(t.texto);
             }
             if (sigueParen) {
                 if (funcion(out, t.texto.toUpper(), i, b)) {
-                    continue;
+                    return i;
                 }
                 poner(out, t.texto);
-                continue;
+                return i;
             }
             if (t.es("SYSTEM_USER") || t.es("CURRENT_USER") || t.es("SESSION_USER")) {
                 poner(out, QStringLiteral("qx_usuario()"));
-                continue;
+                return i;
             }
             if (t.es("CURRENT_TIMESTAMP")) {
                 poner(out, QStringLiteral("getdate()"));
-                continue;
+                return i;
             }
             if (palabrasClave().contiene(t.texto)) {
                 poner(out, t.texto);
-                continue;
+                return i;
             }
             poner(out, columna(i, b));
+            return i;
+        };
+        for (int i = a; i < b; ++i) {
+            const Token& t = t_[i];
+            if (t.simbolo('+') && i > a && esOperando(t_[i - 1])) {
+                // SQL Server's "+" adds numbers and joins texts: decided per value.
+                if (sumas.back().pendientes > 0) {
+                    out += QLatin1Char(')');
+                    --sumas.back().pendientes;
+                }
+                const QString izquierda = out.mid(sumas.back().inicio).trimmed();
+                out.truncate(sumas.back().inicio);
+                poner(out, QStringLiteral("qx_mas(") + izquierda + QLatin1Char(','));
+                ++sumas.back().pendientes;
+                continue;
+            }
+            const bool cierraCaso = casos > 0 && t.es("END");
+            if (t.simbolo(')') || cierraCaso) {
+                cerrarSumas();
+                if (sumas.size() > 1) {
+                    sumas.pop_back();
+                }
+                casos -= cierraCaso ? 1 : 0;
+                i = paso(i);
+                continue;
+            }
+            const bool delimita = esDelimitador(t);
+            if (delimita) {
+                cerrarSumas();
+            }
+            i = paso(i);
+            if (t.simbolo('(') || t.es("CASE")) {
+                casos += t.es("CASE") ? 1 : 0;
+                sumas.push_back({static_cast<int>(out.size()), 0});
+            } else if (delimita) {
+                sumas.back().inicio = static_cast<int>(out.size());
+            }
+        }
+        while (!sumas.empty()) {
+            cerrarSumas();
+            sumas.pop_back();
         }
         cerrarAmbitos(-1);
         return out;
