@@ -261,6 +261,39 @@ TEST_F(Catalogo, RenombrarTablasYColumnas) {
     EXPECT_EQ(falla(QStringLiteral("EXEC sp_rename 'NoHay', 'Otro'")).NativeError, 15248);
 }
 
+TEST_F(Catalogo, QuitarRestriccionesYColumnas) {
+    crearVehiculos();
+    ok(
+        QStringLiteral("ALTER TABLE dbo.MA_VEHICULOS ADD P_Km int Not Null CONSTRAINT "
+                       "DF_MA_VEHICULOS_P_Km DEFAULT (0)"));
+    ok(QStringLiteral("CREATE INDEX IX_MA_VEHICULOS_1 ON MA_VEHICULOS (Modelo)"));
+    const ado::Error dependiente =
+        falla(QStringLiteral("ALTER TABLE MA_VEHICULOS DROP COLUMN P_Km"));
+    EXPECT_EQ(dependiente.NativeError, 5074);
+    ok(QStringLiteral("ALTER TABLE MA_VEHICULOS DROP CONSTRAINT DF_MA_VEHICULOS_P_Km"));
+    EXPECT_TRUE(
+        valor(
+            QStringLiteral(
+                "SELECT COLUMN_DEFAULT FROM INFORMATION_SCHEMA.COLUMNS WHERE COLUMN_NAME = 'P_Km'"))
+            .isNull());
+    ok(QStringLiteral("ALTER TABLE MA_VEHICULOS DROP COLUMN P_Km"));
+    EXPECT_EQ(falla(QStringLiteral("SELECT P_Km FROM MA_VEHICULOS")).NativeError, 207);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Modelo FROM MA_VEHICULOS")).toString(),
+              QStringLiteral("Ford"));
+    EXPECT_EQ(falla(QStringLiteral("ALTER TABLE MA_VEHICULOS DROP CONSTRAINT NoHay")).NativeError,
+              3728);
+    ok(QStringLiteral("ALTER TABLE MA_VEHICULOS ALTER COLUMN Modelo nvarchar(4) NULL"));
+    EXPECT_EQ(falla(QStringLiteral("ALTER TABLE MA_VEHICULOS ALTER COLUMN Modelo nvarchar(3) NULL"))
+                  .NativeError,
+              8152);
+    ok(QStringLiteral("ALTER TABLE MA_VEHICULOS DROP CONSTRAINT PK_MA_VEHICULOS"));
+    ok(QStringLiteral("INSERT INTO MA_VEHICULOS (Codigo) VALUES ('V1')"));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = 'IX_MA_VEHICULOS_1'"))
+            .toInt(),
+        1);
+}
+
 TEST_F(Catalogo, CabecerasClasicasDeLosScripts) {
     crearVehiculos();
     ok(QStringLiteral(
