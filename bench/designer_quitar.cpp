@@ -5,6 +5,7 @@
 #include "ado/Connection.h"
 #include "ado/Lanzamiento.h"
 #include "ado/embedded/Embebido.h"
+#include "ado/embedded/Funciones.h"
 #include "app/Inicio.h"
 #include "db/DB_Dll.h"
 #include "designer/LectorDefinicion.h"
@@ -45,6 +46,16 @@ void sqlite(sqlite3* db, const char* sql) {
     }
 }
 
+// The engine's collation and functions, so that SQLite reads the file as the
+// engine wrote it (both sides of the comparison use them).
+sqlite3* abrirDirecto(const QString& ruta) {
+    static ado::embedded::Sesion sesion{QStringLiteral("admin"), kBase, kServidor, 0};
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(ruta).constData(), &db);
+    ado::embedded::registrarFunciones(db, &sesion);
+    return db;
+}
+
 // The table as the family ships it, with three custom columns (a default and a
 // rule among them), created through the engine; the rows go in with SQLite's
 // own bulk insert to save time.
@@ -77,8 +88,7 @@ void prepararDatos() {
             "('Km invalido',16,1) ROLLBACK TRANSACTION END"));
         cn.Close();
     }
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(archivoBase()).constData(), &db);
+    sqlite3* db = abrirDirecto(archivoBase());
     sqlite(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
@@ -124,7 +134,7 @@ void BM_QuitarCampoQuillon(benchmark::State& state) {
     ui::OperadorEnUso enUso(operador);
     const QString lanzamiento =
         ado::textoLanzamiento({kServidor, kBase, QStringLiteral("admin"), kClave});
-    if (!app::InicioSistema(false, lanzamiento, QString(), 3)) {
+    if (!app::AbrirConexionPrincipal(lanzamiento, QString(), 3)) {
         state.SkipWithError("no connection");
         return;
     }
@@ -156,8 +166,7 @@ void BM_QuitarCampoQuillon(benchmark::State& state) {
 }
 
 void BM_QuitarCampoSqlite(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(archivoBase() + QStringLiteral(".copia")).constData(), &db);
+    sqlite3* db = abrirDirecto(archivoBase() + QStringLiteral(".copia"));
     sqlite(db, "PRAGMA journal_mode=WAL");
     sqlite(db, "PRAGMA synchronous=NORMAL");
     for (auto _ : state) {

@@ -37,6 +37,17 @@ bool usaColumna(const QStringList& columnas, const QString& columna) {
     return false;
 }
 
+// The final name of a column's default constraint, and the name it carries
+// on the new table while the old one, holding the final name, still exists.
+QString nombreDefault(const DefinicionTabla& t, const ColumnaTabla& c) {
+    return c.nombrePorDefecto.isEmpty()
+               ? QStringLiteral("DF_") + t.nombre + QStringLiteral("_") + c.nombre
+               : c.nombrePorDefecto;
+}
+QString nombreDefaultProvisorio(const DefinicionTabla& t, const ColumnaTabla& c) {
+    return QStringLiteral("Tmp_") + nombreDefault(t, c);
+}
+
 QString expresionDefault(const QString& e) {
     const QString t = e.trimmed();
     if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
@@ -59,6 +70,11 @@ QString loteCrear(const DefinicionTabla& t, const QString& columna) {
             d += QStringLiteral(" IDENTITY (%1, %2)").arg(c.semilla).arg(c.incremento);
         }
         d += c.nulos ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+        if (!c.porDefecto.trimmed().isEmpty()) {
+            // Declared with the table: adding a default later may rewrite every row.
+            d += QStringLiteral(" CONSTRAINT ") + nombreSQL(nombreDefaultProvisorio(t, c)) +
+                 QStringLiteral(" DEFAULT ") + expresionDefault(c.porDefecto);
+        }
         defs << d;
         grande = grande || esGrande(c);
     }
@@ -200,18 +216,16 @@ QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna) {
     lotes << QStringLiteral("EXECUTE sp_rename 'dbo.Tmp_") + T + QStringLiteral("', '") + T +
                  QStringLiteral("'");
 
-    // Constraint names are unique in the schema, so the defaults, keys and
-    // triggers come back only once the old table and its objects are gone.
+    // Constraint names are unique in the schema, so the defaults take their
+    // own names, and the keys and triggers come back, only once the old table
+    // and its objects are gone.
     for (const ColumnaTabla& c : t.columnas) {
         if (iguales(c.nombre, columna) || c.porDefecto.trimmed().isEmpty()) {
             continue;
         }
-        const QString nombre = c.nombrePorDefecto.isEmpty()
-                                   ? QStringLiteral("DF_") + T + QStringLiteral("_") + c.nombre
-                                   : c.nombrePorDefecto;
-        lotes << QStringLiteral("ALTER TABLE dbo.") + T + QStringLiteral(" ADD CONSTRAINT ") +
-                     nombreSQL(nombre) + QStringLiteral(" DEFAULT ") +
-                     expresionDefault(c.porDefecto) + QStringLiteral(" FOR ") + nombreSQL(c.nombre);
+        lotes << QStringLiteral("EXECUTE sp_rename '") +
+                     textos::literal(nombreDefaultProvisorio(t, c)) + QStringLiteral("', '") +
+                     textos::literal(nombreDefault(t, c)) + QStringLiteral("', 'OBJECT'");
     }
     for (const IndiceTabla& i : t.indices) {
         if (i.clavePrimaria && !usaColumna(i.columnas, columna)) {

@@ -49,7 +49,8 @@ TEST(Reconstruccion, ScriptRebuildsEverythingButTheRemovedColumn) {
         "CREATE TABLE dbo.Tmp_MA_VEHICULOS\r\n    (\r\n"
         "    Codigo nvarchar(25) NOT NULL,\r\n    Matricula nvarchar(20) NULL,\r\n"
         "    Modelo nvarchar(50) NULL,\r\n    Imagen image NULL,\r\n"
-        "    P_Color nvarchar(30) NULL,\r\n    P_Alta datetime NULL\r\n"
+        "    P_Color nvarchar(30) NULL CONSTRAINT Tmp_DF_MA_VEHICULOS_P_Color DEFAULT ('Blanco'),\r\n"
+        "    P_Alta datetime NULL\r\n"
         "    ) ON [PRIMARY]\r\n     TEXTIMAGE_ON [PRIMARY]",
         "IF EXISTS(SELECT * FROM dbo.MA_VEHICULOS)\r\n"
         "     EXEC('INSERT INTO dbo.Tmp_MA_VEHICULOS(Codigo, Matricula, Modelo, Imagen, "
@@ -57,8 +58,7 @@ TEST(Reconstruccion, ScriptRebuildsEverythingButTheRemovedColumn) {
         "FROM dbo.MA_VEHICULOS TABLOCKX')",
         "DROP TABLE dbo.MA_VEHICULOS",
         "EXECUTE sp_rename 'dbo.Tmp_MA_VEHICULOS', 'MA_VEHICULOS'",
-        "ALTER TABLE dbo.MA_VEHICULOS ADD CONSTRAINT DF_MA_VEHICULOS_P_Color DEFAULT ('Blanco') "
-        "FOR P_Color",
+        "EXECUTE sp_rename 'Tmp_DF_MA_VEHICULOS_P_Color', 'DF_MA_VEHICULOS_P_Color', 'OBJECT'",
         "ALTER TABLE dbo.MA_VEHICULOS ADD CONSTRAINT\r\n    PK_MA_VEHICULOS PRIMARY KEY "
         "NONCLUSTERED \r\n    (\r\n    Codigo\r\n    ) ON [PRIMARY]",
         "CREATE NONCLUSTERED INDEX IX_MA_VEHICULOS ON dbo.MA_VEHICULOS\r\n    (\r\n"
@@ -76,7 +76,8 @@ TEST(Reconstruccion, ScriptRebuildsEverythingButTheRemovedColumn) {
 TEST(Reconstruccion, DefaultsAndRulesOfOtherColumnsSurvive) {
     const QStringList lotes = lotesQuitarCampo(vehiculos(), "P_Color");
     const QString s = textoScript(lotes);
-    EXPECT_TRUE(s.contains("ADD CONSTRAINT DF_MA_VEHICULOS_P_Km DEFAULT ((0)) FOR P_Km"));
+    EXPECT_TRUE(s.contains("P_Km int NULL CONSTRAINT Tmp_DF_MA_VEHICULOS_P_Km DEFAULT ((0))"));
+    EXPECT_TRUE(s.contains("sp_rename 'Tmp_DF_MA_VEHICULOS_P_Km', 'DF_MA_VEHICULOS_P_Km'"));
     EXPECT_FALSE(s.contains("DF_MA_VEHICULOS_P_Color"));
     EXPECT_TRUE(s.contains("CREATE UNIQUE NONCLUSTERED INDEX IX_MA_VEHICULOS_km"));
     EXPECT_TRUE(s.contains("    P_Km DESC,\r\n    Modelo\r\n"));
@@ -139,7 +140,7 @@ TEST(Reconstruccion, LongTablesAndOddNamesNeedNoTemplate) {
     t.columnas.push_back(col("P_O'Hara", "nvarchar", 10, true));
     const QStringList lotes = lotesQuitarCampo(t, "P_C7");
     EXPECT_EQ(lotes.filter("CREATE TRIGGER").size(), 199);
-    EXPECT_EQ(lotes.filter("ADD CONSTRAINT DF_").size(), 199);
+    EXPECT_EQ(lotes.filter("sp_rename 'Tmp_DF_").size(), 199);
     EXPECT_TRUE(lotes[1].contains("    [P_Nota vieja] nvarchar(10) NULL,"));
     // Inside EXEC('...') the name's quote is doubled.
     EXPECT_TRUE(lotes[2].contains("[P_O''Hara]"));
