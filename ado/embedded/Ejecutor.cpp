@@ -226,6 +226,7 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
     Plan p;
     p.verbo = lote.tokens[n.desde].texto.toUpper();
     p.destino = tr.destino;
+    p.asignaciones = tr.asignaciones;
     QString sql = tr.sql;
     if (!tr.tablaUnica.isEmpty() && tr.posFrom >= 0 && esTabla(tr.tablaUnica)) {
         sql.insert(tr.posFrom, QStringLiteral(", ") + citar(tr.aliasUnico) +
@@ -258,7 +259,21 @@ void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
     Plan& p = plan(lote, n);
     enlazarVariables(p.stmt);
     try {
-        if (p.stmt.columnas() > 0) {
+        if (!p.asignaciones.isEmpty()) {
+            for (const QString& v : p.asignaciones) {
+                if (variables_.find(v) == variables_.end()) {
+                    p.stmt.reset();
+                    lanzarNativo(137,
+                                 QStringLiteral("Must declare the scalar variable \"%1\".").arg(v));
+                }
+            }
+            // SQL Server leaves the variables with the last row's values.
+            while (p.stmt.step()) {
+                for (int k = 0; k < p.asignaciones.size() && k < p.stmt.columnas(); ++k) {
+                    variables_[p.asignaciones[k]] = p.stmt.valor(k);
+                }
+            }
+        } else if (p.stmt.columnas() > 0) {
             Filas f = leerFilas(p.stmt, p.tablaBase);
             if (!corrida_->filas) {
                 corrida_->filas = std::move(f);

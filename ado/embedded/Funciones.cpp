@@ -30,9 +30,33 @@ Sesion* sesionDe(sqlite3_context* ctx) {
 }
 
 int compararCi(void*, int n1, const void* a, int n2, const void* b) {
-    QString x = QString::fromUtf8(static_cast<const char*>(a), n1);
-    QString y = QString::fromUtf8(static_cast<const char*>(b), n2);
-    return plegar(x).compare(plegar(y));
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    int m1 = n1;
+    int m2 = n2;
+    while (m1 > 0 && x[m1 - 1] == ' ') {
+        --m1;
+    }
+    while (m2 > 0 && y[m2 - 1] == ' ') {
+        --m2;
+    }
+    // ASCII needs no decoding; anything else is folded as Unicode.
+    int i = 0;
+    for (; i < m1 && i < m2; ++i) {
+        unsigned char c = x[i];
+        unsigned char d = y[i];
+        if ((c | d) & 0x80) {
+            const QString u = QString::fromUtf8(reinterpret_cast<const char*>(x), m1);
+            const QString v = QString::fromUtf8(reinterpret_cast<const char*>(y), m2);
+            return u.toCaseFolded().compare(v.toCaseFolded());
+        }
+        c = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        d = static_cast<unsigned char>(d >= 'A' && d <= 'Z' ? d + 32 : d);
+        if (c != d) {
+            return c < d ? -1 : 1;
+        }
+    }
+    return m1 == m2 ? 0 : (m1 < m2 ? -1 : 1);
 }
 
 // Dates kept as text in any accepted form compare as the moments they name.

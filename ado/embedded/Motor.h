@@ -20,7 +20,8 @@ struct Plan {
     Sentencia stmt;
     QString verbo;
     QString destino;
-    QString tablaBase;  // one-table SELECT with a row locator in its last column
+    QString tablaBase;         // one-table SELECT with a row locator in its last column
+    QStringList asignaciones;  // SELECT @x = ...: variables in column order
 };
 
 struct Lote {

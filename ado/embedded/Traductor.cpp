@@ -247,6 +247,10 @@ class Emisor {
                     poner(out, columna(i, b));
                     return i;
                 case Clase::Variable:
+                    if (esAsignacion(i, b, raiz, nivel, ambitos.size())) {
+                        r_.asignaciones << t.texto.toCaseFolded();
+                        return i + 1;  // "@x =" selects the value only
+                    }
                     poner(out, variable(t));
                     return i;
                 case Clase::Simbolo:
@@ -394,6 +398,17 @@ class Emisor {
         }
         cerrarAmbitos(-1);
         return out;
+    }
+
+    // "@x =" at the head of an item of the outermost SELECT list.
+    bool esAsignacion(int i, int b, bool raiz, int nivel, std::size_t ambitos) const {
+        if (!raiz || nivel != 0 || ambitos != 1 || i + 1 >= b || !t_[i + 1].simbolo('=') ||
+            i == 0) {
+            return false;
+        }
+        const Token& p = t_[i - 1];
+        return p.es("SELECT") || p.simbolo(',') || p.es("DISTINCT") ||
+               (p.clase == Clase::Numero && i >= 2 && t_[i - 2].es("TOP"));
     }
 
     // An identifier; in trigger bodies a bare column is the new row's.

@@ -22,6 +22,8 @@ struct Traduccion {
     int posFrom = -1;
     // INSERT, UPDATE, DELETE: the table written to.
     QString destino;
+    // "SELECT @a = x, @b = y ...": the variables that receive the last row.
+    QStringList asignaciones;
 };
 
 struct OpcionesTraduccion {

@@ -58,6 +58,7 @@ TEST_F(Errores, NativosConSuMensajeYNumeroAdo) {
         {"ALTER TABLE T ADD Otra int NOT NULL", 4901, ado::kErrorsInCommand, ""},
         {"CREATE TABLE W (x sqlvariantx)", 2715, ado::kErrorsInCommand, ""},
         {"SELECT @x", 137, ado::kErrorsInCommand, "Must declare the scalar variable \"@x\"."},
+        {"SELECT @y = Codigo FROM T", 137, ado::kErrorsInCommand, ""},
     };
     for (const auto& c : casos) {
         const ado::Error e = falla(QString::fromUtf8(c.sql));

@@ -167,6 +167,16 @@ TEST_F(Sentencias, VariablesYMensajes) {
     EXPECT_EQ(r.messages[0].Description, QStringLiteral("hola"));
 }
 
+TEST_F(Sentencias, SelectQueAsignaVariables) {
+    const auto r = ok(QStringLiteral(
+        "DECLARE @n int, @v nvarchar(10)\nSELECT @n = COUNT(*) FROM TA_CONFIGURACION\n"
+        "SELECT TOP 1 @v = Valor FROM TA_CONFIGURACION WHERE Clave = 'THEME'\n"
+        "SELECT @n AS n, @v AS v"));
+    ASSERT_TRUE(r.filas);
+    EXPECT_EQ(r.filas->rows[0][0].toInt(), 2);
+    EXPECT_EQ(r.filas->rows[0][1].toString(), QStringLiteral("3"));
+}
+
 TEST_F(Sentencias, LasSentenciasSinFallarSiguenTrasUnErrorDeFila) {
     // A key violation ends its statement; SQL Server goes on with the next one.
     ok(QStringLiteral(
