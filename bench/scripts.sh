@@ -55,6 +55,7 @@ preparar_quillon() {
     export TEMP=$dir/tmp TMP=$dir/tmp TMPDIR=$dir/tmp QUILLON_DATOS=$dir/datos
     "$QUILLON" demo --clave-admin 'Bench.Clave.2026' --lanzamiento >"$dir/lanzamiento"
     QUILLON_CONEXION=$(tail -n 1 "$dir/lanzamiento")
+    cp "$dir/datos/DEMO/DEMO.sqlite" "$dir/inicial.sqlite"
     export QUILLON_CONEXION
 }
 
@@ -64,20 +65,27 @@ mediana() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : 
 : >"$work/s.txt"
 for ((r = 1; r <= RUNS; r++)); do
     preparar_quillon "$work/q$r"
-    /usr/bin/time -f "%e %M" -o "$work/q$r/time" "$QUILLON" script "$work/bench.sql" >"$work/q$r/out" 2>&1 ||
+    /usr/bin/time -f "%e %M %U %S" -o "$work/q$r/time" "$QUILLON" script "$work/bench.sql" >"$work/q$r/out" 2>&1 ||
         { cat "$work/q$r/out" >&2; exit 1; }
     grep -q "Errores registrados: NO" "$work/q$r/out" || { cat "$work/q$r/out" >&2; exit 1; }
     cat "$work/q$r/time" >>"$work/q.txt"
 
-    /usr/bin/time -f "%e %M" -o "$work/s$r.time" sqlite3 "$work/s$r.db" <"$work/bench-sqlite.sql" >/dev/null
+    # The shell starts from the same database file quillon started from.
+    cp "$work/q$r/inicial.sqlite" "$work/s$r.db"
+    /usr/bin/time -f "%e %M %U %S" -o "$work/s$r.time" sqlite3 "$work/s$r.db" <"$work/bench-sqlite.sql" >/dev/null
     cat "$work/s$r.time" >>"$work/s.txt"
 done
 
 q=$(cut -d' ' -f1 "$work/q.txt" | mediana)
 s=$(cut -d' ' -f1 "$work/s.txt" | mediana)
 mem=$(cut -d' ' -f2 "$work/q.txt" | sort -n | tail -n 1)
+# CPU time (user + system) too: on a shared machine the wall time carries the
+# other processes' load, the CPU time only the work itself.
+qcpu=$(awk '{print $3 + $4}' "$work/q.txt" | mediana)
+scpu=$(awk '{print $3 + $4}' "$work/s.txt" | mediana)
 echo "batches: $BATCHES  runs: $RUNS  journal_mode=$JOURNAL synchronous=$SYNC"
 echo "quillon script: median ${q}s  (runs: $(cut -d' ' -f1 "$work/q.txt" | tr '\n' ' '))"
 echo "sqlite3 shell:  median ${s}s  (runs: $(cut -d' ' -f1 "$work/s.txt" | tr '\n' ' '))"
 awk -v q="$q" -v s="$s" 'BEGIN {printf "ratio: %.2fx (target <= 1.30x)\n", (s > 0 ? q / s : 0)}'
+echo "cpu (user+sys) medians: quillon ${qcpu}s, sqlite3 ${scpu}s"
 echo "quillon peak memory: $((mem / 1024)) MB (target < 64 MB)"

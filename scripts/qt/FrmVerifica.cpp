@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace scripts {
@@ -171,9 +172,15 @@ OpcionesVerifica FrmVerifica::opciones() const {
 
 void FrmVerifica::CmdEjecutar_Click() {
     const OpcionesVerifica o = opciones();
+    // The run lets the window breathe between statements; a second click must not
+    // start another run inside this one.
+    CmdEjecutar->setEnabled(false);
     setCursor(Qt::WaitCursor);
+    const auto fin = qScopeGuard([this] {
+        unsetCursor();
+        CmdEjecutar->setEnabled(true);
+    });
     resultado_ = verifica_.ejecutar(o);
-    unsetCursor();
 }
 
 void FrmVerifica::CmdCancelar_Click() {
