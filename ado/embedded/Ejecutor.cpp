@@ -146,6 +146,13 @@ void ConexionEmbebida::correrLote(const Lote& lote) {
         } catch (const FalloProveedor& f) {
             corrida_->errores.insert(corrida_->errores.end(), f.records.begin(), f.records.end());
             bool fin = f.records.empty() || abortaLote(f.records.front().NativeError);
+            if (sesion_.xactAbort && sesion_.trancount > 0) {
+                if (!sqlite3_get_autocommit(db_.get())) {
+                    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+                }
+                sesion_.trancount = 0;
+                fin = true;
+            }
             for (const Error& e : f.records) {
                 if (e.NativeError == 3609) {
                     if (sesion_.trancount > 0 && !sqlite3_get_autocommit(db_.get())) {
@@ -281,7 +288,9 @@ void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
         } else {
             while (p.stmt.step()) {
             }
-            corrida_->afectados = qMax(0L, corrida_->afectados) + sqlite3_changes(db_.get());
+            if (!sesion_.nocount) {
+                corrida_->afectados = qMax(0L, corrida_->afectados) + sqlite3_changes(db_.get());
+            }
         }
         p.stmt.reset();
     } catch (const FalloSqlite& f) {
@@ -446,6 +455,14 @@ void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
                                       "CURSOR_CLOSE_ON_COMMIT",
                                       "ROWCOUNT",
                                       "STATISTICS"};
+    if (t[i].es("NOCOUNT") && i + 1 < n.hasta) {
+        sesion_.nocount = t[i + 1].es("ON");
+        return;
+    }
+    if (t[i].es("XACT_ABORT") && i + 1 < n.hasta) {
+        sesion_.xactAbort = t[i + 1].es("ON");
+        return;
+    }
     for (const char* w : aceptadas) {
         if (t[i].es(w)) {
             if (t[i].es("ROWCOUNT") && !(i + 1 < n.hasta && t[i + 1].texto == QLatin1String("0"))) {

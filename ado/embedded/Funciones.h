@@ -15,6 +15,8 @@ struct Sesion {
     QString base;
     QString servidor;
     int trancount = 0;
+    bool nocount = false;    // SET NOCOUNT ON: no counts of affected rows
+    bool xactAbort = false;  // SET XACT_ABORT ON: any error rolls back and ends the batch
 };
 
 inline constexpr const char* kColacion = "QXCI";

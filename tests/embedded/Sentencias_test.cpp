@@ -102,6 +102,19 @@ TEST_F(Sentencias, TransaccionesAnidadasCuentanComoSqlServer) {
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toInt(), 0);
 }
 
+TEST_F(Sentencias, XactAbortReviertePorCualquierError) {
+    ok(QStringLiteral("CREATE TABLE K (c int NOT NULL CONSTRAINT PK_K PRIMARY KEY)"));
+    falla(QStringLiteral(
+        "SET XACT_ABORT ON\nBEGIN TRAN\nINSERT INTO K VALUES (1)\nINSERT INTO K VALUES (1)\n"
+        "INSERT INTO K VALUES (2)\nCOMMIT"));
+    EXPECT_EQ(cn->transCount(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM K")).toInt(), 0);
+    falla(QStringLiteral(
+        "SET XACT_ABORT OFF\nBEGIN TRAN\nINSERT INTO K VALUES (1)\nINSERT INTO K VALUES (1)\n"
+        "INSERT INTO K VALUES (2)\nCOMMIT"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM K")).toInt(), 2);
+}
+
 TEST_F(Sentencias, VariasSentenciasConYSinPuntoYComa) {
     ok(QStringLiteral(
         "SET NOCOUNT ON; INSERT INTO Control_Acceso (Maquina) VALUES ('A');"
@@ -109,6 +122,10 @@ TEST_F(Sentencias, VariasSentenciasConYSinPuntoYComa) {
         "WHERE Maquina = 'b' DELETE Control_Acceso WHERE Maquina = 'A'"));
     const auto f = filas(QStringLiteral("SELECT Maquina, Usuario FROM Control_Acceso"));
     ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(ok(QStringLiteral("UPDATE Control_Acceso SET Usuario = 'V'")).recordsAffected, -1);
+    EXPECT_EQ(ok(QStringLiteral("SET NOCOUNT OFF UPDATE Control_Acceso SET Usuario = 'W'"))
+                  .recordsAffected,
+              1);
     EXPECT_EQ(f[0][0].toString(), QStringLiteral("B"));
     EXPECT_EQ(f[0][1].toString(), QStringLiteral("U"));
 }
