@@ -1,8 +1,11 @@
 // The database upgrade: the fixed order of its steps, the catalogue on a real
 // database, V_TA_Percepcion and the additional indexes.
 #include "scripts/Verifica.h"
+
+#include <QRegularExpression>
 #include "Soporte.h"
 #include "ado/Connection.h"
+#include "ado/demo/Demo.h"
 #include "scripts/IndicesAdicionales.h"
 
 using namespace soporte;
@@ -176,4 +179,59 @@ TEST_F(VerificaTest, TheCatalogueAddsWhatIsMissingAndTwiceGivesTheSameDatabase) 
     ASSERT_TRUE(r.completo);
     EXPECT_EQ(esquema(), una);
     EXPECT_EQ(filas("SELECT paso FROM LOG").size(), 6);
+}
+
+// The catalogue on the demonstration database, whose tables carry real data.
+TEST(VerificaDemo, TheCatalogueTwiceOnTheDemoGivesTheSameDatabase) {
+    if (!ado::demo::existe()) {
+        ado::demo::crear("Demo.Clave.2026", "QX_ESTADISTICAS", "Estadisticas.2026");
+    }
+    db::DB_Dll& db = db::principal();
+    if (db.gCnn->State() == ado::adStateOpen) {
+        db.gCnn->Close();
+    }
+    db.gServidor = ado::demo::kServidor;
+    db.gDBName = ado::demo::kBase;
+    db.gUsuario = ado::demo::kAdministrador;
+    db.gUserPassWord = "Demo.Clave.2026";
+    db.OpenServerADODB(false, 3, QString(), true, false);
+    ASSERT_TRUE(db.gOpenFlag);
+
+    const QString carpeta = QDir(qEnvironmentVariable("TEMP")).filePath("programa-demo");
+    QDir().mkpath(carpeta);
+    for (const char* nombre :
+         {"TA_CONFIG_IMP_CPTE.SQL", "MA_CUENTAS_USUARIOS.SQL", "V_TA_UNIDADNEGOCIO.SQL"}) {
+        escribir(QStringLiteral("../programa-demo/%1").arg(nombre), "SELECT 1\nGO\n");
+    }
+    Operador op;
+    Verifica v;
+    v.setCarpetaScripts(carpeta);
+    OpcionesVerifica o;
+    o.campos = true;
+    const QStringList cuentas = filas("SELECT CODIGO FROM MA_CUENTAS ORDER BY CODIGO");
+    const QStringList antes = filas("SELECT COUNT(*) FROM V_MA_ARTICULOS");
+    ASSERT_TRUE(v.ejecutar(o).completo);
+    auto columnas = [] {
+        auto rs = db::principal().gCnn->OpenSchema(ado::adSchemaColumns);
+        QStringList r;
+        for (; !rs->EOF_(); rs->MoveNext()) {
+            r << (*rs)["TABLE_NAME"].Value().toString().toUpper() + "." +
+                     (*rs)["COLUMN_NAME"].Value().toString().toUpper() + " " +
+                     (*rs)["DATA_TYPE"].Value().toString();
+        }
+        r.sort();
+        return r;
+    };
+    const QStringList una = columnas();
+    for (const char* c : {"V_MA_ARTICULOS.TASAIVA ", "MA_CUENTASADIC.FAX_FIS ",
+                          "TA_USUARIOS.V_CONSULTAHISTORICA ", "CONTROL_ACCESO.NOMBREUSUARIO ",
+                          "P_MA_EMPRESAS.IDPROVINCIA ", "V_MA_MANTENIMIENTOS.ARCHIVOS "}) {
+        EXPECT_EQ(una.filter(QRegularExpression("^" + QRegularExpression::escape(c))).size(), 1)
+            << c;
+    }
+    ASSERT_TRUE(v.ejecutar(o).completo);
+    EXPECT_EQ(columnas(), una);
+    EXPECT_EQ(filas("SELECT CODIGO FROM MA_CUENTAS ORDER BY CODIGO"), cuentas);
+    EXPECT_EQ(filas("SELECT COUNT(*) FROM V_MA_ARTICULOS"), antes);
+    EXPECT_EQ(op.mensajes(), QStringList({"PROCESO FINALIZADO", "PROCESO FINALIZADO"}));
 }
