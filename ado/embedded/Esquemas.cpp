@@ -103,7 +103,9 @@ Filas ConexionEmbebida::schema(int schema, const std::vector<QVariant>& restrict
                 QStringLiteral(
                     "SELECT TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, NULL, NULL, "
                     "ORDINAL_POSITION, COLUMN_DEFAULT IS NOT NULL, COLUMN_DEFAULT, "
-                    "CASE WHEN IS_NULLABLE = 'YES' THEN 96 ELSE 16 END, IS_NULLABLE = 'YES', "
+                    "qx_tipo_banderas(DATA_TYPE || coalesce('(' || CHARACTER_MAXIMUM_LENGTH || "
+                    "')', '')) + CASE WHEN IS_NULLABLE = 'YES' THEN 96 ELSE 0 END, IS_NULLABLE = "
+                    "'YES', "
                     "qx_oledb, NULL, CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH, "
                     "NUMERIC_PRECISION, NUMERIC_SCALE, DATETIME_PRECISION, NULL, NULL, "
                     "CHARACTER_SET_NAME, NULL, NULL, COLLATION_NAME "

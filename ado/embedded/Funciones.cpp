@@ -460,6 +460,16 @@ QX_FN(fnTipo) {
             return sqlite3_result_int(ctx, t.tipoOleDb());
         case 6:
             return t.esFecha() ? sqlite3_result_int(ctx, 3) : sqlite3_result_null(ctx);
+        case 7: {
+            // DBCOLUMNFLAGS without the nullability bits: WRITEUNKNOWN, ISFIXEDLENGTH, ISLONG.
+            const bool largo = t.base == QLatin1String("ntext") ||
+                               t.base == QLatin1String("text") ||
+                               t.base == QLatin1String("image") || t.largo == 0;
+            const bool fijo = !largo && !(t.base == QLatin1String("nvarchar") ||
+                                          t.base == QLatin1String("varchar") ||
+                                          t.base == QLatin1String("varbinary"));
+            return sqlite3_result_int(ctx, 0x8 | (fijo ? 0x10 : 0) | (largo ? 0x80 : 0));
+        }
         default:
             return sqlite3_result_null(ctx);
     }
@@ -701,10 +711,10 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "datediff", 3, nullptr, fnDatediff);
     crear(db, "qx_convert", 2, nullptr, fnConvert);
     crear(db, "qx_convert", 3, nullptr, fnConvert);
-    const char* tipos[] = {"qx_tipo_base",      "qx_tipo_largo",  "qx_tipo_octetos",
-                           "qx_tipo_precision", "qx_tipo_escala", "qx_tipo_oledb",
-                           "qx_tipo_fecha"};
-    for (intptr_t i = 0; i < 7; ++i) {
+    const char* tipos[] = {"qx_tipo_base",      "qx_tipo_largo",   "qx_tipo_octetos",
+                           "qx_tipo_precision", "qx_tipo_escala",  "qx_tipo_oledb",
+                           "qx_tipo_fecha",     "qx_tipo_banderas"};
+    for (intptr_t i = 0; i < 8; ++i) {
         crear(db, tipos[i], 1, reinterpret_cast<void*>(i), fnTipo);
     }
     crear(db, "object_id", 1, nullptr, fnObjectId, false);

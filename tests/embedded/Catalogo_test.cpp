@@ -328,6 +328,11 @@ TEST_F(Catalogo, EsquemasDeOpenSchema) {
     EXPECT_EQ(c.rows[0][3].toString(), QStringLiteral("Codigo"));
     EXPECT_EQ(c.rows[0][11].toInt(), 130);
     EXPECT_EQ(c.rows[0][10].toBool(), false);
+    // DATA_TYPE is the OLE DB type: ntext is a long DBTYPE_WSTR, told apart by its flags.
+    EXPECT_EQ(c.rows[0][9].toInt(), 0x8);
+    EXPECT_EQ(c.rows[6][3].toString(), QStringLiteral("Caracteristicas"));
+    EXPECT_EQ(c.rows[6][11].toInt(), 130);
+    EXPECT_EQ(c.rows[6][9].toInt(), 0x8 | 0x80 | 0x60);
     EXPECT_TRUE(cn->schema(ado::adSchemaColumns, {QVariant(QStringLiteral("otra"))}).rows.empty());
 }
 
