@@ -90,9 +90,13 @@ struct ArgsScript {
 
 void correrScript(const ArgsScript& a) {
     abrirBase(textoConexion(a.conexion));
+    // The password may come from the environment, where other users' process
+    // listings cannot see it as they can see the command line.
     std::optional<QString> clave;
     if (!a.clave.empty()) {
         clave = QString::fromStdString(a.clave);
+    } else if (!a.permitirBorrado && qEnvironmentVariableIsSet("QUILLON_CLAVE_BORRADO")) {
+        clave = qEnvironmentVariable("QUILLON_CLAVE_BORRADO");
     }
     OperadorSinVentana operador(clave);
     scripts::ProgresoTerminal progreso;
@@ -170,7 +174,10 @@ void registrarScripts(CLI::App& app) {
     script->add_option("--filtro", a->filtro, "Ejecuta solo los lotes que contienen este texto");
     CLI::Option* permitir = script->add_flag("--permitir-borrado", a->permitirBorrado,
                                              "Permite DROP TABLE / TRUNCATE TABLE sin clave");
-    script->add_option("--clave", a->clave, "Clave para permitir comandos de eliminacion de tabla")
+    script
+        ->add_option("--clave", a->clave,
+                     "Clave para permitir comandos de eliminacion de tabla (o la variable "
+                     "QUILLON_CLAVE_BORRADO)")
         ->excludes(permitir);
     script->add_flag("--por-sentencia", a->porSentencia,
                      "Una sentencia por linea (INSERT al momento, bloques IF NOT EXISTS)");
