@@ -51,7 +51,9 @@ class Corrida {
 
   private:
     bool paso(std::vector<platform::ErrorTrap::Step> pasos);
-    void preparar();
+    void prepararNombres();
+    void abrirArchivoErrores();
+    void leerScript();
     void leerLinea(const QString& linea);
     void ejecutarSentencia(const QString& sentencia, bool alFinal);
     void ejecutarCiclos();
@@ -81,7 +83,8 @@ class Corrida {
 };
 
 ResultadoEjecutar Corrida::correr() {
-    if (!paso({[this] { preparar(); }})) {
+    if (!paso({[this] { prepararNombres(); }, [this] { abrirArchivoErrores(); },
+               [this] { leerScript(); }})) {
         return r_;
     }
     // One step per line: a retry after a run-time error repeats that line only.
@@ -133,12 +136,18 @@ bool Corrida::paso(std::vector<platform::ErrorTrap::Step> pasos) {
     return false;
 }
 
-void Corrida::preparar() {
+void Corrida::prepararNombres() {
     r_.archivoErrores = rutaArchivoErrores(QTime::currentTime());
     confidencial_ = ruta_.contains(QLatin1String("VISTAS"), Qt::CaseInsensitive) &&
                     servicios::configuracion(QStringLiteral("SS_Confidencialidad"))
                             .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+}
+
+void Corrida::abrirArchivoErrores() {
     errores_ = std::make_unique<ArchivoErrores>(r_.archivoErrores);
+}
+
+void Corrida::leerScript() {
     lineas_ = lineasDe(platform::leerTexto(ruta_));
 }
 
@@ -300,19 +309,26 @@ void Corrida::detener(const ErrorServidor& e, const QString& lote) {
     registrar(e, lote);
 }
 
+// The end of a run: the files closed and, when errors were logged, the operator
+// told and shown the file (each a step of its own, so a retry repeats only it).
 void Corrida::cerrar() {
     if (errores_) {
         errores_->cerrar();
     }
-    if (r_.erroresRegistrados && opciones_.mensajeFinal && !servicios::esAutomatica()) {
-        ui::operador().msgBox(QStringLiteral("Se detectaron errores, consulte el archivo ") +
-                              r_.archivoErrores);
-        if (opciones_.abrirDocumento) {
-            opciones_.abrirDocumento(r_.archivoErrores);
-        } else {
-            servicios::abrirDocumento(r_.archivoErrores);
-        }
+    if (!r_.erroresRegistrados || !opciones_.mensajeFinal || servicios::esAutomatica()) {
+        return;
     }
+    paso({[this] {
+              ui::operador().msgBox(QStringLiteral("Se detectaron errores, consulte el archivo ") +
+                                    r_.archivoErrores);
+          },
+          [this] {
+              if (opciones_.abrirDocumento) {
+                  opciones_.abrirDocumento(r_.archivoErrores);
+              } else {
+                  servicios::abrirDocumento(r_.archivoErrores);
+              }
+          }});
 }
 
 }  // namespace

@@ -269,3 +269,19 @@ TEST_F(EjecutarTest, TheAccountsViewFollowsTheConfidentialitySetting) {
     correr(escribir("Vistas.sql", vista));
     EXPECT_EQ(filas("SELECT CODIGO FROM SS_MA_CUENTAS"), QStringList({"C1"}));
 }
+
+TEST_F(EjecutarTest, AMissingScriptIsReportedAndTheOperatorDecides) {
+    const QString ruta = QDir(qEnvironmentVariable("TEMP")).filePath("no-existe.sql");
+    op.guion.responder(ui::kAbort);
+    ResultadoEjecutar r = correr(ruta);
+    EXPECT_TRUE(r.abandonado);
+    ASSERT_EQ(op.guion.mostrados().size(), 1);
+    EXPECT_TRUE(op.guion.mostrados()[0].title.contains("Ejecutar"));
+
+    op.guion.responder(ui::kIgnore);
+    r = correr(ruta);
+    EXPECT_FALSE(r.abandonado);
+    EXPECT_FALSE(r.erroresRegistrados);
+    EXPECT_TRUE(QFile::exists(r.archivoErrores));
+    EXPECT_EQ(op.guion.mostrados().size(), 2);
+}
