@@ -6,6 +6,7 @@
 #include "Soporte.h"
 #include "ado/Connection.h"
 #include "ado/demo/Demo.h"
+#include "controls/Display.h"
 #include "scripts/IndicesAdicionales.h"
 
 using namespace soporte;
@@ -234,4 +235,30 @@ TEST(VerificaDemo, TheCatalogueTwiceOnTheDemoGivesTheSameDatabase) {
     EXPECT_EQ(filas("SELECT CODIGO FROM MA_CUENTAS ORDER BY CODIGO"), cuentas);
     EXPECT_EQ(filas("SELECT COUNT(*) FROM V_MA_ARTICULOS"), antes);
     EXPECT_EQ(op.mensajes(), QStringList({"PROCESO FINALIZADO", "PROCESO FINALIZADO"}));
+}
+
+TEST_F(VerificaTest, AnErrorClosesTheBannerAndTheOperatorChoosesToGoOn) {
+    controls::Dll_Display cartel;
+    cartel.CartelInicio("Actualizando", true);
+    verifica.setCartel(&cartel);
+    db::principal().gCnn->Close();
+    // The table question reports its own failure first; then the creation fails.
+    op.guion.responder(ui::kAbort);
+    op.guion.responder(ui::kIgnore);
+    OpcionesVerifica o;
+    o.tablas = true;
+    const ResultadoVerifica r = verifica.ejecutar(o);
+    EXPECT_EQ(cartel.ventana(), nullptr);
+    EXPECT_TRUE(r.completo);
+    ASSERT_EQ(op.guion.mostrados().size(), 3);
+    EXPECT_TRUE(op.guion.mostrados()[1].title.contains("Aviso al Operador") ||
+                op.guion.mostrados()[1].prompt.contains("VerificaCampos"))
+        << op.guion.mostrados()[1].title.toStdString();
+    EXPECT_EQ(op.guion.mostrados()[2].prompt, "PROCESO FINALIZADO");
+
+    // Leaving instead: no closing message.
+    op.guion.responder(ui::kAbort);
+    op.guion.responder(ui::kAbort);
+    EXPECT_FALSE(verifica.ejecutar(o).completo);
+    EXPECT_EQ(op.guion.mostrados().size(), 5);
 }
