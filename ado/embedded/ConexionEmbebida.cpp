@@ -25,10 +25,6 @@ QVariant paraSqlite(const QVariant& v) {
     return v;
 }
 
-QString texto16(const void* p) {
-    return p ? QString::fromUtf16(static_cast<const char16_t*>(p)) : QString();
-}
-
 QVariant convertir(const QVariant& crudo, const TipoSql& t, int tipoAdo) {
     if (crudo.isNull()) {
         return QVariant();
@@ -291,22 +287,12 @@ Filas ConexionEmbebida::leerFilas(Sentencia& s, const QString& tablaBase) {
     bool todasDeLaTabla = !tablaBase.isEmpty();
     for (int i = 0; i < visibles; ++i) {
         Columna c;
-        c.name = texto16(sqlite3_column_name16(st, i));
-        const QString decl = texto16(sqlite3_column_decltype16(st, i));
-        c.baseTable = texto16(sqlite3_column_table_name16(st, i));
-        c.baseColumn = texto16(sqlite3_column_origin_name16(st, i));
-        if (!decl.isEmpty()) {
-            tipos[static_cast<std::size_t>(i)] = leerTipo(decl);
-        }
-        if (!c.baseTable.isEmpty()) {
-            int noNulo = 0;
-            const QByteArray t = c.baseTable.toUtf8();
-            const QByteArray col = c.baseColumn.toUtf8();
-            if (sqlite3_table_column_metadata(db_.get(), nullptr, t.constData(), col.constData(),
-                                              nullptr, nullptr, &noNulo, nullptr,
-                                              nullptr) == SQLITE_OK) {
-                c.nullable = noNulo == 0;
-            }
+        c.name = QString::fromUtf8(sqlite3_column_name(st, i));
+        const char* decl = sqlite3_column_decltype(st, i);
+        c.baseTable = QString::fromUtf8(sqlite3_column_table_name(st, i));
+        c.baseColumn = QString::fromUtf8(sqlite3_column_origin_name(st, i));
+        if (decl && *decl) {
+            tipos[static_cast<std::size_t>(i)] = leerTipo(QString::fromUtf8(decl));
         }
         if (c.baseTable.compare(tablaBase, Qt::CaseInsensitive) != 0) {
             todasDeLaTabla = false;

@@ -74,8 +74,27 @@ QString entreComillas(const QString& sql, int& i, QChar cierre, int inicioToken)
 }  // namespace
 
 bool Token::es(const char* palabra) const {
-    return clase == Clase::Palabra &&
-           texto.compare(QLatin1String(palabra), Qt::CaseInsensitive) == 0;
+    // Called for nearly every token: compare in place, ASCII letters folded.
+    if (clase != Clase::Palabra) {
+        return false;
+    }
+    const qsizetype n = texto.size();
+    const QChar* d = texto.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = palabra[i];
+        if (c == 0) {
+            return false;
+        }
+        char16_t u = d[i].unicode();
+        if (u >= 'a' && u <= 'z') {
+            u = static_cast<char16_t>(u - 32);
+        }
+        const char16_t k = static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        if (u != k) {
+            return false;
+        }
+    }
+    return palabra[n] == 0;
 }
 
 bool Token::esNombre() const {

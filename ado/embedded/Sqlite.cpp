@@ -152,16 +152,31 @@ QVariant valorSql(sqlite3* db, const QString& sql, const QVariant& p1, const QVa
     return s.step() ? s.valor(0) : QVariant();
 }
 
+namespace {
+
+QString entre(QChar marca, const QString& texto) {
+    QString r;
+    r.reserve(texto.size() + 2);
+    r += marca;
+    if (texto.contains(marca)) {
+        QString doble = texto;
+        doble.replace(marca, QString(2, marca));
+        r += doble;
+    } else {
+        r += texto;
+    }
+    r += marca;
+    return r;
+}
+
+}  // namespace
+
 QString citar(const QString& nombre) {
-    QString r = nombre;
-    r.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + r + QLatin1Char('"');
+    return entre(QLatin1Char('"'), nombre);
 }
 
 QString literal(const QString& texto) {
-    QString r = texto;
-    r.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + r + QLatin1Char('\'');
+    return entre(QLatin1Char('\''), texto);
 }
 
 }  // namespace ado::embedded

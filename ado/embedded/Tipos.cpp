@@ -2,6 +2,7 @@
 
 #include "ado/Constantes.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace ado::embedded {
@@ -19,7 +20,24 @@ bool en(const QString& b, std::initializer_list<const char*> lista) {
 
 }  // namespace
 
+TipoSql leerTipoSinCache(const QString& declarado);
+
+// Declared types repeat endlessly (every column of every result): read each once.
 TipoSql leerTipo(const QString& declarado) {
+    thread_local QHash<QString, TipoSql> cache;
+    auto it = cache.constFind(declarado);
+    if (it != cache.constEnd()) {
+        return *it;
+    }
+    if (cache.size() > 512) {
+        cache.clear();
+    }
+    const TipoSql t = leerTipoSinCache(declarado);
+    cache.insert(declarado, t);
+    return t;
+}
+
+TipoSql leerTipoSinCache(const QString& declarado) {
     static const QRegularExpression re(
         QStringLiteral(
             R"(^\s*\[?([A-Za-z_ ]+?)\]?\s*(?:\(\s*(max|\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
