@@ -8,9 +8,10 @@
 namespace {
 
 // The family starts its programs with one argument, the launch text
-// ("@Server=...;@DbName=...;"); that, or no argument at all, opens the designer.
+// ("@Server=...;@DbName=...;", which the launcher begins with "; "); that, or no
+// argument at all, opens the designer. No subcommand or option holds an "@".
 bool abreVentana(int argc, char** argv) {
-    return argc == 1 || (argc == 2 && argv[1][0] == '@');
+    return argc == 1 || (argc == 2 && argv[1][0] != '-' && std::strchr(argv[1], '@') != nullptr);
 }
 
 int ejecutarSubcomando(int argc, char** argv) {
