@@ -73,3 +73,17 @@ TEST(FrmVerifica, RunPaintsTheStatusBoxAndFinishes) {
     EXPECT_FALSE(f.gEjecutar);
     EXPECT_FALSE(f.isVisible());
 }
+
+TEST(CajaEstadoQt, RibbonInvertsUpToTheFractionAndTheTextIsCentred) {
+    scripts::CajaEstadoQt caja;
+    caja.resize(200, 20);
+    scripts::PintarProgreso(caja, 50, 100, true, "Ciclo");
+    EXPECT_EQ(caja.texto(), "Ciclo 50%");
+    const QImage img = caja.grab().toImage();
+    // Not-xor of dark blue over white leaves dark blue; the right stays white.
+    EXPECT_EQ(img.pixelColor(5, 2), QColor(0, 0, 128));
+    EXPECT_EQ(img.pixelColor(195, 2), QColor(Qt::white));
+    scripts::PintarProgreso(caja, 0, 100, false, "Nada");
+    EXPECT_EQ(caja.texto(), "Nada 1%");
+    EXPECT_EQ(caja.grab().toImage().pixelColor(5, 2), QColor(Qt::white));
+}
