@@ -68,7 +68,8 @@ QString columnas(const QString& tabla) {
 QString indices(const QString& tabla) {
     return QStringLiteral(
                "SELECT i.name AS indice, i.is_primary_key AS primaria, i.is_unique AS unico, "
-               "i.type AS tipo, c.name AS columna, ic.is_descending_key AS descendente "
+               "i.type AS tipo, c.name AS columna, ic.is_descending_key AS descendente, "
+               "ic.is_included_column AS incluida, i.filter_definition AS filtro "
                "FROM sys.indexes i "
                "JOIN sys.index_columns ic ON ic.object_id = i.object_id "
                "AND ic.index_id = i.index_id "
@@ -104,6 +105,13 @@ QString referencias(const QString& tabla) {
     // A key of the table on itself goes with the table and is not a reference.
     return clavesForaneas(QStringLiteral("f.referenced_object_id = ") + objeto(tabla) +
                           QStringLiteral(" AND f.parent_object_id <> ") + objeto(tabla));
+}
+
+QString checks(const QString& tabla) {
+    return QStringLiteral(
+               "SELECT name AS nombre, definition AS definicion FROM sys.check_constraints "
+               "WHERE parent_object_id = ") +
+           objeto(tabla) + QStringLiteral(" ORDER BY name");
 }
 
 QString triggers(const QString& tabla) {
@@ -160,10 +168,18 @@ DefinicionTabla leerDefinicionSqlServer(db::DB_Dll& base, const QString& tabla) 
             i.clavePrimaria = logico(rs, "primaria");
             i.unico = logico(rs, "unico");
             i.agrupado = entero(rs, "tipo") == 1;
+            i.filtro = texto(rs, "filtro");
             t.indices.push_back(i);
         }
-        t.indices.back().columnas << texto(rs, "columna");
-        t.indices.back().descendente << logico(rs, "descendente");
+        if (logico(rs, "incluida")) {
+            t.indices.back().incluidas << texto(rs, "columna");
+        } else {
+            t.indices.back().columnas << texto(rs, "columna");
+            t.indices.back().descendente << logico(rs, "descendente");
+        }
+    });
+    recorrer(base, consultas::checks(tabla), [&](ado::Recordset& rs) {
+        t.checks.push_back({texto(rs, "nombre"), texto(rs, "definicion")});
     });
     auto leerClaves = [&](const QString& sql, std::vector<ClaveForanea>& destino) {
         recorrer(base, sql, [&](ado::Recordset& rs) {

@@ -26,6 +26,7 @@ QString columnas(const QString& tabla);
 QString indices(const QString& tabla);
 QString foraneas(const QString& tabla);
 QString referencias(const QString& tabla);
+QString checks(const QString& tabla);
 QString triggers(const QString& tabla);
 }  // namespace consultas
 

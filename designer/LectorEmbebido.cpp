@@ -129,6 +129,13 @@ DefinicionTabla leerDefinicionEmbebida(db::DB_Dll& base, const QString& tabla) {
         return t;
     }
     leerIndices(base, t);
+    recorrer(
+        base,
+        QStringLiteral("SELECT name, texto FROM qx_objetos WHERE xtype = 'C' AND parent_obj = ") +
+            idTabla(tabla) + QStringLiteral(" ORDER BY name"),
+        [&](ado::Recordset& rs) {
+            t.checks.push_back({campo(rs, "name"), campo(rs, "texto")});
+        });
     recorrer(base, consultas::triggers(tabla), [&](ado::Recordset& rs) {
         const QString nombre = campo(rs, "nombre");
         if (t.nombresTriggers.isEmpty() || t.nombresTriggers.last() != nombre) {

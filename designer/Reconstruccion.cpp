@@ -106,8 +106,25 @@ QString loteIndice(const DefinicionTabla& t, const IndiceTabla& i) {
                  agrupado + QStringLiteral(" INDEX ") + nombreSQL(i.nombre) +
                  QStringLiteral(" ON dbo.") + t.nombre;
     }
+    QString cola;
+    if (!i.clavePrimaria && !i.incluidas.isEmpty()) {
+        cola += QStringLiteral(" INCLUDE (") + listaColumnas(i.incluidas) + QStringLiteral(")");
+    }
+    if (!i.clavePrimaria && !i.filtro.trimmed().isEmpty()) {
+        cola += QStringLiteral(" WHERE ") + i.filtro.trimmed();
+    }
     return cabeza + kCrLf + QStringLiteral("    (") + kCrLf +
-           cols.join(QStringLiteral(",") + kCrLf) + kCrLf + QStringLiteral("    ) ON [PRIMARY]");
+           cols.join(QStringLiteral(",") + kCrLf) + kCrLf + QStringLiteral("    )") + cola +
+           QStringLiteral(" ON [PRIMARY]");
+}
+
+// True when a stored condition names the column (as a word, bare or in brackets).
+bool nombraColumna(const QString& texto, const QString& columna) {
+    const QRegularExpression palabra(QStringLiteral("(^|[^A-Za-z0-9_@#$])\\[?") +
+                                         QRegularExpression::escape(columna) +
+                                         QStringLiteral("\\]?($|[^A-Za-z0-9_@#$])"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    return palabra.match(texto).hasMatch();
 }
 
 QString loteForanea(const DefinicionTabla& t, const ClaveForanea& f) {
@@ -233,8 +250,16 @@ QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna) {
         }
     }
     for (const IndiceTabla& i : t.indices) {
-        if (!i.clavePrimaria && !usaColumna(i.columnas, columna)) {
+        if (!i.clavePrimaria && !usaColumna(i.columnas, columna) &&
+            !usaColumna(i.incluidas, columna) && !nombraColumna(i.filtro, columna)) {
             lotes << loteIndice(t, i);
+        }
+    }
+    for (const RestriccionCheck& c : t.checks) {
+        if (!nombraColumna(c.definicion, columna)) {
+            lotes << QStringLiteral("ALTER TABLE dbo.") + T + QStringLiteral(" ADD CONSTRAINT ") +
+                         nombreSQL(c.nombre) + QStringLiteral(" CHECK ") +
+                         expresionDefault(c.definicion);
         }
     }
     for (const ClaveForanea& f : t.foraneas) {

@@ -29,6 +29,14 @@ struct IndiceTabla {
     bool agrupado = false;  // CLUSTERED
     QStringList columnas;
     QList<bool> descendente;  // per column; empty means all ascending
+    QStringList incluidas;    // INCLUDE columns (SQL Server)
+    QString filtro;           // WHERE of a filtered index, "" when none
+};
+
+// A CHECK constraint the table was given, with its condition as stored.
+struct RestriccionCheck {
+    QString nombre;
+    QString definicion;
 };
 
 struct ClaveForanea {
@@ -45,7 +53,8 @@ struct DefinicionTabla {
     std::vector<IndiceTabla> indices;       // the primary key included
     std::vector<ClaveForanea> foraneas;     // keys this table holds towards others
     std::vector<ClaveForanea> referencias;  // keys of other tables pointing here
-    QStringList triggers;                   // stored texts of the validation triggers
+    std::vector<RestriccionCheck> checks;
+    QStringList triggers;  // stored texts of the validation triggers
     QStringList nombresTriggers;
     bool sqlServer = true;  // SET IDENTITY_INSERT is SQL Server's
 

@@ -35,6 +35,9 @@ QString foto(ConDemo& t, db::DB_Dll& base, const QString& tabla,
                       .arg(i.unico)
                       .arg(i.columnas.join(','));
     }
+    for (const auto& c : def.checks) {
+        partes << QStringLiteral("chk %1 %2").arg(c.nombre, c.definicion);
+    }
     for (int k = 0; k < def.triggers.size(); ++k) {
         // The runner ends every batch with a line end; a re-created trigger's
         // stored text may therefore gain one at its very end.
@@ -72,6 +75,9 @@ TEST_F(Quitar, RemovesTheColumnAndKeepsEverythingElse) {
     ASSERT_TRUE(agregar("MA_CHOFERES", "Region", "nvarchar", "12", "'Norte'"));
     ASSERT_TRUE(agregar("MA_CHOFERES", "Memo", "nvarchar", "40", "", "<>", "x", "No x"));
     ASSERT_EQ(ejecutar("UPDATE MA_CHOFERES SET P_Antiguedad = 40, P_Memo = Nombre"), "");
+    ASSERT_EQ(ejecutar("ALTER TABLE dbo.MA_CHOFERES ADD CONSTRAINT CK_MA_CHOFERES_Nombre CHECK "
+                       "(Nombre <> '')"),
+              "");
     const QString sinMemo = fotoDe("MA_CHOFERES");
 
     d->seleccionarTabla("MA_CHOFERES");
@@ -106,6 +112,7 @@ TEST_F(Quitar, RemovesTheColumnAndKeepsEverythingElse) {
                          "('Q1', 'N', 1, 3)")
                     .contains("Edad invalida"));
     EXPECT_EQ(ejecutar("INSERT INTO MA_CHOFERES (Codigo, Nombre) VALUES ('Q2', 'N')"), "");
+    EXPECT_NE(ejecutar("INSERT INTO MA_CHOFERES (Codigo, Nombre) VALUES ('Q3', '')"), "");
     EXPECT_EQ(uno("SELECT P_Region, P_Antiguedad, Activo FROM MA_CHOFERES WHERE Codigo = 'Q2'"),
               "Norte|18|true");
     // The script stays in the temporary folder.

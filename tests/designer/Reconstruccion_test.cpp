@@ -49,7 +49,8 @@ TEST(Reconstruccion, ScriptRebuildsEverythingButTheRemovedColumn) {
         "CREATE TABLE dbo.Tmp_MA_VEHICULOS\r\n    (\r\n"
         "    Codigo nvarchar(25) NOT NULL,\r\n    Matricula nvarchar(20) NULL,\r\n"
         "    Modelo nvarchar(50) NULL,\r\n    Imagen image NULL,\r\n"
-        "    P_Color nvarchar(30) NULL CONSTRAINT Tmp_DF_MA_VEHICULOS_P_Color DEFAULT ('Blanco'),\r\n"
+        "    P_Color nvarchar(30) NULL CONSTRAINT Tmp_DF_MA_VEHICULOS_P_Color DEFAULT "
+        "('Blanco'),\r\n"
         "    P_Alta datetime NULL\r\n"
         "    ) ON [PRIMARY]\r\n     TEXTIMAGE_ON [PRIMARY]",
         "IF EXISTS(SELECT * FROM dbo.MA_VEHICULOS)\r\n"
@@ -83,6 +84,32 @@ TEST(Reconstruccion, DefaultsAndRulesOfOtherColumnsSurvive) {
     EXPECT_TRUE(s.contains("    P_Km DESC,\r\n    Modelo\r\n"));
     EXPECT_TRUE(s.contains("FMT_MA_VEHICULOS_P_Km ON"));
     EXPECT_FALSE(s.contains("CREATE TRIGGER FMT_MA_VEHICULOS_P_Color"));
+}
+
+TEST(Reconstruccion, IncludedColumnsFiltersAndChecksComeBackUnlessTheyNameTheColumn) {
+    DefinicionTabla t = vehiculos();
+    IndiceTabla cubierto{"IX_MA_VEHICULOS_cubre", false, false, false, {"Modelo"}, {}};
+    cubierto.incluidas = {"Matricula"};
+    cubierto.filtro = "([Modelo] IS NOT NULL)";
+    IndiceTabla conKm{"IX_MA_VEHICULOS_inc", false, false, false, {"Modelo"}, {}};
+    conKm.incluidas = {"P_Km"};
+    IndiceTabla filtroKm{"IX_MA_VEHICULOS_fil", false, false, false, {"Modelo"}, {}};
+    filtroKm.filtro = "([P_Km]>(0))";
+    t.indices.push_back(cubierto);
+    t.indices.push_back(conKm);
+    t.indices.push_back(filtroKm);
+    t.checks = {{"CK_MA_VEHICULOS_Matricula", "([Matricula]<>'')"},
+                {"CK_MA_VEHICULOS_Km", "([P_Km]>=(0))"},
+                {"CK_MA_VEHICULOS_Kmx", "([P_Kmx]>=(0))"}};
+    const QString s = textoScript(lotesQuitarCampo(t, "P_Km"));
+    EXPECT_TRUE(
+        s.contains("    Modelo\r\n    ) INCLUDE (Matricula) WHERE ([Modelo] IS NOT NULL) ON "
+                   "[PRIMARY]"));
+    EXPECT_FALSE(s.contains("IX_MA_VEHICULOS_inc"));
+    EXPECT_FALSE(s.contains("IX_MA_VEHICULOS_fil"));
+    EXPECT_TRUE(s.contains("ADD CONSTRAINT CK_MA_VEHICULOS_Matricula CHECK ([Matricula]<>'')"));
+    EXPECT_FALSE(s.contains("CK_MA_VEHICULOS_Km "));
+    EXPECT_TRUE(s.contains("ADD CONSTRAINT CK_MA_VEHICULOS_Kmx CHECK ([P_Kmx]>=(0))"));
 }
 
 TEST(Reconstruccion, IdentityValuesAreKeptOnSqlServer) {
