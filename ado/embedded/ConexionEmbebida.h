@@ -81,6 +81,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     int isolation_ = 4096;
     std::unordered_map<QString, std::shared_ptr<Lote>> lotes_;
     std::unordered_map<QString, QVariant> variables_;
+    std::vector<QVariant> parametros_;          // the running batch's literal values
     std::unordered_map<QString, bool> tablas_;  // name (folded) -> is a table
     Corrida* corrida_ = nullptr;
     int profundidad_ = 0;

@@ -4,6 +4,8 @@
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Traductor.h"
 
+#include <cstdlib>
+
 namespace ado::embedded {
 
 namespace {
@@ -36,15 +38,11 @@ void exigirPrimero(const Lote& l) {
 
 }  // namespace
 
-std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
-    auto it = lotes_.find(sql);
-    if (it != lotes_.end()) {
-        return it->second;
-    }
-    auto lote = std::make_shared<Lote>();
-    lote->fuente = sql;
+namespace {
+
+std::vector<Token> tokenizarLote(const QString& sql) {
     try {
-        lote->tokens = tokenizar(lote->fuente);
+        return tokenizar(sql);
     } catch (const ErrorLexico& e) {
         if (e.cerca.startsWith(QLatin1Char('\'')) || e.cerca.startsWith(QLatin1String("N'"))) {
             const QString resto = e.cerca.mid(e.cerca.indexOf(QLatin1Char('\'')) + 1);
@@ -59,13 +57,145 @@ std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
         }
         lanzarSintaxis(e.cerca);
     }
-    lote->nodos = analizarLote(lote->tokens);
+}
+
+bool comparacion(const Token& t) {
+    if (t.clase != Clase::Simbolo) {
+        return t.es("LIKE");
+    }
+    for (const char* x : {"=", "<>", "<", ">", "<=", ">=", "!=", "!<", "!>"}) {
+        if (t.texto == QLatin1String(x)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool continuaExpresion(const Token& t) {
+    if (t.clase == Clase::Simbolo) {
+        for (const char* x : {"+", "-", "*", "/", "%", "||", ".", "(", "&", "|", "^"}) {
+            if (t.texto == QLatin1String(x)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return t.es("COLLATE");
+}
+
+// Literals that are whole values (compared, assigned or listed in VALUES) in a
+// batch of DML only. Statements that differ only in them share one prepared
+// plan, the values being bound: SQL Server's simple parameterization.
+std::vector<std::pair<int, QVariant>> valoresLiterales(const std::vector<Token>& t,
+                                                       const std::vector<Nodo>& nodos) {
+    std::vector<std::pair<int, QVariant>> out;
+    for (const Nodo& n : nodos) {
+        if (!(n.tipo == Tipo::Select || n.tipo == Tipo::Insert || n.tipo == Tipo::Update ||
+              n.tipo == Tipo::Delete)) {
+            return {};
+        }
+    }
+    const int total = static_cast<int>(t.size());
+    int nivel = 0;
+    int nivelValores = -1;
+    bool listaValores = false;
+    for (int i = 0; i < total; ++i) {
+        const Token& k = t[i];
+        if (k.simbolo('(')) {
+            const bool abreValores =
+                i > 0 &&
+                (t[i - 1].es("VALUES") || (listaValores && nivel == 0 && t[i - 1].simbolo(',')));
+            ++nivel;
+            if (abreValores) {
+                nivelValores = nivel;
+            }
+            continue;
+        }
+        if (k.simbolo(')')) {
+            if (nivel == nivelValores) {
+                nivelValores = -1;
+            }
+            --nivel;
+            continue;
+        }
+        if (k.es("VALUES")) {
+            listaValores = true;
+        } else if (nivel == 0 &&
+                   (k.es("SELECT") || k.es("INSERT") || k.es("UPDATE") || k.es("DELETE"))) {
+            listaValores = false;
+        }
+        if ((k.clase != Clase::Cadena && k.clase != Clase::Numero) || i == 0) {
+            continue;
+        }
+        const Token& previo = t[i - 1];
+        const bool enLista = nivel == nivelValores && (previo.simbolo('(') || previo.simbolo(','));
+        if (!(comparacion(previo) || enLista) || (i + 1 < total && continuaExpresion(t[i + 1]))) {
+            continue;
+        }
+        QVariant v;
+        if (k.clase == Clase::Cadena) {
+            v = QVariant(QString(k.texto.constData(), k.texto.size()));
+        } else {
+            bool ok = false;
+            const qlonglong entero = k.texto.toLongLong(&ok);
+            if (ok) {
+                v = QVariant(entero);
+            } else {
+                const double d = k.texto.toDouble(&ok);
+                if (!ok) {
+                    continue;
+                }
+                v = QVariant(d);
+            }
+        }
+        out.emplace_back(i, v);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
+    parametros_.clear();
+    auto it = lotes_.find(sql);
+    if (it != lotes_.end()) {
+        return it->second;
+    }
+    std::vector<Token> tokens = tokenizarLote(sql);
+    std::vector<Nodo> nodos = analizarLote(tokens);
+    const auto valores = valoresLiterales(tokens, nodos);
+    QString clave = sql;
+    if (!valores.empty()) {
+        // The batch's text with "?" for each value: the key of its shared plan.
+        clave = QStringLiteral("\x01");
+        int desde = 0;
+        for (const auto& [indice, valor] : valores) {
+            clave += QStringView(sql).mid(desde, tokens[indice].inicio - desde);
+            clave += QLatin1Char('?');
+            desde = tokens[indice].fin;
+            parametros_.push_back(valor);
+        }
+        clave += QStringView(sql).mid(desde);
+        auto cacheado = lotes_.find(clave);
+        if (cacheado != lotes_.end()) {
+            return cacheado->second;
+        }
+        for (std::size_t k = 0; k < valores.size(); ++k) {
+            Token& p = tokens[valores[k].first];
+            p.clase = Clase::Variable;
+            p.texto = QLatin1Char('?') + QString::number(k + 1);
+        }
+    }
+    auto lote = std::make_shared<Lote>();
+    lote->fuente = sql;
+    lote->tokens = std::move(tokens);
+    lote->nodos = std::move(nodos);
     exigirPrimero(*lote);
     verificar(*lote, lote->nodos);
     if (lotes_.size() >= kMaxLotes) {
         lotes_.clear();
     }
-    lotes_.emplace(sql, lote);
+    lotes_.emplace(clave, lote);
     return lote;
 }
 
@@ -251,7 +381,19 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
 void ConexionEmbebida::enlazarVariables(Sentencia& s) {
     const int n = sqlite3_bind_parameter_count(s.get());
     for (int i = 1; i <= n; ++i) {
-        const QString nombre = QString::fromUtf8(sqlite3_bind_parameter_name(s.get(), i));
+        const char* crudo = sqlite3_bind_parameter_name(s.get(), i);
+        if (!crudo) {
+            continue;  // an index below a literal's "?N" in a later statement of the batch
+        }
+        if (crudo[0] == '?') {
+            // A literal of the batch, bound in place.
+            const int k = std::atoi(crudo + 1) - 1;
+            s.bind(i, k >= 0 && k < static_cast<int>(parametros_.size())
+                          ? parametros_[static_cast<std::size_t>(k)]
+                          : QVariant());
+            continue;
+        }
+        const QString nombre = QString::fromUtf8(crudo);
         auto it = variables_.find(nombre.toCaseFolded());
         if (it == variables_.end()) {
             s.reset();

@@ -174,6 +174,45 @@ TEST_F(Sentencias, FechasEscritasDeDistintasFormasSeComparanComoFechas) {
     EXPECT_EQ(f[0][1].toDateTime(), QDateTime(QDate(2026, 12, 7), QTime(9, 5)));
 }
 
+TEST_F(Sentencias, SentenciasQueSoloDifierenEnSusValoresDanCadaUnaSuResultado) {
+    // Such statements share one prepared plan with the values bound.
+    for (int i = 0; i < 5; ++i) {
+        ok(QStringLiteral("INSERT INTO TA_CONFIGURACION (Clave, Valor, PoliticaNegocio) VALUES "
+                          "('K%1', N'v%1', %2)")
+               .arg(i)
+               .arg(i % 2));
+    }
+    ok(QStringLiteral(
+        "INSERT INTO TA_CONFIGURACION (Clave, Valor) VALUES ('M1', 'a'), ('M2', 'b')"));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(
+            valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'k%1'").arg(i))
+                .toString(),
+            QStringLiteral("v%1").arg(i));
+    }
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE PoliticaNegocio = 1"))
+            .toInt(),
+        2);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'M2'")).toString(),
+        QStringLiteral("b"));
+    EXPECT_EQ(ok(QStringLiteral("UPDATE TA_CONFIGURACION SET Valor = 'z' WHERE Clave LIKE 'K%'"))
+                  .recordsAffected,
+              5);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Valor = 'Z'")).toInt(),
+        5);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE Valor = 'z' + 'z'"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(
+        valor(QStringLiteral(
+                  "SELECT TOP 2 Clave FROM TA_CONFIGURACION WHERE Clave <> 'THEME' ORDER BY 1"))
+            .toString(),
+        QStringLiteral("K0"));
+}
+
 TEST_F(Sentencias, VariablesYMensajes) {
     const auto r =
         ok(QStringLiteral("DECLARE @n int, @t nvarchar(10)\nSET @n = 2\nSET @t = 'THEME'\n"
