@@ -161,21 +161,24 @@ std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
     if (it != lotes_.end()) {
         return it->second;
     }
-    std::vector<Token> tokens = tokenizarLote(sql);
+    // Tokens point into the text, and the cache keeps both: own a copy of it
+    // whatever storage the caller's string has.
+    const QString fuente(sql.constData(), sql.size());
+    std::vector<Token> tokens = tokenizarLote(fuente);
     std::vector<Nodo> nodos = analizarLote(tokens);
     const auto valores = valoresLiterales(tokens, nodos);
-    QString clave = sql;
+    QString clave = fuente;
     if (!valores.empty()) {
         // The batch's text with "?" for each value: the key of its shared plan.
         clave = QStringLiteral("\x01");
         int desde = 0;
         for (const auto& [indice, valor] : valores) {
-            clave += QStringView(sql).mid(desde, tokens[indice].inicio - desde);
+            clave += QStringView(fuente).mid(desde, tokens[indice].inicio - desde);
             clave += QLatin1Char('?');
             desde = tokens[indice].fin;
             parametros_.push_back(valor);
         }
-        clave += QStringView(sql).mid(desde);
+        clave += QStringView(fuente).mid(desde);
         auto cacheado = lotes_.find(clave);
         if (cacheado != lotes_.end()) {
             return cacheado->second;
@@ -187,7 +190,7 @@ std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
         }
     }
     auto lote = std::make_shared<Lote>();
-    lote->fuente = sql;
+    lote->fuente = fuente;
     lote->tokens = std::move(tokens);
     lote->nodos = std::move(nodos);
     exigirPrimero(*lote);

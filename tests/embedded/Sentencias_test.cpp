@@ -213,6 +213,20 @@ TEST_F(Sentencias, SentenciasQueSoloDifierenEnSusValoresDanCadaUnaSuResultado) {
         QStringLiteral("K0"));
 }
 
+TEST_F(Sentencias, ElTextoDelLlamadorPuedeDesaparecer) {
+    // The engine keeps what it caches: a batch given as borrowed characters runs again later.
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        std::vector<QChar> buffer;
+        const QString texto =
+            QStringLiteral("SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'THEME'");
+        buffer.assign(texto.begin(), texto.end());
+        const QString prestado =
+            QString::fromRawData(buffer.data(), static_cast<qsizetype>(buffer.size()));
+        EXPECT_EQ(valor(prestado).toString(), QStringLiteral("3"));
+        std::fill(buffer.begin(), buffer.end(), QLatin1Char('x'));
+    }
+}
+
 TEST_F(Sentencias, VariablesYMensajes) {
     const auto r =
         ok(QStringLiteral("DECLARE @n int, @t nvarchar(10)\nSET @n = 2\nSET @t = 'THEME'\n"
