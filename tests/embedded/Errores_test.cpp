@@ -81,6 +81,24 @@ TEST_F(Errores, UnObjetoInexistenteCortaElLote) {
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM T WHERE Codigo = 'Z'")).toInt(), 0);
 }
 
+TEST_F(Errores, UnaSentenciaQueExcedeElTiempoSeInterrumpe) {
+    ok(QStringLiteral("CREATE TABLE N (x int)"));
+    QString lote;
+    for (int i = 0; i < 300; ++i) {
+        lote += QStringLiteral("INSERT INTO N VALUES (%1)\n").arg(i);
+    }
+    ok(lote);
+    try {
+        cn->ejecutar(QStringLiteral("SELECT COUNT(*) FROM N a, N b, N c, N d"), 1);
+        ADD_FAILURE() << "no timeout";
+    } catch (const ado::FalloProveedor& f) {
+        EXPECT_EQ(f.records.front().Number, -2147217871);  // adErrTimeout's provider form
+        EXPECT_EQ(f.records.front().SQLState, QStringLiteral("HYT00"));
+    }
+    // The connection stays usable, and a statement without limit runs to its end.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM N")).toInt(), 300);
+}
+
 TEST_F(Errores, SqlStateDeCadaError) {
     EXPECT_EQ(falla(QStringLiteral("SELECT * FROM NoExiste")).SQLState, QStringLiteral("42S02"));
     EXPECT_EQ(falla(QStringLiteral("INSERT INTO T (Codigo) VALUES ('A')")).SQLState,
