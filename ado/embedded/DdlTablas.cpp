@@ -122,7 +122,7 @@ void registrarDefecto(Motor& m, const Objeto& tabla, const DefColumna& c) {
 void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
     const auto& t = l.tokens;
     const QString nombre = leerNombreObjeto(t, i, n.hasta);
-    if (nombre.isEmpty() || nombre.startsWith(QLatin1Char('#'))) {
+    if (nombre.isEmpty()) {
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
     }
     if (i >= n.hasta || !t[i].simbolo('(')) {
@@ -219,6 +219,23 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
                         traducirTexto(r.textoTsql);
             checks.push_back({nc, r.textoTsql});
         }
+    }
+    if (nombre.startsWith(QLatin1Char('#'))) {
+        // A temporary table lives with the connection, outside the database's catalogue.
+        const QVariant hay = valorSql(
+            m.db(), QStringLiteral("SELECT 1 FROM temp.sqlite_schema WHERE name = ?1"), nombre);
+        if (hay.isValid()) {
+            yaExiste(nombre);
+        }
+        try {
+            ejecutarSql(m.db(), QStringLiteral("CREATE TEMP TABLE ") + citar(nombre) +
+                                    QStringLiteral(" (") + defs.join(QStringLiteral(", ")) +
+                                    QLatin1Char(')'));
+        } catch (const FalloSqlite& f) {
+            lanzarDesdeSqlite(m, f, QString(), nombre);
+        }
+        m.esquemaCambiado();
+        return;
     }
     atomico(m.db(), [&] {
         try {
@@ -508,6 +525,14 @@ void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
                         agregarDefecto(m, tabla, r);
                     } else if (r.clase == QLatin1String("PK") || r.clase == QLatin1String("UQ")) {
                         crearClave(m, tabla, r.clase, r.nombre, r.columnas);
+                    } else if (r.clase == QLatin1String("F")) {
+                        // Recorded so that scripts find it; references are not enforced.
+                        const QString nf =
+                            r.nombre.isEmpty()
+                                ? nombreAutomatico(QStringLiteral("FK"), tabla.nombre, QString())
+                                : r.nombre;
+                        exigirNombreLibre(m, nf);
+                        registrarObjeto(m.db(), nf, QStringLiteral("F"), tabla.id, QString());
                     } else if (r.clase == QLatin1String("C")) {
                         const QString nc =
                             r.nombre.isEmpty()
@@ -612,7 +637,21 @@ void ejecutarDrop(Motor& m, const Lote& l, const Nodo& n) {
         const QString nombre = leerNombreObjeto(t, i, n.hasta);
         if (nombre.isEmpty())
             lanzarSintaxis(t[i].texto);
-        if (clase.es("TABLE")) {
+        if (clase.es("TABLE") && nombre.startsWith(QLatin1Char('#'))) {
+            const QVariant hay =
+                valorSql(m.db(),
+                         QStringLiteral(
+                             "SELECT 1 FROM temp.sqlite_schema WHERE name = ?1 AND type = 'table'"),
+                         nombre);
+            if (hay.isValid()) {
+                ejecutarSql(m.db(), QStringLiteral("DROP TABLE temp.") + citar(nombre));
+                m.esquemaCambiado();
+            } else if (!siExiste) {
+                lanzarNativo(3701, QStringLiteral("Cannot drop the table '%1', because it does not "
+                                                  "exist or you do not have permission.")
+                                       .arg(nombre));
+            }
+        } else if (clase.es("TABLE")) {
             const auto o = buscarObjeto(m.db(), nombre);
             if (!o) {
                 if (!siExiste)
@@ -662,6 +701,14 @@ void ejecutarTruncate(Motor& m, const Lote& l, const Nodo& n) {
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
     ++i;
     const QString nombre = leerNombreObjeto(t, i, n.hasta);
+    if (nombre.startsWith(QLatin1Char('#'))) {
+        try {
+            ejecutarSql(m.db(), QStringLiteral("DELETE FROM temp.") + citar(nombre));
+        } catch (const FalloSqlite& f) {
+            lanzarDesdeSqlite(m, f, QStringLiteral("DELETE"), nombre);
+        }
+        return;
+    }
     const Objeto tabla = tablaExistente(m, nombre, 208);
     try {
         ejecutarSql(m.db(), QStringLiteral("DELETE FROM ") + citar(tabla.nombre));

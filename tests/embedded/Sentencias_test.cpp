@@ -227,6 +227,20 @@ TEST_F(Sentencias, ElTextoDelLlamadorPuedeDesaparecer) {
     }
 }
 
+TEST_F(Sentencias, TablasTemporalesDeLaConexion) {
+    ok(QStringLiteral("CREATE TABLE #TTEmp (Clave nvarchar(10) NULL, n int NULL)"));
+    ok(QStringLiteral("INSERT INTO #TTEmp (Clave, n) SELECT Clave, 1 FROM TA_CONFIGURACION"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM #TTEmp WHERE Clave = 'theme'")).toInt(),
+              1);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE name = '#TTEmp'")).toInt(), 0);
+    ok(QStringLiteral("TRUNCATE TABLE #TTEmp"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM #TTEmp")).toInt(), 0);
+    ok(QStringLiteral("DROP TABLE #TTEmp"));
+    EXPECT_EQ(falla(QStringLiteral("DROP TABLE #TTEmp")).NativeError, 3701);
+    EXPECT_EQ(falla(QStringLiteral("SELECT * FROM #TTEmp")).NativeError, 208);
+}
+
 TEST_F(Sentencias, VariablesYMensajes) {
     const auto r =
         ok(QStringLiteral("DECLARE @n int, @t nvarchar(10)\nSET @n = 2\nSET @t = 'THEME'\n"
