@@ -58,6 +58,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void correrLote(const Lote& lote);
     void correrNodo(const Lote& lote, const Nodo& n);
     void correrDml(const Lote& lote, const Nodo& n);
+    void correrSelectInto(const Lote& lote, const Nodo& n, int into);
     bool evaluarCondicion(const Lote& lote, int a, int b);
     void correrExec(const Lote& lote, const Nodo& n);
     void correrSet(const Lote& lote, const Nodo& n);

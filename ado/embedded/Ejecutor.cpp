@@ -1,6 +1,8 @@
 // Running a batch: statement by statement, with SQL Server's rules for which
 // errors end only the statement and which end the whole batch.
+#include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ConexionEmbebida.h"
+#include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Traductor.h"
 
@@ -202,12 +204,14 @@ std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
     return lote;
 }
 
+int posicionInto(const Lote& lote, const Nodo& n);
+
 // SQL Server compiles the whole batch before running it: a syntax error in any
 // statement runs nothing. Names are resolved later, statement by statement.
 void ConexionEmbebida::verificar(const Lote& lote, const std::vector<Nodo>& nodos) {
     for (const Nodo& n : nodos) {
-        if (n.tipo == Tipo::Select || n.tipo == Tipo::Insert || n.tipo == Tipo::Update ||
-            n.tipo == Tipo::Delete) {
+        if ((n.tipo == Tipo::Select && posicionInto(lote, n) < 0) || n.tipo == Tipo::Insert ||
+            n.tipo == Tipo::Update || n.tipo == Tipo::Delete) {
             try {
                 plan(lote, n);
             } catch (const FalloProveedor& f) {
@@ -407,7 +411,98 @@ void ConexionEmbebida::enlazarVariables(Sentencia& s) {
     }
 }
 
+// "SELECT ... INTO T FROM ...": the position of INTO in the outer select list.
+int posicionInto(const Lote& lote, const Nodo& n) {
+    if (n.tipo != Tipo::Select) {
+        return -1;
+    }
+    int nivel = 0;
+    for (int i = n.desde; i < n.hasta; ++i) {
+        const Token& t = lote.tokens[i];
+        if (t.simbolo('('))
+            ++nivel;
+        if (t.simbolo(')'))
+            --nivel;
+        if (nivel != 0)
+            continue;
+        if (t.es("FROM"))
+            return -1;
+        if (t.es("INTO"))
+            return i;
+    }
+    return -1;
+}
+
+// SELECT ... INTO creates the table from the columns of the query, with their
+// declared types, and fills it.
+void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int into) {
+    int fin = into + 1;
+    const QString tabla = leerNombreObjeto(lote.tokens, fin, n.hasta);
+    if (tabla.isEmpty()) {
+        lanzarSintaxis(lote.tokens[into].texto);
+    }
+    std::vector<Token> consulta(lote.tokens.begin() + n.desde, lote.tokens.begin() + into);
+    consulta.insert(consulta.end(), lote.tokens.begin() + fin, lote.tokens.begin() + n.hasta);
+    const Traduccion tr = traducir(consulta, 0, static_cast<int>(consulta.size()));
+    const bool temporal = tabla.startsWith(QLatin1Char('#'));
+    try {
+        Sentencia s(db_.get(), tr.sql);
+        QStringList defs;
+        std::vector<DefColumna> columnas;
+        for (int i = 0; i < s.columnas(); ++i) {
+            DefColumna c;
+            c.nombre = QString::fromUtf8(sqlite3_column_name(s.get(), i));
+            const char* decl = sqlite3_column_decltype(s.get(), i);
+            c.tipo = leerTipo(decl ? QString::fromUtf8(decl) : QString());
+            if (!c.tipo.conocido()) {
+                c.tipo = TipoSql{};  // no declared type: any value keeps its own
+            }
+            defs << definicionSqlite(c);
+            columnas.push_back(c);
+        }
+        const bool existe =
+            temporal ? valorSql(db_.get(),
+                                QStringLiteral("SELECT 1 FROM temp.sqlite_schema WHERE name = ?1"),
+                                tabla)
+                           .isValid()
+                     : buscarCualquiera(db_.get(), tabla).has_value();
+        if (existe) {
+            lanzarNativo(2714,
+                         QStringLiteral("There is already an object named '%1' in the database.")
+                             .arg(tabla));
+        }
+        atomico(db_.get(), [&] {
+            ejecutarSql(db_.get(), (temporal ? QStringLiteral("CREATE TEMP TABLE ")
+                                             : QStringLiteral("CREATE TABLE ")) +
+                                       citar(tabla) + QStringLiteral(" (") +
+                                       defs.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            if (!temporal) {
+                registrarObjeto(db_.get(), tabla, QStringLiteral("U"), 0, QString());
+                for (const DefColumna& c : columnas) {
+                    if (c.tipo.conocido()) {
+                        registrarColumna(db_.get(), tabla, c.nombre, c.tipo.texto(), false);
+                    }
+                }
+            }
+            Sentencia llenar(db_.get(), QStringLiteral("INSERT INTO ") + citar(tabla) +
+                                            QLatin1Char(' ') + tr.sql);
+            enlazarVariables(llenar);
+            while (llenar.step()) {
+            }
+            if (!sesion_.nocount) {
+                corrida_->afectados = qMax(0L, corrida_->afectados) + sqlite3_changes(db_.get());
+            }
+        });
+    } catch (const FalloSqlite& f) {
+        lanzarDesdeSqlite(*this, f, QStringLiteral("INSERT"), tabla);
+    }
+    esquemaCambiado();
+}
+
 void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
+    if (const int into = posicionInto(lote, n); into >= 0) {
+        return correrSelectInto(lote, n, into);
+    }
     Plan& p = plan(lote, n);
     enlazarVariables(p.stmt);
     try {

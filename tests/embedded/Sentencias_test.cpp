@@ -234,6 +234,18 @@ TEST_F(Sentencias, TablasTemporalesDeLaConexion) {
               1);
     EXPECT_EQ(
         valor(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE name = '#TTEmp'")).toInt(), 0);
+    ok(QStringLiteral(
+        "SELECT Clave, Valor INTO #Copia FROM TA_CONFIGURACION WHERE Clave = 'THEME'"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Valor FROM #Copia")).toString(), QStringLiteral("3"));
+    ok(QStringLiteral("SELECT * INTO Respaldo FROM TA_CONFIGURACION"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Respaldo")).toInt(), 2);
+    EXPECT_EQ(valor(QStringLiteral(
+                        "SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE "
+                        "TABLE_NAME = 'Respaldo' AND COLUMN_NAME = 'Valor'"))
+                  .toInt(),
+              255);
+    EXPECT_EQ(falla(QStringLiteral("SELECT * INTO Respaldo FROM TA_CONFIGURACION")).NativeError,
+              2714);
     ok(QStringLiteral("TRUNCATE TABLE #TTEmp"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM #TTEmp")).toInt(), 0);
     ok(QStringLiteral("DROP TABLE #TTEmp"));
