@@ -1,0 +1,316 @@
+// ALTER TABLE with SQL Server's rules and messages; what SQLite cannot alter in
+// place is done by rebuilding the table.
+#include "ado/embedded/Catalogo.h"
+#include "ado/embedded/Ddl.h"
+#include "ado/embedded/Definiciones.h"
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Traductor.h"
+
+namespace ado::embedded {
+
+using namespace ddl;
+
+namespace {
+
+bool tablaVacia(Motor& m, const QString& tabla) {
+    return !valorSql(m.db(),
+                     QStringLiteral("SELECT 1 FROM ") + citar(tabla) + QStringLiteral(" LIMIT 1"))
+                .isValid();
+}
+
+void agregarColumna(Motor& m, const Objeto& tabla, DefColumna c) {
+    auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+    for (const DefColumna& a : actuales) {
+        if (a.nombre.compare(c.nombre, Qt::CaseInsensitive) == 0) {
+            lanzarNativo(2705, QStringLiteral(
+                                   "Column names in each table must be unique. Column name '%1' in "
+                                   "table '%2' is specified more than once.")
+                                   .arg(c.nombre, tabla.nombre));
+        }
+    }
+    const bool vacia = tablaVacia(m, tabla.nombre);
+    const bool conDefecto = !c.defectoTsql.isEmpty();
+    if (c.noNulo && !conDefecto && !c.identidad && !vacia) {
+        lanzarNativo(4901,
+                     QStringLiteral(
+                         "ALTER TABLE only allows columns to be added that can contain nulls, or "
+                         "have a DEFAULT definition specified, or the column being added is an "
+                         "identity or timestamp column, or alternatively if none of the previous "
+                         "conditions are satisfied the table must be empty to allow addition of "
+                         "this column. Column '%1' cannot be added to non-empty table '%2' because "
+                         "it does not satisfy these conditions.")
+                         .arg(c.nombre, tabla.nombre));
+    }
+    if (c.identidad) {
+        lanzarSintaxis(QStringLiteral("IDENTITY"));
+    }
+    const bool constante = !conDefecto || defectoConstante(c.defectoTsql);
+    // SQL Server gives existing rows NULL in a nullable column, its default in a NOT NULL one.
+    const bool directo = constante && (c.noNulo ? conDefecto : (!conDefecto || vacia));
+    atomico(m.db(), [&] {
+        if (directo) {
+            ejecutarSql(m.db(), QStringLiteral("ALTER TABLE ") + citar(tabla.nombre) +
+                                    QStringLiteral(" ADD COLUMN ") + definicionSqlite(c));
+        } else {
+            QStringList origen;
+            for (const DefColumna& a : actuales)
+                origen << citar(a.nombre);
+            origen << (c.noNulo ? QString() : QStringLiteral("NULL"));
+            actuales.push_back(c);
+            reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
+        }
+        registrarColumna(m.db(), tabla.nombre, c.nombre, c.tipo.texto(), false);
+        registrarDefecto(m, tabla, c);
+    });
+}
+
+void agregarDefecto(Motor& m, const Objeto& tabla, const Restriccion& r) {
+    auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+    QStringList origen;
+    DefColumna* destino = nullptr;
+    for (DefColumna& a : actuales) {
+        origen << citar(a.nombre);
+        if (a.nombre.compare(r.columnaDefecto, Qt::CaseInsensitive) == 0)
+            destino = &a;
+    }
+    if (!destino) {
+        lanzarNativo(1752,
+                     QStringLiteral(
+                         "Column '%1' in table '%2' is invalid for creating a default constraint.")
+                         .arg(r.columnaDefecto, tabla.nombre));
+    }
+    if (!destino->nombreDefecto.isEmpty()) {
+        lanzarNativo(1781, QStringLiteral("Column already has a DEFAULT bound to it."));
+    }
+    destino->defectoTsql = r.textoTsql;
+    destino->defectoSqlite = traducirTexto(r.textoTsql);
+    destino->nombreDefecto = r.nombre;
+    const DefColumna copia = *destino;
+    reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
+    registrarDefecto(m, tabla, copia);
+}
+
+void quitarDefectoDeColumna(Motor& m, const Objeto& tabla, const QString& columna) {
+    auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+    QStringList origen;
+    for (DefColumna& a : actuales) {
+        origen << citar(a.nombre);
+        if (a.nombre.compare(columna, Qt::CaseInsensitive) == 0)
+            a.defectoSqlite.clear();
+    }
+    reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
+}
+
+void borrarRestriccion(Motor& m, const Objeto& tabla, const QString& nombre) {
+    Sentencia s(
+        m.db(),
+        QStringLiteral(
+            "SELECT id, xtype, columna FROM qx_objetos WHERE name = ?1 AND parent_obj = ?2"));
+    s.bind(1, nombre);
+    s.bind(2, tabla.id);
+    if (!s.step()) {
+        throw FalloProveedor{
+            {errorNativo(3728, QStringLiteral("'%1' is not a constraint.").arg(nombre)),
+             errorNativo(3727, QStringLiteral("Could not drop constraint. See previous errors."))}};
+    }
+    const qint64 id = s.entero(0);
+    const QString xtype = s.texto(1);
+    const QString columna = s.texto(2);
+    s.reset();
+    if (xtype == QLatin1String("PK") || xtype == QLatin1String("UQ")) {
+        ejecutarSql(m.db(), QStringLiteral("DROP INDEX IF EXISTS ") + citar(nombre));
+    } else if (xtype == QLatin1String("D")) {
+        quitarDefectoDeColumna(m, tabla, columna);
+    } else if (xtype == QLatin1String("C")) {
+        borrarObjeto(m.db(), id);
+        auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+        QStringList origen;
+        for (const DefColumna& a : actuales)
+            origen << citar(a.nombre);
+        reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
+        return;
+    }
+    borrarObjeto(m.db(), id);
+}
+
+void borrarColumna(Motor& m, const Objeto& tabla, const QString& columna) {
+    auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+    std::vector<DefColumna> quedan;
+    QStringList origen;
+    bool hallada = false;
+    for (const DefColumna& a : actuales) {
+        if (a.nombre.compare(columna, Qt::CaseInsensitive) == 0) {
+            hallada = true;
+            if (!a.nombreDefecto.isEmpty()) {
+                throw FalloProveedor{
+                    {errorNativo(5074,
+                                 QStringLiteral("The object '%1' is dependent on column '%2'.")
+                                     .arg(a.nombreDefecto, a.nombre)),
+                     errorNativo(4922, QStringLiteral("ALTER TABLE DROP COLUMN %1 failed because "
+                                                      "one or more objects access this column.")
+                                           .arg(a.nombre))}};
+            }
+            continue;
+        }
+        quedan.push_back(a);
+        origen << citar(a.nombre);
+    }
+    if (!hallada) {
+        lanzarNativo(
+            4924,
+            QStringLiteral(
+                "ALTER TABLE DROP COLUMN failed because column '%1' does not exist in table '%2'.")
+                .arg(columna, tabla.nombre));
+    }
+    if (quedan.empty()) {
+        lanzarNativo(4923, QStringLiteral(
+                               "ALTER TABLE DROP COLUMN failed because '%1' is the only data "
+                               "column in table '%2'. A table must have at least one data column.")
+                               .arg(columna, tabla.nombre));
+    }
+    try {
+        reconstruir(m, tabla.nombre, tabla.id, quedan, origen);
+    } catch (const FalloSqlite& f) {
+        throw FalloProveedor{
+            {errorNativo(
+                 5074,
+                 QStringLiteral("The index or trigger is dependent on column '%1'.").arg(columna)),
+             errorNativo(4922, QStringLiteral("ALTER TABLE DROP COLUMN %1 failed because one or "
+                                              "more objects access this column.")
+                                   .arg(columna))}};
+    }
+    borrarColumnas(m.db(), tabla.nombre, columna);
+}
+
+void cambiarColumna(Motor& m, const Objeto& tabla, const DefColumna& nueva) {
+    auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+    QStringList origen;
+    bool hallada = false;
+    for (DefColumna& a : actuales) {
+        origen << citar(a.nombre);
+        if (a.nombre.compare(nueva.nombre, Qt::CaseInsensitive) == 0) {
+            hallada = true;
+            a.tipo = nueva.tipo;
+            a.noNulo = nueva.noNulo;
+        }
+    }
+    if (!hallada) {
+        lanzarNativo(
+            4924,
+            QStringLiteral(
+                "ALTER TABLE ALTER COLUMN failed because column '%1' does not exist in table '%2'.")
+                .arg(nueva.nombre, tabla.nombre));
+    }
+    try {
+        reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
+    } catch (const FalloSqlite& f) {
+        lanzarDesdeSqlite(m, f, QStringLiteral("UPDATE"), tabla.nombre);
+    }
+    registrarColumna(m.db(), tabla.nombre, nueva.nombre, nueva.tipo.texto(), false);
+}
+
+}  // namespace
+
+void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    int i = n.desde + 1;
+    if (!(i < n.hasta && t[i].es("TABLE"))) {
+        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
+    }
+    ++i;
+    const QString nombre = leerNombreObjeto(t, i, n.hasta);
+    const Objeto tabla = tablaExistente(m, nombre);
+    if (i + 1 < n.hasta && t[i].es("WITH") && (t[i + 1].es("CHECK") || t[i + 1].es("NOCHECK")))
+        i += 2;
+    if (i >= n.hasta)
+        lanzarSintaxis(t[n.hasta - 1].texto);
+    if ((t[i].es("NOCHECK") || t[i].es("CHECK")) && i + 1 < n.hasta && t[i + 1].es("CONSTRAINT")) {
+        return;  // constraints are always checked here
+    }
+    if (t[i].es("ADD")) {
+        ++i;
+        while (i < n.hasta) {
+            const int fin = finElemento(l, i, n.hasta);
+            if (empiezaRestriccion(l, i)) {
+                Restriccion r = leerRestriccion(l, i, fin);
+                if (i != fin)
+                    lanzarSintaxis(t[i].texto);
+                atomico(m.db(), [&] {
+                    if (r.clase == QLatin1String("D")) {
+                        agregarDefecto(m, tabla, r);
+                    } else if (r.clase == QLatin1String("PK") || r.clase == QLatin1String("UQ")) {
+                        crearClave(m, tabla, r.clase, r.nombre, r.columnas);
+                    } else if (r.clase == QLatin1String("F")) {
+                        // Recorded so that scripts find it; references are not enforced.
+                        const QString nf =
+                            r.nombre.isEmpty()
+                                ? nombreAutomatico(QStringLiteral("FK"), tabla.nombre, QString())
+                                : r.nombre;
+                        exigirNombreLibre(m, nf);
+                        registrarObjeto(m.db(), nf, QStringLiteral("F"), tabla.id, QString());
+                    } else if (r.clase == QLatin1String("C")) {
+                        const QString nc =
+                            r.nombre.isEmpty()
+                                ? nombreAutomatico(QStringLiteral("CK"), tabla.nombre, QString())
+                                : r.nombre;
+                        exigirNombreLibre(m, nc);
+                        registrarObjeto(m.db(), nc, QStringLiteral("C"), tabla.id, r.textoTsql);
+                        auto actuales = columnasDe(m, tabla.nombre, tabla.id);
+                        QStringList origen;
+                        for (const DefColumna& a : actuales)
+                            origen << citar(a.nombre);
+                        try {
+                            reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
+                        } catch (const FalloSqlite& f) {
+                            lanzarDesdeSqlite(m, f, QStringLiteral("ALTER TABLE"), tabla.nombre);
+                        }
+                    }
+                });
+            } else {
+                DefColumna c = leerColumna(l, i, fin);
+                if (i != fin)
+                    lanzarSintaxis(t[i].texto);
+                try {
+                    agregarColumna(m, tabla, c);
+                } catch (const FalloSqlite& f) {
+                    lanzarDesdeSqlite(m, f, QString(), tabla.nombre);
+                }
+            }
+            i = fin + 1;
+        }
+        m.esquemaCambiado();
+        return;
+    }
+    if (t[i].es("DROP")) {
+        ++i;
+        const bool columna = i < n.hasta && t[i].es("COLUMN");
+        if (columna || (i < n.hasta && t[i].es("CONSTRAINT")))
+            ++i;
+        while (i < n.hasta) {
+            if (t[i].simbolo(',')) {
+                ++i;
+                continue;
+            }
+            const QString objeto = t[i++].texto;
+            atomico(m.db(), [&] {
+                if (columna) {
+                    borrarColumna(m, tabla, objeto);
+                } else {
+                    borrarRestriccion(m, tabla, objeto);
+                }
+            });
+        }
+        m.esquemaCambiado();
+        return;
+    }
+    if (t[i].es("ALTER") && i + 1 < n.hasta && t[i + 1].es("COLUMN")) {
+        i += 2;
+        DefColumna c = leerColumna(l, i, n.hasta);
+        atomico(m.db(), [&] { cambiarColumna(m, tabla, c); });
+        m.esquemaCambiado();
+        return;
+    }
+    lanzarSintaxis(t[i].texto);
+}
+
+}  // namespace ado::embedded

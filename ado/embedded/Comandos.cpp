@@ -1,0 +1,280 @@
+// The statements that the engine runs itself: expressions evaluated for IF, SET,
+// EXEC, DECLARE, RAISERROR and USE.
+
+#include <cstdlib>
+#include "ado/embedded/Catalogo.h"
+#include "ado/embedded/ConexionEmbebida.h"
+#include "ado/embedded/Definiciones.h"
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Traductor.h"
+
+namespace ado::embedded {
+
+QVariant ConexionEmbebida::evaluar(const Lote& lote, int a, int b) {
+    if (a >= b) {
+        lanzarSintaxis(lote.tokens[qMax(0, a - 1)].texto);
+    }
+    const int clave = -1 - a;
+    auto it = lote.planes.find(clave);
+    if (it == lote.planes.end()) {
+        const Traduccion tr = traducir(lote.tokens, a, b);
+        Plan p;
+        try {
+            p.stmt = Sentencia(db_.get(), QStringLiteral("SELECT ") + tr.sql);
+        } catch (const FalloSqlite& f) {
+            lanzarDesdeSqlite(*this, f);
+        }
+        it = lote.planes.emplace(clave, std::move(p)).first;
+    }
+    Sentencia& s = it->second.stmt;
+    enlazarVariables(s);
+    try {
+        const QVariant v = s.step() ? s.valor(0) : QVariant();
+        s.reset();
+        return v;
+    } catch (const FalloSqlite& f) {
+        s.reset();
+        lanzarDesdeSqlite(*this, f);
+    }
+}
+
+bool ConexionEmbebida::evaluarCondicion(const Lote& lote, int a, int b) {
+    // SQL Server's IF is true only when the condition is TRUE (not unknown).
+    const int clave = -100000 - a;
+    auto it = lote.planes.find(clave);
+    if (it == lote.planes.end()) {
+        const Traduccion tr = traducir(lote.tokens, a, b);
+        Plan p;
+        try {
+            p.stmt = Sentencia(db_.get(), QStringLiteral("SELECT CASE WHEN (") + tr.sql +
+                                              QStringLiteral(") THEN 1 ELSE 0 END"));
+        } catch (const FalloSqlite& f) {
+            lanzarDesdeSqlite(*this, f);
+        }
+        it = lote.planes.emplace(clave, std::move(p)).first;
+    }
+    Sentencia& s = it->second.stmt;
+    enlazarVariables(s);
+    try {
+        const bool r = s.step() && s.entero(0) == 1;
+        s.reset();
+        return r;
+    } catch (const FalloSqlite& f) {
+        s.reset();
+        lanzarDesdeSqlite(*this, f);
+    }
+}
+
+void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
+    const auto& t = lote.tokens;
+    int i = n.desde;
+    if (t[i].es("EXEC") || t[i].es("EXECUTE")) {
+        ++i;
+    }
+    if (i < n.hasta && t[i].simbolo('(')) {
+        int nivel = 0;
+        int c = i;
+        for (; c < n.hasta; ++c) {
+            if (t[c].simbolo('('))
+                ++nivel;
+            if (t[c].simbolo(')') && --nivel == 0)
+                break;
+        }
+        if (c >= n.hasta) {
+            lanzarSintaxis(t[n.hasta - 1].texto);
+        }
+        const QString sql = evaluar(lote, i + 1, c).toString();
+        ejecutarAnidado(sql);
+        return;
+    }
+    if (i + 1 < n.hasta && t[i].clase == Clase::Variable && t[i + 1].simbolo('=')) {
+        i += 2;  // "EXEC @resultado = procedure"
+    }
+    const int inicioNombre = i;
+    const QString proc = leerNombreObjeto(t, i, n.hasta);
+    if (proc.isEmpty()) {
+        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
+    }
+    QStringList args;
+    int desde = i;
+    int nivel = 0;
+    for (int k = i; k <= n.hasta; ++k) {
+        if (k < n.hasta && t[k].simbolo('('))
+            ++nivel;
+        if (k < n.hasta && t[k].simbolo(')'))
+            --nivel;
+        if (k == n.hasta || (nivel == 0 && t[k].simbolo(','))) {
+            int a = desde;
+            if (a + 1 < k && t[a].clase == Clase::Variable && t[a + 1].simbolo('=')) {
+                a += 2;  // "@objname = 'x'"
+            }
+            if (a < k) {
+                args << evaluar(lote, a, k).toString();
+            }
+            desde = k + 1;
+        }
+    }
+    if (proc.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) == 0) {
+        if (args.size() < 2) {
+            lanzarNativo(201, QStringLiteral("Procedure or function 'sp_rename' expects parameter "
+                                             "'@newname', which was not supplied."));
+        }
+        spRename(*this, args[0], args[1], args.value(2));
+        return;
+    }
+    Q_UNUSED(inicioNombre);
+    lanzarNativo(2812, QStringLiteral("Could not find stored procedure '%1'.").arg(proc));
+}
+
+void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
+    const auto& t = lote.tokens;
+    const int i = n.desde + 1;
+    if (i >= n.hasta) {
+        lanzarSintaxis(t[n.desde].texto);
+    }
+    if (t[i].clase == Clase::Variable) {
+        if (i + 1 >= n.hasta || !t[i + 1].simbolo('=')) {
+            lanzarSintaxis(t[qMin(i + 1, n.hasta - 1)].texto);
+        }
+        const QString clave = t[i].texto.toCaseFolded();
+        if (variables_.find(clave) == variables_.end()) {
+            lanzarNativo(
+                137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t[i].texto));
+        }
+        variables_[clave] = evaluar(lote, i + 2, n.hasta);
+        return;
+    }
+    static const char* aceptadas[] = {"NOCOUNT",
+                                      "ANSI_NULLS",
+                                      "QUOTED_IDENTIFIER",
+                                      "ANSI_PADDING",
+                                      "ANSI_WARNINGS",
+                                      "ARITHABORT",
+                                      "CONCAT_NULL_YIELDS_NULL",
+                                      "NUMERIC_ROUNDABORT",
+                                      "ANSI_NULL_DFLT_ON",
+                                      "DATEFORMAT",
+                                      "DATEFIRST",
+                                      "LANGUAGE",
+                                      "XACT_ABORT",
+                                      "TRANSACTION",
+                                      "IDENTITY_INSERT",
+                                      "LOCK_TIMEOUT",
+                                      "DEADLOCK_PRIORITY",
+                                      "TEXTSIZE",
+                                      "IMPLICIT_TRANSACTIONS",
+                                      "CURSOR_CLOSE_ON_COMMIT",
+                                      "ROWCOUNT",
+                                      "STATISTICS"};
+    if (t[i].es("NOCOUNT") && i + 1 < n.hasta) {
+        sesion_.nocount = t[i + 1].es("ON");
+        return;
+    }
+    if (t[i].es("XACT_ABORT") && i + 1 < n.hasta) {
+        sesion_.xactAbort = t[i + 1].es("ON");
+        return;
+    }
+    for (const char* w : aceptadas) {
+        if (t[i].es(w)) {
+            if (t[i].es("ROWCOUNT") && !(i + 1 < n.hasta && t[i + 1].texto == QLatin1String("0"))) {
+                lanzarSintaxis(t[i].texto);  // a row cap on every statement is not supported
+            }
+            if (t[i].es("IMPLICIT_TRANSACTIONS") && i + 1 < n.hasta && t[i + 1].es("ON")) {
+                lanzarSintaxis(t[i].texto);
+            }
+            return;
+        }
+    }
+    lanzarSintaxis(t[i].texto);
+}
+
+void ConexionEmbebida::correrDeclare(const Lote& lote, const Nodo& n) {
+    const auto& t = lote.tokens;
+    int i = n.desde + 1;
+    while (i < n.hasta) {
+        if (t[i].clase != Clase::Variable) {
+            lanzarSintaxis(t[i].texto);
+        }
+        const QString clave = t[i].texto.toCaseFolded();
+        ++i;
+        if (i < n.hasta && t[i].es("AS"))
+            ++i;
+        if (i < n.hasta && (t[i].es("TABLE") || t[i].es("CURSOR"))) {
+            lanzarSintaxis(t[i].texto);
+        }
+        ++i;  // the type
+        if (i < n.hasta && t[i].simbolo('(')) {
+            while (i < n.hasta && !t[i].simbolo(')'))
+                ++i;
+            ++i;
+        }
+        QVariant valor;
+        if (i < n.hasta && t[i].simbolo('=')) {
+            int fin = i + 1;
+            int nivel = 0;
+            for (; fin < n.hasta; ++fin) {
+                if (t[fin].simbolo('('))
+                    ++nivel;
+                if (t[fin].simbolo(')'))
+                    --nivel;
+                if (nivel == 0 && t[fin].simbolo(','))
+                    break;
+            }
+            valor = evaluar(lote, i + 1, fin);
+            i = fin;
+        }
+        variables_[clave] = valor;
+        if (i < n.hasta && t[i].simbolo(',')) {
+            ++i;
+        } else if (i < n.hasta) {
+            lanzarSintaxis(t[i].texto);
+        }
+    }
+}
+
+void ConexionEmbebida::correrRaiserror(const Lote& lote, const Nodo& n) {
+    const auto& t = lote.tokens;
+    int i = n.desde + 1;
+    if (i >= n.hasta || !t[i].simbolo('(')) {
+        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
+    }
+    std::vector<std::pair<int, int>> args;
+    int desde = i + 1;
+    int nivel = 0;
+    int k = i;
+    for (; k < n.hasta; ++k) {
+        if (t[k].simbolo('('))
+            ++nivel;
+        if (t[k].simbolo(')') && --nivel == 0) {
+            args.push_back({desde, k});
+            break;
+        }
+        if (nivel == 1 && t[k].simbolo(',')) {
+            args.push_back({desde, k});
+            desde = k + 1;
+        }
+    }
+    if (args.size() < 3) {
+        lanzarSintaxis(t[qMin(k, n.hasta - 1)].texto);
+    }
+    const QString texto = evaluar(lote, args[0].first, args[0].second).toString();
+    const int severidad = evaluar(lote, args[1].first, args[1].second).toInt();
+    if (severidad > 10) {
+        lanzarNativo(50000, texto);
+    }
+    mensaje(Error{0, texto, 50000, QStringLiteral("01000"), kFuente});
+}
+
+void ConexionEmbebida::correrUse(const Lote& lote, const Nodo& n) {
+    int i = n.desde + 1;
+    const QString base = leerNombreObjeto(lote.tokens, i, n.hasta);
+    if (base.isEmpty()) {
+        lanzarSintaxis(lote.tokens[n.desde].texto);
+    }
+    lote.planes.clear();
+    setDefaultDatabase(base);
+    mensaje(Error{0, QStringLiteral("Changed database context to '%1'.").arg(sesion_.base), 5701,
+                  QStringLiteral("01000"), kFuente});
+}
+
+}  // namespace ado::embedded

@@ -1,0 +1,40 @@
+#pragma once
+
+// What the schema-change handlers share: SQL Server's errors for names in use or
+// missing, keys as unique indexes, defaults recorded in the catalogue.
+#include "ado/embedded/Catalogo.h"
+#include "ado/embedded/Definiciones.h"
+
+namespace ado::embedded {
+
+// Indexes, views and validation triggers (DdlObjetos.cpp).
+void crearIndice(Motor& m, const Lote& l, const Nodo& n);
+void crearVista(Motor& m, const Lote& l, const Nodo& n);
+void crearDisparador(Motor& m, const Lote& l, const Nodo& n);
+void borrarVista(Motor& m, const QString& nombre);
+void borrarDisparador(Motor& m, const QString& nombre);
+void borrarIndice(Motor& m, const QString& tabla, const QString& indice);
+
+}  // namespace ado::embedded
+
+namespace ado::embedded::ddl {
+
+bool esDboNombre(const Token& t);
+[[noreturn]] void yaExiste(const QString& nombre);
+void exigirNombreLibre(Motor& m, const QString& nombre);
+// The table `nombre`; throws 4902 (or `nativo`) when there is none.
+Objeto tablaExistente(Motor& m, const QString& nombre, long nativo = 4902);
+// A PRIMARY KEY or UNIQUE constraint, kept as a unique index named after it.
+void crearClave(Motor& m, const Objeto& tabla, const QString& clase, QString nombre,
+                const QStringList& cols);
+void registrarDefecto(Motor& m, const Objeto& tabla, const DefColumna& c);
+
+// The suffix of the SQLite trigger that checks updates for a T-SQL trigger.
+inline const QString kSufijoUpdate = QStringLiteral("$upd");
+// Re-creates a SQLite object under a new name; its SQL begins with `prefijo` and
+// the quoted old name.
+void renombrarSqlite(sqlite3* db, const QString& viejo, const QString& nuevo, const char* tipo,
+                     const QString& prefijo);
+QString sqlDe(sqlite3* db, const QString& nombre, const char* tipo);
+
+}  // namespace ado::embedded::ddl

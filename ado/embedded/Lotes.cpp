@@ -1,0 +1,227 @@
+// Reading a batch: its tokens and statements, checked as a whole before it runs,
+// and cached by its text (or by its text with "?" for its values).
+
+#include <cstdlib>
+#include "ado/embedded/Catalogo.h"
+#include "ado/embedded/ConexionEmbebida.h"
+#include "ado/embedded/Definiciones.h"
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Traductor.h"
+
+namespace ado::embedded {
+
+namespace {
+
+constexpr std::size_t kMaxLotes = 512;
+
+bool primeraPalabra(const Lote& l, const Nodo& n, int desplazamiento, const char* w) {
+    const int i = n.desde + desplazamiento;
+    return i < n.hasta && l.tokens[i].es(w);
+}
+
+// CREATE VIEW / TRIGGER / PROCEDURE must open their batch.
+void exigirPrimero(const Lote& l) {
+    for (std::size_t k = 1; k < l.nodos.size(); ++k) {
+        const Nodo& n = l.nodos[k];
+        if (n.tipo != Tipo::Create && n.tipo != Tipo::Alter) {
+            continue;
+        }
+        for (const char* w : {"VIEW", "TRIGGER", "PROCEDURE", "PROC", "FUNCTION"}) {
+            for (int d = 1; d <= 3; ++d) {
+                if (primeraPalabra(l, n, d, w)) {
+                    lanzarNativo(
+                        111, QStringLiteral("'%1 %2' must be the first statement in a query batch.")
+                                 .arg(l.tokens[n.desde].texto.toUpper(), QString::fromLatin1(w)));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Token> tokenizarLote(const QString& sql) {
+    try {
+        return tokenizar(sql);
+    } catch (const ErrorLexico& e) {
+        if (e.cerca.startsWith(QLatin1Char('\'')) || e.cerca.startsWith(QLatin1String("N'"))) {
+            const QString resto = e.cerca.mid(e.cerca.indexOf(QLatin1Char('\'')) + 1);
+            throw FalloProveedor{
+                {errorNativo(105, QStringLiteral("Unclosed quotation mark after the "
+                                                 "character string '%1'.")
+                                      .arg(resto)),
+                 errorNativo(102, QStringLiteral("Incorrect syntax near '%1'.").arg(resto))}};
+        }
+        if (e.cerca.startsWith(QLatin1String("/*"))) {
+            lanzarNativo(113, QStringLiteral("Missing end comment mark '*/'."));
+        }
+        lanzarSintaxis(e.cerca);
+    }
+}
+
+bool comparacion(const Token& t) {
+    if (t.clase != Clase::Simbolo) {
+        return t.es("LIKE");
+    }
+    for (const char* x : {"=", "<>", "<", ">", "<=", ">=", "!=", "!<", "!>"}) {
+        if (t.texto == QLatin1String(x)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool continuaExpresion(const Token& t) {
+    if (t.clase == Clase::Simbolo) {
+        for (const char* x : {"+", "-", "*", "/", "%", "||", ".", "(", "&", "|", "^"}) {
+            if (t.texto == QLatin1String(x)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return t.es("COLLATE");
+}
+
+// Literals that are whole values (compared, assigned or listed in VALUES) in a
+// batch of DML only. Statements that differ only in them share one prepared
+// plan, the values being bound: SQL Server's simple parameterization.
+std::vector<std::pair<int, QVariant>> valoresLiterales(const std::vector<Token>& t,
+                                                       const std::vector<Nodo>& nodos) {
+    std::vector<std::pair<int, QVariant>> out;
+    for (const Nodo& n : nodos) {
+        if (!(n.tipo == Tipo::Select || n.tipo == Tipo::Insert || n.tipo == Tipo::Update ||
+              n.tipo == Tipo::Delete)) {
+            return {};
+        }
+    }
+    const int total = static_cast<int>(t.size());
+    int nivel = 0;
+    int nivelValores = -1;
+    bool listaValores = false;
+    for (int i = 0; i < total; ++i) {
+        const Token& k = t[i];
+        if (k.simbolo('(')) {
+            const bool abreValores =
+                i > 0 &&
+                (t[i - 1].es("VALUES") || (listaValores && nivel == 0 && t[i - 1].simbolo(',')));
+            ++nivel;
+            if (abreValores) {
+                nivelValores = nivel;
+            }
+            continue;
+        }
+        if (k.simbolo(')')) {
+            if (nivel == nivelValores) {
+                nivelValores = -1;
+            }
+            --nivel;
+            continue;
+        }
+        if (k.es("VALUES")) {
+            listaValores = true;
+        } else if (nivel == 0 &&
+                   (k.es("SELECT") || k.es("INSERT") || k.es("UPDATE") || k.es("DELETE"))) {
+            listaValores = false;
+        }
+        if ((k.clase != Clase::Cadena && k.clase != Clase::Numero) || i == 0) {
+            continue;
+        }
+        const Token& previo = t[i - 1];
+        const bool enLista = nivel == nivelValores && (previo.simbolo('(') || previo.simbolo(','));
+        if (!(comparacion(previo) || enLista) || (i + 1 < total && continuaExpresion(t[i + 1]))) {
+            continue;
+        }
+        QVariant v;
+        if (k.clase == Clase::Cadena) {
+            v = QVariant(QString(k.texto.constData(), k.texto.size()));
+        } else {
+            bool ok = false;
+            const qlonglong entero = k.texto.toLongLong(&ok);
+            if (ok) {
+                v = QVariant(entero);
+            } else {
+                const double d = k.texto.toDouble(&ok);
+                if (!ok) {
+                    continue;
+                }
+                v = QVariant(d);
+            }
+        }
+        out.emplace_back(i, v);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
+    parametros_.clear();
+    auto it = lotes_.find(sql);
+    if (it != lotes_.end()) {
+        return it->second;
+    }
+    // Tokens point into the text, and the cache keeps both: own a copy of it
+    // whatever storage the caller's string has.
+    const QString fuente(sql.constData(), sql.size());
+    std::vector<Token> tokens = tokenizarLote(fuente);
+    std::vector<Nodo> nodos = analizarLote(tokens);
+    const auto valores = valoresLiterales(tokens, nodos);
+    QString clave = fuente;
+    if (!valores.empty()) {
+        // The batch's text with "?" for each value: the key of its shared plan.
+        clave = QStringLiteral("\x01");
+        int desde = 0;
+        for (const auto& [indice, valor] : valores) {
+            clave += QStringView(fuente).mid(desde, tokens[indice].inicio - desde);
+            clave += QLatin1Char('?');
+            desde = tokens[indice].fin;
+            parametros_.push_back(valor);
+        }
+        clave += QStringView(fuente).mid(desde);
+        auto cacheado = lotes_.find(clave);
+        if (cacheado != lotes_.end()) {
+            return cacheado->second;
+        }
+        for (std::size_t k = 0; k < valores.size(); ++k) {
+            Token& p = tokens[valores[k].first];
+            p.clase = Clase::Variable;
+            p.texto = QLatin1Char('?') + QString::number(k + 1);
+        }
+    }
+    auto lote = std::make_shared<Lote>();
+    lote->fuente = fuente;
+    lote->tokens = std::move(tokens);
+    lote->nodos = std::move(nodos);
+    exigirPrimero(*lote);
+    verificar(*lote, lote->nodos);
+    if (lotes_.size() >= kMaxLotes) {
+        lotes_.clear();
+    }
+    lotes_.emplace(clave, lote);
+    return lote;
+}
+
+int posicionInto(const Lote& lote, const Nodo& n);
+
+// SQL Server compiles the whole batch before running it: a syntax error in any
+// statement runs nothing. Names are resolved later, statement by statement.
+void ConexionEmbebida::verificar(const Lote& lote, const std::vector<Nodo>& nodos) {
+    for (const Nodo& n : nodos) {
+        if ((n.tipo == Tipo::Select && posicionInto(lote, n) < 0) || n.tipo == Tipo::Insert ||
+            n.tipo == Tipo::Update || n.tipo == Tipo::Delete) {
+            try {
+                plan(lote, n);
+            } catch (const FalloProveedor& f) {
+                if (!f.records.empty() && f.records.front().NativeError == 102) {
+                    throw;
+                }
+            }
+        }
+        verificar(lote, n.hijos);
+    }
+}
+
+}  // namespace ado::embedded
