@@ -133,6 +133,16 @@ void BM_StandIn(benchmark::State& state) {
         cn.CommitTrans();
     }
     state.SetItemsProcessed(state.iterations() * kSentencias);
+    // The work was done: every UPDATE added one.
+    static double actualizaciones = 0;
+    actualizaciones += static_cast<double>(state.iterations()) * (kSentencias / 2);
+    const double suma = cn.Execute(QStringLiteral("SELECT SUM(Saldo) FROM Cuentas"))
+                            ->fields()[0]
+                            .Value()
+                            .toDouble();
+    if (suma != actualizaciones) {
+        state.SkipWithError("the stand-in's updates did not all reach the table");
+    }
 }
 
 void BM_Sqlite3(benchmark::State& state) {
