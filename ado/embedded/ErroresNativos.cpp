@@ -152,6 +152,17 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
         }
         return errorNativo(207, QStringLiteral("Invalid column name '%1'.").arg(c));
     }
+    if (m.startsWith(QLatin1String("no such function:"))) {
+        return errorNativo(195, QStringLiteral("'%1' is not a recognized built-in function name.")
+                                    .arg(tras("no such function:")));
+    }
+    if (m.startsWith(QLatin1String("wrong number of arguments to function "))) {
+        QString f = tras("wrong number of arguments to function ");
+        f.chop(2);  // "()"
+        return errorNativo(
+            174,
+            QStringLiteral("The %1 function requires a different number of arguments.").arg(f));
+    }
     if (m.startsWith(QLatin1String("near \""))) {
         const int fin = m.indexOf(QLatin1String("\": syntax error"));
         return errorNativo(102,

@@ -290,6 +290,18 @@ QX_FN(fnObjectProperty) {
     sqlite3_finalize(st);
 }
 
+// STR(number [, length [, decimals]]): right-aligned, "*" when it does not fit.
+QX_FN(fnStr) {
+    if (nulo(argv[0])) {
+        return sqlite3_result_null(ctx);
+    }
+    const int largo = argc > 1 ? sqlite3_value_int(argv[1]) : 10;
+    const int decimales = argc > 2 ? qBound(0, sqlite3_value_int(argv[2]), 16) : 0;
+    const QString t = QString::number(sqlite3_value_double(argv[0]), 'f', decimales);
+    resultado(ctx, t.size() > largo ? QString(qMax(0, largo), QLatin1Char('*'))
+                                    : t.rightJustified(largo));
+}
+
 QX_FN(fnSpace) {
     resultado(ctx, QString(qMax(0, sqlite3_value_int(argv[0])), QLatin1Char(' ')));
 }
@@ -362,6 +374,9 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "object_id", 1, nullptr, fnObjectId, false);
     crear(db, "objectproperty", 2, nullptr, fnObjectProperty, false);
     crear(db, "space", 1, nullptr, fnSpace);
+    crear(db, "str", 1, nullptr, fnStr);
+    crear(db, "str", 2, nullptr, fnStr);
+    crear(db, "str", 3, nullptr, fnStr);
     crear(db, "replicate", 2, nullptr, fnReplicate);
     crear(db, "isnumeric", 1, nullptr, fnIsNumeric);
     crear(db, "datalength", 1, nullptr, fnDatalength);

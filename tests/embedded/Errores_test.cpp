@@ -59,6 +59,8 @@ TEST_F(Errores, NativosConSuMensajeYNumeroAdo) {
         {"CREATE TABLE W (x sqlvariantx)", 2715, ado::kErrorsInCommand, ""},
         {"SELECT @x", 137, ado::kErrorsInCommand, "Must declare the scalar variable \"@x\"."},
         {"SELECT @y = Codigo FROM T", 137, ado::kErrorsInCommand, ""},
+        {"SELECT NOEXISTE(Codigo) FROM T", 195, ado::kErrorsInCommand,
+         "'NOEXISTE' is not a recognized built-in function name."},
     };
     for (const auto& c : casos) {
         const ado::Error e = falla(QString::fromUtf8(c.sql));

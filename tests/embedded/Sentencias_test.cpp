@@ -38,6 +38,7 @@ TEST_F(Sentencias, ExpresionesConElSentidoDeSqlServer) {
         {"SELECT LTRIM(RTRIM('  x  '))", QStringLiteral("x")},
         {"SELECT 'a' + 'b' + 'c'", QStringLiteral("abc")},
         {"SELECT 1 + 2 * 3", 7},
+        {"SELECT STR(12.5, 6, 1)", QStringLiteral("  12.5")},
         {"SELECT Clave + '-' + Valor FROM TA_CONFIGURACION WHERE Clave = 'THEME'",
          QStringLiteral("THEME-3")},
         {"SELECT Grupo + Clave FROM TA_CONFIGURACION WHERE Clave = 'THEME'",
