@@ -111,9 +111,10 @@ void lanzarDesdeSqlite(Motor& m, const FalloSqlite& f, const QString& verbo, con
 
 ConexionEmbebida::ConexionEmbebida(const QString& carpetaServidor, const QString& servidor,
                                    const QString& base, const QString& archivo,
-                                   const QString& usuario)
+                                   const QString& usuario, bool administrador)
     : carpeta_(carpetaServidor), enlace_(registrarEnlace(carpetaServidor)) {
     sesion_.usuario = usuario;
+    sesion_.administrador = administrador;
     sesion_.base = base;
     sesion_.servidor = servidor;
     abrirArchivo(archivo);

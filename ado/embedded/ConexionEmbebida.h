@@ -18,7 +18,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
   public:
     // Opens `archivo` as database `base`; throws FalloProveedor.
     ConexionEmbebida(const QString& carpetaServidor, const QString& servidor, const QString& base,
-                     const QString& archivo, const QString& usuario);
+                     const QString& archivo, const QString& usuario, bool administrador);
     ~ConexionEmbebida() override;
 
     ResultadoLote ejecutar(const QString& sql, int timeoutSeconds) override;

@@ -302,6 +302,21 @@ QX_FN(fnStr) {
                                     : t.rightJustified(largo));
 }
 
+// IS_SRVROLEMEMBER('sysadmin') and IS_MEMBER('db_owner'): an administrator login
+// holds both roles, any other login neither.
+QX_FN(fnEsMiembro) {
+    if (nulo(argv[0])) {
+        return sqlite3_result_null(ctx);
+    }
+    const QString rol = arg(argv[0]).trimmed().toLower();
+    const bool conocido = rol == QLatin1String("sysadmin") || rol == QLatin1String("db_owner") ||
+                          rol == QLatin1String("public");
+    if (!conocido) {
+        return sqlite3_result_null(ctx);
+    }
+    sqlite3_result_int(ctx, rol == QLatin1String("public") || sesionDe(ctx)->administrador ? 1 : 0);
+}
+
 QX_FN(fnSpace) {
     resultado(ctx, QString(qMax(0, sqlite3_value_int(argv[0])), QLatin1Char(' ')));
 }
@@ -374,6 +389,8 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "object_id", 1, nullptr, fnObjectId, false);
     crear(db, "objectproperty", 2, nullptr, fnObjectProperty, false);
     crear(db, "space", 1, nullptr, fnSpace);
+    crear(db, "is_srvrolemember", 1, sesion, fnEsMiembro, false);
+    crear(db, "is_member", 1, sesion, fnEsMiembro, false);
     crear(db, "str", 1, nullptr, fnStr);
     crear(db, "str", 2, nullptr, fnStr);
     crear(db, "str", 3, nullptr, fnStr);

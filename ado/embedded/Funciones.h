@@ -14,6 +14,7 @@ struct Sesion {
     QString usuario;
     QString base;
     QString servidor;
+    bool administrador = false;  // the login's server role: sysadmin
     int trancount = 0;
     bool nocount = false;    // SET NOCOUNT ON: no counts of affected rows
     bool xactAbort = false;  // SET XACT_ABORT ON: any error rolls back and ends the batch

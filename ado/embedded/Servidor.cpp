@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace ado::embedded {
@@ -117,24 +118,32 @@ void iniciarSodio() {
     }
 }
 
-bool loginValido(const QString& carpeta, const QString& usuario, const QString& clave) {
+// The login's administrator flag when the password is right, nothing otherwise.
+std::optional<bool> verificarLogin(const QString& carpeta, const QString& usuario,
+                                   const QString& clave) {
     iniciarSodio();
     BasePtr db = abrirSqlite(carpeta + QLatin1Char('/') + kMaster + kExtension, false);
     QString hash;
+    bool administrador = false;
     try {
-        hash = valorSql(db.get(), QStringLiteral("SELECT hash FROM qx_logins WHERE nombre = ?1"),
-                        usuario)
-                   .toString();
+        Sentencia s(db.get(),
+                    QStringLiteral("SELECT hash, administrador FROM qx_logins WHERE nombre = ?1"));
+        s.bind(1, usuario);
+        if (!s.step()) {
+            return std::nullopt;
+        }
+        hash = s.texto(0);
+        administrador = s.entero(1) != 0;
     } catch (const FalloSqlite&) {
-        return false;
-    }
-    if (hash.isEmpty()) {
-        return false;
+        return std::nullopt;
     }
     const QByteArray h = hash.toLatin1();
     const QByteArray c = clave.toUtf8();
-    return crypto_pwhash_str_verify(h.constData(), c.constData(),
-                                    static_cast<unsigned long long>(c.size())) == 0;
+    if (crypto_pwhash_str_verify(h.constData(), c.constData(),
+                                 static_cast<unsigned long long>(c.size())) != 0) {
+        return std::nullopt;
+    }
+    return administrador;
 }
 
 }  // namespace
@@ -209,7 +218,8 @@ std::unique_ptr<ConexionProveedor> abrir(const QString& servidor, const QString&
                                   "does not exist or access denied."),
                    17, QStringLiteral("08001"), kFuente}}};
     }
-    if (!loginValido(carpeta, usuario.trimmed(), clave)) {
+    const std::optional<bool> administrador = verificarLogin(carpeta, usuario.trimmed(), clave);
+    if (!administrador) {
         lanzarNativo(18456, QStringLiteral("Login failed for user '%1'.").arg(usuario));
     }
     const QString pedida = database.trimmed().isEmpty() ? kMaster : database.trimmed();
@@ -221,7 +231,7 @@ std::unique_ptr<ConexionProveedor> abrir(const QString& servidor, const QString&
                                .arg(pedida));
     }
     return std::make_unique<ConexionEmbebida>(carpeta, QDir(carpeta).dirName(), nombre, archivo,
-                                              usuario.trimmed());
+                                              usuario.trimmed(), *administrador);
 }
 
 void crearServidor(const QString& servidor) {

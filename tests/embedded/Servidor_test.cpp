@@ -78,6 +78,17 @@ TEST_F(Servidor, NombresSinDistinguirMayusculasYArchivosPrivados) {
     EXPECT_THROW(ado::embedded::crearBase(servidor, QStringLiteral("a/b")), platform::RunError);
 }
 
+TEST_F(Servidor, ElRolDeAdministradorDelLogin) {
+    ado::embedded::crearLogin(servidor, QStringLiteral("estadisticas"), QStringLiteral("x"), false);
+    auto comun = ado::embedded::abrir(servidor, QStringLiteral("Gestion"),
+                                      QStringLiteral("estadisticas"), QStringLiteral("x"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IS_SRVROLEMEMBER('sysadmin')")).toInt(), 1);
+    const auto r =
+        comun->ejecutar(QStringLiteral("SELECT IS_SRVROLEMEMBER('sysadmin'), SYSTEM_USER"), 30);
+    EXPECT_EQ(r.filas->rows[0][0].toInt(), 0);
+    EXPECT_EQ(r.filas->rows[0][1].toString(), QStringLiteral("estadisticas"));
+}
+
 TEST_F(Servidor, ConectarEsRapido) {
     QElapsedTimer t;
     t.start();
