@@ -22,6 +22,11 @@ namespace ado::embedded::ddl {
 bool esDboNombre(const Token& t);
 [[noreturn]] void yaExiste(const QString& nombre);
 void exigirNombreLibre(Motor& m, const QString& nombre);
+// A name SQLite holds outside the catalogue (a table, or the update twin of a
+// validation trigger), without reading the whole schema.
+bool nombreEnSqlite(sqlite3* db, const QString& nombre);
+// SQLite refused a CREATE because the name is taken (by a view or an index).
+bool nombreEnUso(const FalloSqlite& f);
 // The table `nombre`; throws 4902 (or `nativo`) when there is none.
 Objeto tablaExistente(Motor& m, const QString& nombre, long nativo = 4902);
 // A PRIMARY KEY or UNIQUE constraint, kept as a unique index named after it.

@@ -239,16 +239,21 @@ void crearVista(Motor& m, const Lote& l, const Nodo& n) {
     exigir(t, i++, n.hasta, "AS");
     if (i >= n.hasta || !t[i].es("SELECT"))
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.hasta - 1].texto);
-    if (buscarCualquiera(m.db(), nombre) ||
-        valorSql(m.db(), QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?1"), nombre)
-            .isValid()) {
+    if (buscarCualquiera(m.db(), nombre) || nombreEnSqlite(m.db(), nombre)) {
         yaExiste(nombre);
     }
     const Traduccion tr = traducir(t, i, n.hasta);
     atomico(m.db(), [&] {
         try {
-            ejecutarSql(m.db(), QStringLiteral("CREATE VIEW ") + citar(nombre) + columnas +
-                                    QStringLiteral(" AS ") + tr.sql);
+            try {
+                ejecutarSql(m.db(), QStringLiteral("CREATE VIEW ") + citar(nombre) + columnas +
+                                        QStringLiteral(" AS ") + tr.sql);
+            } catch (const FalloSqlite& f) {
+                if (nombreEnUso(f)) {
+                    yaExiste(nombre);
+                }
+                throw;
+            }
             // SQL Server resolves the view's names when it is created.
             Sentencia prueba(m.db(), QStringLiteral("SELECT * FROM ") + citar(nombre) +
                                          QStringLiteral(" LIMIT 0"));

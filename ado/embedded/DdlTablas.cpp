@@ -19,6 +19,27 @@ bool esDboNombre(const Token& t) {
         2714, QStringLiteral("There is already an object named '%1' in the database.").arg(nombre));
 }
 
+bool nombreEnSqlite(sqlite3* db, const QString& nombre) {
+    // SQLite's schema table has no index on the name: reading it on every CREATE
+    // would make a long script quadratic. Tables are found through SQLite's own
+    // lookup; a view or index of the name makes the CREATE itself fail (see
+    // nombreEnUso); the only triggers without a catalogue row are the update twins
+    // of validation triggers, so the schema table is read for those names only.
+    const QByteArray n = nombre.toUtf8();
+    if (sqlite3_table_column_metadata(db, "main", n.constData(), nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr) == SQLITE_OK) {
+        return true;
+    }
+    return nombre.endsWith(kSufijoUpdate, Qt::CaseInsensitive) &&
+           valorSql(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?1"), nombre)
+               .isValid();
+}
+
+bool nombreEnUso(const FalloSqlite& f) {
+    return f.mensaje.endsWith(QLatin1String("already exists")) ||
+           f.mensaje.startsWith(QLatin1String("there is already"));
+}
+
 void exigirNombreLibre(Motor& m, const QString& nombre) {
     if (buscarCualquiera(m.db(), nombre)) {
         yaExiste(nombre);
@@ -162,9 +183,7 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
     }
     if (cols.empty())
         lanzarSintaxis(t[cierre].texto);
-    if (buscarCualquiera(m.db(), nombre) ||
-        valorSql(m.db(), QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?1"), nombre)
-            .isValid()) {
+    if (buscarCualquiera(m.db(), nombre) || nombreEnSqlite(m.db(), nombre)) {
         yaExiste(nombre);
     }
     int identidades = 0;
@@ -242,6 +261,9 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
                                     QStringLiteral(" (") + defs.join(QStringLiteral(", ")) +
                                     QLatin1Char(')'));
         } catch (const FalloSqlite& f) {
+            if (nombreEnUso(f)) {
+                yaExiste(nombre);
+            }
             lanzarDesdeSqlite(m, f, QString(), nombre);
         }
         Objeto tabla;

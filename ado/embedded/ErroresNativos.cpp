@@ -152,6 +152,12 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
         }
         return errorNativo(207, QStringLiteral("Invalid column name '%1'.").arg(c));
     }
+    // An INSERT's column list naming a column the table lacks.
+    if (m.startsWith(QLatin1String("table ")) &&
+        m.contains(QLatin1String(" has no column named "))) {
+        return errorNativo(207, QStringLiteral("Invalid column name '%1'.")
+                                    .arg(m.section(QLatin1String(" has no column named "), 1)));
+    }
     if (m.startsWith(QLatin1String("no such function:"))) {
         return errorNativo(195, QStringLiteral("'%1' is not a recognized built-in function name.")
                                     .arg(tras("no such function:")));

@@ -26,6 +26,10 @@ TEST_F(Errores, NativosConSuMensajeYNumeroAdo) {
     const Caso casos[] = {
         {"SELECT * FROM NoExiste", 208, ado::kNoSuchTable, "Invalid object name 'NoExiste'."},
         {"SELECT Falta FROM T", 207, ado::kErrorsInCommand, "Invalid column name 'Falta'."},
+        {"INSERT INTO T (Codigo, Falta) VALUES ('D', 1)", 207, ado::kErrorsInCommand,
+         "Invalid column name 'Falta'."},
+        {"INSERT INTO T (Codigo, [Otra Falta]) SELECT Codigo, 1 FROM T", 207, ado::kErrorsInCommand,
+         "Invalid column name 'Otra Falta'."},
         {"CREATE TABLE t (x int)", 2714, ado::kErrorsInCommand,
          "There is already an object named 't' in the database."},
         {"CREATE TABLE U (x int, X int)", 2705, ado::kErrorsInCommand,
@@ -71,6 +75,28 @@ TEST_F(Errores, NativosConSuMensajeYNumeroAdo) {
             EXPECT_EQ(e.Description, QString::fromUtf8(c.mensaje)) << c.sql;
         }
     }
+}
+
+// Names SQLite holds without a catalogue row (an index, the catalogue's own views)
+// are taken too, whatever their case, and the failed CREATE leaves nothing behind.
+TEST_F(Errores, NombresQueSoloConoceSqliteEstanOcupados) {
+    ok(QStringLiteral("CREATE INDEX IX_T_Nombre ON T (Nombre)"));
+    const char* casos[] = {
+        "CREATE TABLE IX_T_Nombre (x int)",
+        "CREATE TABLE ix_t_nombre (x int)",
+        "CREATE VIEW IX_T_Nombre AS SELECT Codigo FROM T",
+        "CREATE TABLE sysobjects (x int)",
+        "CREATE VIEW SYSOBJECTS AS SELECT Codigo FROM T",
+    };
+    for (const char* sql : casos) {
+        const ado::Error e = falla(QString::fromUtf8(sql));
+        EXPECT_EQ(e.NativeError, 2714) << sql << " -> " << e.Description.toStdString();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE name IN "
+                                   "('IX_T_Nombre', 'sysobjects')"))
+                  .toInt(),
+              0);
+    ok(QStringLiteral("CREATE TABLE Libre (x int)"));
 }
 
 TEST_F(Errores, UnErrorDeSintaxisNoEjecutaNadaDelLote) {
