@@ -7,6 +7,7 @@
 #include "ado/embedded/Tipos.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 namespace ado::embedded {
@@ -202,6 +203,15 @@ void ConexionEmbebida::setDefaultDatabase(const QString& name) {
         lanzarNativo(911, QStringLiteral("Database '%1' does not exist. Make sure that the name is "
                                          "entered correctly.")
                               .arg(name.trimmed()));
+    }
+    // Naming the database already in use changes nothing (start-up names it
+    // several times): the file is not opened again.
+    if (db_ && sesion_.trancount == 0) {
+        const char* abierto = sqlite3_db_filename(db_.get(), "main");
+        if (abierto && QDir::cleanPath(QFile::decodeName(abierto)) == QDir::cleanPath(archivo)) {
+            sesion_.base = real;
+            return;
+        }
     }
     if (sesion_.trancount > 0) {
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);

@@ -18,7 +18,7 @@ struct ColumnaRowset {
 };
 
 Filas leer(sqlite3* db, const QString& sql, const std::vector<ColumnaRowset>& cols,
-           const std::vector<QVariant>& restricciones) {
+           const std::vector<QVariant>& restricciones, const QString& tabla = QString()) {
     Filas f;
     for (const auto& c : cols) {
         Columna col;
@@ -28,6 +28,9 @@ Filas leer(sqlite3* db, const QString& sql, const std::vector<ColumnaRowset>& co
         f.columns.push_back(col);
     }
     Sentencia s(db, sql);
+    if (!tabla.isEmpty()) {
+        s.bind(1, tabla);
+    }
     while (s.step()) {
         bool vale = true;
         for (std::size_t r = 0; r < restricciones.size() && r < cols.size(); ++r) {
@@ -98,6 +101,14 @@ Filas ConexionEmbebida::schema(int schema, const std::vector<QVariant>& restrict
                 restrictions);
         }
         if (schema == adSchemaColumns) {
+            // One table's columns are read from that table alone: the catalogue
+            // of the whole database is not walked to keep a handful of rows.
+            const QString tabla =
+                restrictions.size() > 2 && restrictions[2].isValid() && !restrictions[2].isNull()
+                    ? restrictions[2].toString()
+                    : QString();
+            const QString donde =
+                tabla.isEmpty() ? QString() : QStringLiteral("WHERE TABLE_NAME = ?1 COLLATE QXCI ");
             return leer(
                 db_.get(),
                 QStringLiteral(
@@ -109,7 +120,8 @@ Filas ConexionEmbebida::schema(int schema, const std::vector<QVariant>& restrict
                     "qx_oledb, NULL, CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH, "
                     "NUMERIC_PRECISION, NUMERIC_SCALE, DATETIME_PRECISION, NULL, NULL, "
                     "CHARACTER_SET_NAME, NULL, NULL, COLLATION_NAME "
-                    "FROM \"INFORMATION_SCHEMA.COLUMNS\" ORDER BY TABLE_NAME, ORDINAL_POSITION"),
+                    "FROM \"INFORMATION_SCHEMA.COLUMNS\" ") +
+                    donde + QStringLiteral("ORDER BY TABLE_NAME, ORDINAL_POSITION"),
                 {{"TABLE_CATALOG", adVarWChar},
                  {"TABLE_SCHEMA", adVarWChar},
                  {"TABLE_NAME", adVarWChar},
@@ -134,7 +146,7 @@ Filas ConexionEmbebida::schema(int schema, const std::vector<QVariant>& restrict
                  {"COLLATION_CATALOG", adVarWChar},
                  {"COLLATION_SCHEMA", adVarWChar},
                  {"COLLATION_NAME", adVarWChar}},
-                restrictions);
+                restrictions, tabla);
         }
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(*this, f);

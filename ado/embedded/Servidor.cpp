@@ -27,10 +27,12 @@ namespace {
 const QString kMaster = QStringLiteral("master");
 const QString kExtension = QStringLiteral(".sqlite");
 
-// Argon2id with small limits: a connect must stay fast, and the file is only
-// readable by its owner anyway.
+// Argon2id (salted, libsodium's encoded form) with small limits: every connect
+// verifies one, so a program that opens two connections at start-up pays it
+// twice, and the file is only readable by its owner anyway. The limits are
+// stored in each hash, so hashes made with other limits still verify.
 constexpr unsigned long long kOperaciones = 2;
-constexpr size_t kMemoria = 4u * 1024u * 1024u;
+constexpr size_t kMemoria = 1024u * 1024u;
 
 std::mutex& mutexEnlaces() {
     static std::mutex m;
