@@ -62,6 +62,14 @@ class Corrida {
     void registrar(const ErrorServidor& e, const QString& lote);
     void detener(const ErrorServidor& e, const QString& lote);
     void cerrar();
+    // Macros replaced, the clock read only for a batch that may hold one.
+    QString conMacros(const QString& lote) const {
+        return lote.contains(QLatin1Char('<'))
+                   ? SustituirMacros(lote, QDateTime::currentDateTime(), db_.gDBName)
+                   : lote;
+    }
+    // Whether a status box is there to show a text (spares composing it per line).
+    bool muestraEstado() const { return form_ != nullptr && form_->picStatus() != nullptr; }
 
     const QString ruta_;
     FormAvance* const form_;
@@ -77,6 +85,7 @@ class Corrida {
     DivisorLotes lotes_;
     UnidorSentencias sentencias_;
     bool confidencial_ = false;
+    bool scriptDeVistas_ = false;  // the file may hold the confidential-accounts view
     bool seguirMostrando_ = true;
     bool terminar_ = false;  // refused or stopped: straight to the end
     ResultadoEjecutar r_;
@@ -138,6 +147,8 @@ bool Corrida::paso(std::vector<platform::ErrorTrap::Step> pasos) {
 
 void Corrida::prepararNombres() {
     r_.archivoErrores = rutaArchivoErrores(QTime::currentTime());
+    scriptDeVistas_ = ruta_.contains(QLatin1String("VISTAS"), Qt::CaseInsensitive) ||
+                      ruta_.contains(QLatin1String("COMPLETO"), Qt::CaseInsensitive);
     confidencial_ = ruta_.contains(QLatin1String("VISTAS"), Qt::CaseInsensitive) &&
                     servicios::configuracion(QStringLiteral("SS_Confidencialidad"))
                             .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
@@ -158,13 +169,13 @@ void Corrida::leerLinea(const QString& original) {
     if (linea.startsWith(QChar(0xFEFF))) {
         linea = linea.mid(1).trimmed();
     }
-    const int indice = static_cast<int>(lotes_.lotes().size()) - 1;
-    MostrarProgreso(form_, QStringLiteral("Analizando Script ") + QString::number(indice));
+    if (muestraEstado()) {
+        const int indice = static_cast<int>(lotes_.lotes().size()) - 1;
+        MostrarProgreso(form_, QStringLiteral("Analizando Script ") + QString::number(indice));
+    }
 
     if (porSentencia_ && UnidorSentencias::esLineaInsert(linea)) {
-        ejecutarSentencia(SustituirMacros(UnidorSentencias::sentenciaInsert(linea),
-                                          QDateTime::currentDateTime(), db_.gDBName),
-                          false);
+        ejecutarSentencia(conMacros(UnidorSentencias::sentenciaInsert(linea)), false);
         return;
     }
     if (!pasaGuardia(linea, permitirBorrado_)) {
@@ -177,7 +188,10 @@ void Corrida::leerLinea(const QString& original) {
             ejecutarSentencia(*s, false);
         }
         servicios::darTurno();
-        MostrarProgreso(form_, QStringLiteral("Ejecutando... ") + platform::Recortar(linea, 100));
+        if (muestraEstado()) {
+            MostrarProgreso(form_,
+                            QStringLiteral("Ejecutando... ") + platform::Recortar(linea, 100));
+        }
     } else {
         lotes_.agregarLinea(linea);
         servicios::darTurno();
@@ -217,7 +231,7 @@ void Corrida::ejecutarCiclos() {
     for (int ciclo = 1; ciclo <= kMaximoCiclos && !terminar_; ++ciclo) {
         bool faltanObjetos = false;
         for (int i = 0; i < lotes.size() && !terminar_; ++i) {
-            lotes[i] = SustituirMacros(lotes[i], QDateTime::currentDateTime(), db_.gDBName);
+            lotes[i] = conMacros(lotes[i]);
             servicios::darTurno();
             if (!filtro_.isEmpty() && !lotes[i].contains(filtro_, Qt::CaseInsensitive)) {
                 continue;
@@ -237,19 +251,21 @@ void Corrida::ejecutarCiclos() {
 // object (another pass may find it created by a later batch).
 bool Corrida::ejecutarLote(int ciclo, int indice) {
     QString& lote = lotes_.lotes()[indice];
-    if ((ruta_.contains(QLatin1String("VISTAS"), Qt::CaseInsensitive) ||
-         ruta_.contains(QLatin1String("COMPLETO"), Qt::CaseInsensitive)) &&
+    if (scriptDeVistas_ &&
         lote.contains(QLatin1String("CREATE VIEW dbo.SS_MA_CUENTAS"), Qt::CaseInsensitive)) {
         lote = vistaCuentas(confidencial_);
     }
     const int ultimo = static_cast<int>(lotes_.lotes().size()) - 1;
-    MostrarProgreso(form_,
-                    QStringLiteral("Ciclo: %1(%2 de %3)").arg(ciclo).arg(indice).arg(ultimo));
+    if (muestraEstado()) {
+        MostrarProgreso(form_,
+                        QStringLiteral("Ciclo: %1(%2 de %3)").arg(ciclo).arg(indice).arg(ultimo));
+    }
     if (form_) {
         form_->avance(indice, ultimo, ciclo);
     }
     if (lote.contains(QStringLiteral("\u00FF\u00FE")) ||
-        (ciclo == 1 && lote.contains(QLatin1String("FMT_ESTADISTICAFH"), Qt::CaseInsensitive)) ||
+        (ciclo == 1 && contieneAscii(lote, QLatin1StringView("fmt_")) &&
+         lote.contains(QLatin1String("FMT_ESTADISTICAFH"), Qt::CaseInsensitive)) ||
         (ciclo > 1 && lote.contains(QLatin1String("drop "), Qt::CaseInsensitive)) ||
         lote.trimmed().isEmpty()) {
         return false;

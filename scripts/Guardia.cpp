@@ -1,6 +1,7 @@
 #include "scripts/Guardia.h"
 
 #include "platform/Ini.h"
+#include "scripts/Lotes.h"
 #include "ui/Operador.h"
 
 #include <QCryptographicHash>
@@ -19,8 +20,8 @@ QString claveConfigurada() {
 }  // namespace
 
 bool esLineaDestructiva(const QString& linea) {
-    if (!linea.contains(QLatin1String("drop table"), Qt::CaseInsensitive) &&
-        !linea.contains(QLatin1String("truncate table"), Qt::CaseInsensitive)) {
+    if (!contieneAscii(linea, QLatin1StringView("drop table")) &&
+        !contieneAscii(linea, QLatin1StringView("truncate table"))) {
         return false;
     }
     static const char* const kPermitidas[] = {

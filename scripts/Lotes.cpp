@@ -79,4 +79,23 @@ std::optional<QString> UnidorSentencias::terminar() {
     return sentencia;
 }
 
+bool contieneAscii(QStringView texto, QLatin1StringView palabras) {
+    const qsizetype n = palabras.size();
+    for (qsizetype i = 0; i + n <= texto.size(); ++i) {
+        qsizetype k = 0;
+        while (k < n) {
+            const char16_t c = texto[i + k].unicode();
+            const char16_t minuscula = c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+            if (minuscula != static_cast<char16_t>(palabras[k].unicode())) {
+                break;
+            }
+            ++k;
+        }
+        if (k == n) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace scripts

@@ -48,10 +48,7 @@ void ProgresoTerminal::avance(long actual, long total, int) {
 }
 
 void ProgresoTerminal::pintar(double, const QString& texto) {
-    // The bar carries the real percentage; the status box's own one is dropped.
-    static const QRegularExpression kPorcentaje(QStringLiteral(" \\d+%$"));
     texto_ = texto;
-    texto_.remove(kPorcentaje);
     dibujar(false);
 }
 
@@ -63,7 +60,12 @@ void ProgresoTerminal::dibujar(bool siempre) {
         return;
     }
     reloj_.start();
-    const QByteArray l = linea(actual_, total_, texto_, ancho_).toUtf8();
+    // The bar carries the real percentage; the status box's own one is dropped
+    // (here, as most texts given are never drawn).
+    static const QRegularExpression kPorcentaje(QStringLiteral(" \\d+%$"));
+    QString texto = texto_;
+    texto.remove(kPorcentaje);
+    const QByteArray l = linea(actual_, total_, texto, ancho_).toUtf8();
     std::fputs("\r\x1b[K", salida_);
     std::fwrite(l.constData(), 1, static_cast<std::size_t>(l.size()), salida_);
     std::fflush(salida_);

@@ -2,6 +2,7 @@
 
 #include "ado/embedded/Lexico.h"
 #include "ado/embedded/Sqlite.h"
+#include "ado/embedded/Tipos.h"
 
 #include <QDateTime>
 
@@ -87,7 +88,7 @@ CREATE VIEW IF NOT EXISTS syscolumns AS
 )SQL";
 
 QString ahora() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return ahoraLocal();
 }
 
 std::optional<Objeto> leer(Sentencia& s) {
@@ -167,6 +168,29 @@ void registrarColumna(sqlite3* db, const QString& tabla, const QString& columna,
     s.bind(2, columna);
     s.bind(3, tipo);
     s.bind(4, identidad ? 1 : 0);
+    s.step();
+}
+
+void registrarColumnas(sqlite3* db, const QString& tabla,
+                       const std::vector<ColumnaDeclarada>& columnas) {
+    if (columnas.empty()) {
+        return;
+    }
+    // One statement for the whole table: each statement is compiled afresh after
+    // every schema change, and that compiling costs more than the rows.
+    QString sql = QStringLiteral(
+        "INSERT OR REPLACE INTO qx_columnas(tabla, columna, tipo, identidad) VALUES ");
+    for (std::size_t i = 0; i < columnas.size(); ++i) {
+        sql += i == 0 ? QStringLiteral("(?1, ?, ?, ?)") : QStringLiteral(", (?1, ?, ?, ?)");
+    }
+    Sentencia s(db, sql);
+    s.bind(1, tabla);
+    int n = 2;
+    for (const ColumnaDeclarada& c : columnas) {
+        s.bind(n++, c.columna);
+        s.bind(n++, c.tipo);
+        s.bind(n++, c.identidad ? 1 : 0);
+    }
     s.step();
 }
 

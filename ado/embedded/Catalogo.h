@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace ado::embedded {
 
@@ -35,6 +36,14 @@ void renombrarObjeto(sqlite3* db, qint64 id, const QString& nuevo);
 // Declared SQL Server types of a table's columns.
 void registrarColumna(sqlite3* db, const QString& tabla, const QString& columna,
                       const QString& tipo, bool identidad);
+// The same for all the columns of a new table, in one statement.
+struct ColumnaDeclarada {
+    QString columna;
+    QString tipo;
+    bool identidad = false;
+};
+void registrarColumnas(sqlite3* db, const QString& tabla,
+                       const std::vector<ColumnaDeclarada>& columnas);
 QString tipoColumna(sqlite3* db, const QString& tabla, const QString& columna);
 bool esIdentidad(sqlite3* db, const QString& tabla, const QString& columna);
 void borrarColumnas(sqlite3* db, const QString& tabla, const QString& columna = QString());

@@ -270,8 +270,13 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
         tabla.nombre = nombre;
         tabla.xtype = QStringLiteral("U");
         tabla.id = registrarObjeto(m.db(), nombre, QStringLiteral("U"), 0, QString());
+        std::vector<ColumnaDeclarada> declaradas;
+        declaradas.reserve(cols.size());
         for (const DefColumna& c : cols) {
-            registrarColumna(m.db(), nombre, c.nombre, c.tipo.texto(), c.identidad);
+            declaradas.push_back({c.nombre, c.tipo.texto(), c.identidad});
+        }
+        registrarColumnas(m.db(), nombre, declaradas);
+        for (const DefColumna& c : cols) {
             registrarDefecto(m, tabla, c);
             if (c.pk || c.unico) {
                 crearClave(m, tabla, c.pk ? QStringLiteral("PK") : QStringLiteral("UQ"),

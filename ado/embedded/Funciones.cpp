@@ -161,8 +161,7 @@ QX_FN(fnSubstring) {
 }
 
 QX_FN(fnGetdate) {
-    resultado(ctx,
-              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    resultado(ctx, ahoraLocal());
 }
 
 QX_FN(fnUsuario) {

@@ -4,6 +4,18 @@
 
 namespace ado::embedded {
 
+namespace {
+
+// SQLite counts every allocation under a global mutex for sqlite3_memory_used(),
+// which nothing here reads; the count is switched off before SQLite starts (a
+// static initializer runs before any connection is opened).
+[[maybe_unused]] const bool kSinCuentaDeMemoria = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}();
+
+}  // namespace
+
 void lanzarSqlite(sqlite3* db, int codigo) {
     FalloSqlite f;
     f.codigo = db ? sqlite3_extended_errcode(db) : codigo;

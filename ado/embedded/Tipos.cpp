@@ -2,8 +2,10 @@
 
 #include "ado/Constantes.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <limits>
 
 namespace ado::embedded {
 
@@ -247,6 +249,22 @@ std::optional<int> TipoSql::limite() const {
     if (largo > 0)
         return largo;
     return std::nullopt;
+}
+
+QString ahoraLocal() {
+    // The C library re-reads the zone file on every conversion to local time, and
+    // the catalogue stamps each object it records: the offset from UTC is kept for
+    // the minute it was read in (zone changes fall on whole minutes).
+    thread_local qint64 minuto = std::numeric_limits<qint64>::min();
+    thread_local qint64 desfaseMs = 0;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 esteMinuto = ms >= 0 ? ms / 60000 : (ms - 59999) / 60000;
+    if (esteMinuto != minuto) {
+        minuto = esteMinuto;
+        desfaseMs = qint64(QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) * 1000;
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms + desfaseMs, Qt::UTC)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 }  // namespace ado::embedded

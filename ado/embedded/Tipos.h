@@ -33,4 +33,7 @@ struct TipoSql {
 // Reads a declared type ("nvarchar (20)", "[int]", "float (53)", "decimal(18, 2)").
 TipoSql leerTipo(const QString& declarado);
 
+// The local date and time as the engine stores it: "yyyy-MM-dd HH:mm:ss.zzz".
+QString ahoraLocal();
+
 }  // namespace ado::embedded

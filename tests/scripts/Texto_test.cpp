@@ -106,10 +106,15 @@ TEST(Guardia, DestructiveLinesExceptTheRoutineWorkTables) {
         {"truncate table ac_ventasformtstock", false},
         {"DROP VIEW V1", false},
         {"DELETE FROM T", false},
+        {"IF EXISTS (SELECT 1) dRoP tAbLe X", true},
+        {"exec x; drop table", true},
+        {"DROP TABL", false},
+        {"DROP  TABLE X", false},
+        {"DROP T\u00C1BLE X", false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.linea);
-        EXPECT_EQ(esLineaDestructiva(c.linea), c.destructiva);
+        EXPECT_EQ(esLineaDestructiva(QString::fromUtf8(c.linea)), c.destructiva);
     }
 }
 
