@@ -133,10 +133,12 @@ std::optional<Objeto> buscarCualquiera(sqlite3* db, const QString& nombre) {
 
 qint64 registrarObjeto(sqlite3* db, const QString& nombre, const QString& xtype, qint64 padre,
                        const QString& texto, const QString& columna) {
-    Sentencia s(db,
-                QStringLiteral("INSERT INTO qx_objetos(id, name, xtype, parent_obj, crdate, "
-                               "texto, columna) VALUES ((SELECT coalesce(max(id), 1977058000) + "
-                               "1 FROM qx_objetos), ?1, ?2, ?3, ?4, ?5, ?6)"));
+    // Ids follow the largest one, from 1977058001 on, as SQL Server's do. SQLite
+    // gives a row without an id the largest one plus one by itself, which spares
+    // compiling a subquery on every schema change; only the first object of a
+    // database is moved to the first id.
+    Sentencia s(db, QStringLiteral("INSERT INTO qx_objetos(name, xtype, parent_obj, crdate, "
+                                   "texto, columna) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
     s.bind(1, nombre);
     s.bind(2, xtype);
     s.bind(3, padre);
@@ -144,7 +146,16 @@ qint64 registrarObjeto(sqlite3* db, const QString& nombre, const QString& xtype,
     s.bind(5, texto.isNull() ? QVariant() : QVariant(texto));
     s.bind(6, columna.isNull() ? QVariant() : QVariant(columna));
     s.step();
-    return sqlite3_last_insert_rowid(db);
+    const qint64 id = sqlite3_last_insert_rowid(db);
+    if (id == 1 &&
+        valorSql(db, QStringLiteral("SELECT count(*) FROM qx_objetos")).toLongLong() == 1) {
+        constexpr qint64 kPrimerId = 1977058001;
+        Sentencia primero(db, QStringLiteral("UPDATE qx_objetos SET id = ?1 WHERE id = 1"));
+        primero.bind(1, kPrimerId);
+        primero.step();
+        return kPrimerId;
+    }
+    return id;
 }
 
 void borrarObjeto(sqlite3* db, qint64 id) {

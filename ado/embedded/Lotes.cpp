@@ -1,6 +1,7 @@
 // Reading a batch: its tokens and statements, checked as a whole before it runs,
 // and cached by its text (or by its text with "?" for its values).
 
+#include <charconv>
 #include <cstdlib>
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ConexionEmbebida.h"
@@ -85,6 +86,47 @@ bool continuaExpresion(const Token& t) {
     return t.es("COLLATE");
 }
 
+// A numeric literal's value: an integer when it is one, else a double; false when
+// it is neither. Plain ASCII digits are read with std::from_chars (a fraction of
+// the cost of Qt's conversions, and the same correctly rounded result); anything
+// else (a sign, an overflow) takes Qt's conversions as before.
+bool valorNumerico(const QString& texto, QVariant& v) {
+    char ascii[64];
+    const qsizetype n = texto.size();
+    bool simple = n > 0 && n < static_cast<qsizetype>(sizeof ascii);
+    for (qsizetype j = 0; simple && j < n; ++j) {
+        const char16_t c = texto[j].unicode();
+        simple = c < 0x80;
+        ascii[j] = static_cast<char>(c);
+    }
+    if (simple) {
+        const char* fin = ascii + n;
+        qlonglong entero = 0;
+        auto r = std::from_chars(ascii, fin, entero);
+        if (r.ec == std::errc() && r.ptr == fin) {
+            v = QVariant(entero);
+            return true;
+        }
+        double d = 0;
+        auto rd = std::from_chars(ascii, fin, d);
+        if (rd.ec == std::errc() && rd.ptr == fin) {
+            v = QVariant(d);
+            return true;
+        }
+    }
+    bool ok = false;
+    const qlonglong entero = texto.toLongLong(&ok);
+    if (ok) {
+        v = QVariant(entero);
+        return true;
+    }
+    const double d = texto.toDouble(&ok);
+    if (ok) {
+        v = QVariant(d);
+    }
+    return ok;
+}
+
 // Literals that are whole values (compared, assigned or listed in VALUES) in a
 // batch of DML only. Statements that differ only in them share one prepared
 // plan, the values being bound: SQL Server's simple parameterization.
@@ -137,18 +179,8 @@ std::vector<std::pair<int, QVariant>> valoresLiterales(const std::vector<Token>&
         QVariant v;
         if (k.clase == Clase::Cadena) {
             v = QVariant(QString(k.texto.constData(), k.texto.size()));
-        } else {
-            bool ok = false;
-            const qlonglong entero = k.texto.toLongLong(&ok);
-            if (ok) {
-                v = QVariant(entero);
-            } else {
-                const double d = k.texto.toDouble(&ok);
-                if (!ok) {
-                    continue;
-                }
-                v = QVariant(d);
-            }
+        } else if (!valorNumerico(k.texto, v)) {
+            continue;
         }
         out.emplace_back(i, v);
     }

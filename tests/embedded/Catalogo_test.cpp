@@ -313,6 +313,31 @@ TEST_F(Catalogo, CabecerasClasicasDeLosScripts) {
               8);
 }
 
+// Object ids start at SQL Server's first user id and each new one follows the
+// largest in use, whatever was dropped before it.
+TEST_F(Catalogo, IdsDesdeElPrimeroDeSqlServerYSiguiendoAlMayor) {
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sysobjects")).toInt(), 0);
+    ok(QStringLiteral("CREATE TABLE A (x int NOT NULL CONSTRAINT PK_A PRIMARY KEY)"));
+    ok(QStringLiteral("CREATE VIEW VA AS SELECT x FROM A"));
+    const auto ids = filas(QStringLiteral("SELECT name, id FROM sysobjects ORDER BY id"));
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[0][0].toString(), QStringLiteral("A"));
+    EXPECT_EQ(ids[0][1].toLongLong(), 1977058001);
+    EXPECT_EQ(ids[1][1].toLongLong(), 1977058002);
+    EXPECT_EQ(ids[2][0].toString(), QStringLiteral("VA"));
+    EXPECT_EQ(ids[2][1].toLongLong(), 1977058003);
+    EXPECT_EQ(valor(QStringLiteral("SELECT OBJECT_ID('VA')")).toLongLong(), 1977058003);
+    ok(QStringLiteral("DROP VIEW VA"));
+    ok(QStringLiteral("CREATE TABLE B (y int)"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT id FROM sysobjects WHERE name = 'B'")).toLongLong(),
+              1977058003);
+    ok(QStringLiteral("DROP TABLE A"));
+    ok(QStringLiteral("DROP TABLE B"));
+    ok(QStringLiteral("CREATE TABLE C (z int)"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT id FROM sysobjects WHERE name = 'C'")).toLongLong(),
+              1977058001);
+}
+
 TEST_F(Catalogo, EsquemasDeOpenSchema) {
     crearVehiculos();
     ok(QStringLiteral("CREATE VIEW MA_CHOFERES AS SELECT Codigo FROM MA_VEHICULOS"));
