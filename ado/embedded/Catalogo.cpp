@@ -124,11 +124,18 @@ std::optional<Objeto> buscarObjeto(sqlite3* db, const QString& nombre) {
 }
 
 std::optional<Objeto> buscarCualquiera(sqlite3* db, const QString& nombre) {
-    Sentencia s(db,
-                QStringLiteral("SELECT id, name, xtype, parent_obj FROM qx_objetos WHERE name = "
-                               "?1 ORDER BY id LIMIT 1"));
+    // The oldest object of that name; sorted here rather than by SQLite, as the
+    // statement is compiled again after every schema change and rows are few.
+    Sentencia s(
+        db, QStringLiteral("SELECT id, name, xtype, parent_obj FROM qx_objetos WHERE name = ?1"));
     s.bind(1, nombre);
-    return leer(s);
+    std::optional<Objeto> primero;
+    while (auto o = leer(s)) {
+        if (!primero || o->id < primero->id) {
+            primero = std::move(o);
+        }
+    }
+    return primero;
 }
 
 qint64 registrarObjeto(sqlite3* db, const QString& nombre, const QString& xtype, qint64 padre,
