@@ -148,8 +148,11 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     registrarFunciones(raw, &sesion_);
     sqlite3_progress_handler(raw, 4000, &progresoConexion, this);
     try {
+        // secure_delete=FAST: some builds zero every freed page, which makes
+        // dropping a large table (a rebuild's last step) write it all again.
         ejecutarSql(raw, QStringLiteral("PRAGMA synchronous=NORMAL; PRAGMA legacy_alter_table=ON; "
-                                        "PRAGMA foreign_keys=OFF; PRAGMA recursive_triggers=OFF"));
+                                        "PRAGMA foreign_keys=OFF; PRAGMA recursive_triggers=OFF; "
+                                        "PRAGMA secure_delete=FAST"));
         prepararCatalogo(raw);
     } catch (const FalloSqlite& f) {
         throw FalloProveedor{

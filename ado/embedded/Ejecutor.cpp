@@ -2,6 +2,7 @@
 // errors end only the statement and which end the whole batch.
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ConexionEmbebida.h"
+#include "ado/embedded/CopiaLargos.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Traductor.h"
@@ -290,6 +291,21 @@ void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
         return correrSelectInto(lote, n, into);
     }
     Plan& p = plan(lote, n);
+    if (p.verbo == QLatin1String("INSERT") && copiaDentroDeLargos(db_.get(), p.stmt.get())) {
+        // A copy whose values already fit their columns (a table rebuild's)
+        // skips the per-row length checks.
+        try {
+            const int filas =
+                correrSinChecks(db_.get(), QString::fromUtf8(sqlite3_sql(p.stmt.get())),
+                                [this](Sentencia& s) { enlazarVariables(s); });
+            if (!sesion_.nocount) {
+                corrida_->afectados = qMax(0L, corrida_->afectados) + filas;
+            }
+        } catch (const FalloSqlite& f) {
+            lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
+        }
+        return;
+    }
     enlazarVariables(p.stmt);
     try {
         if (!p.asignaciones.isEmpty()) {
