@@ -5,6 +5,7 @@
 #include "db/DB_Dll.h"
 #include "designer/qt/PrimerPintado.h"
 #include "designer/qt/frmperscampos.h"
+#include "lookup/qt/DialogosConsultaQt.h"
 #include "ui/Operador.h"
 #include "ui/qt/OperadorQt.h"
 
@@ -21,6 +22,8 @@ int abrirDisenador(int argc, char** argv, const QString& parametros) {
     ui::OperadorQt operador;
     ui::OperadorEnUso enUso(operador);
     acceso::instalarDialogoAccesoQt();
+    lookup::DialogosConsultaQt consultas;
+    lookup::instalarDialogosConsulta(&consultas);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool conectado = app::InicioSistema(false, parametros, QString(), ado::adUseClient);

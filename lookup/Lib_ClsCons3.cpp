@@ -45,6 +45,18 @@ QStringList camposDeTabla(const QString& tabla) {
     return campos;
 }
 
+// The lookup's windows; headless there are none, and a lookup is an error rather
+// than a wait for someone who is not there.
+DialogosConsulta& dialogos() {
+    DialogosConsulta* d = dialogosConsulta();
+    if (!d) {
+        throw platform::RunError(platform::err::kInvalidCall,
+                                 QStringLiteral("No hay ventana de consulta disponible."),
+                                 QStringLiteral("Lib_ClsCons3"));
+    }
+    return *d;
+}
+
 }  // namespace
 
 Lib_ClsCons3::Lib_ClsCons3() {
@@ -100,13 +112,7 @@ bool Lib_ClsCons3::ConsultaSearch(const QString& consulta, QStringList* CmpsDevu
                               ui::mb::kInformation, QStringLiteral("Aviso al operador"));
     } else if (TreeView) {
         Valores.clear();
-        DialogosConsulta* d = dialogosConsulta();
-        if (!d) {
-            throw platform::RunError(platform::err::kInvalidCall,
-                                     QStringLiteral("No hay ventana de consulta disponible."),
-                                     QStringLiteral("Lib_ClsCons3"));
-        }
-        const EleccionConsulta e = d->mostrarArbol({armada.sql, CampoDevuelto, Checks});
+        const EleccionConsulta e = dialogos().mostrarArbol({armada.sql, CampoDevuelto, Checks});
         ValorDevuelto = e.ValorDevuelto;
         Valores = e.Valores;
         elegido = e.aceptada;
@@ -150,13 +156,7 @@ PedidoLista Lib_ClsCons3::pedidoBase(const QString& titulo) const {
 EleccionConsulta Lib_ClsCons3::mostrar(const PedidoLista& pedido) {
     Valores.clear();
     Cantidades.clear();
-    DialogosConsulta* d = dialogosConsulta();
-    if (!d) {
-        throw platform::RunError(platform::err::kInvalidCall,
-                                 QStringLiteral("No hay ventana de consulta disponible."),
-                                 QStringLiteral("Lib_ClsCons3"));
-    }
-    const EleccionConsulta e = d->mostrarLista(pedido);
+    const EleccionConsulta e = dialogos().mostrarLista(pedido);
     guardarEleccion(e);
     return e;
 }
