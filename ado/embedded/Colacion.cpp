@@ -25,6 +25,9 @@ int compararCi(void*, int n1, const void* a, int n2, const void* b) {
     for (; i < m1 && i < m2; ++i) {
         unsigned char c = x[i];
         unsigned char d = y[i];
+        if (c == d) {
+            continue;  // equal bytes fold alike; index builds mostly compare shared prefixes
+        }
         if ((c | d) & 0x80) {
             const QString u = QString::fromUtf8(reinterpret_cast<const char*>(x), m1);
             const QString v = QString::fromUtf8(reinterpret_cast<const char*>(y), m2);
