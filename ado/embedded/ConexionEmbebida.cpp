@@ -71,7 +71,7 @@ QVariant convertir(const QVariant& crudo, const TipoSql& t, int tipoAdo) {
             if (!ok) {
                 return QVariant(crudo.toString());
             }
-            return QVariant(QDateTime::fromString(iso, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+            return QVariant(fechaHoraIso(iso));
         }
         case adLongVarBinary:
         case adVarBinary:

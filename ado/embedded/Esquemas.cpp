@@ -3,6 +3,7 @@
 #include "ado/Constantes.h"
 #include "ado/embedded/ConexionEmbebida.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Tipos.h"
 
 #include <QDateTime>
 
@@ -63,8 +64,7 @@ Filas leer(sqlite3* db, const QString& sql, const std::vector<ColumnaRowset>& co
                     fila.emplace_back(static_cast<int>(s.entero(k)));
                     break;
                 case adDBTimeStamp:
-                    fila.emplace_back(QDateTime::fromString(
-                        s.texto(k), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+                    fila.emplace_back(fechaHoraIso(s.texto(k)));
                     break;
                 default:
                     fila.emplace_back(s.texto(k));

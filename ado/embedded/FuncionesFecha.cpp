@@ -10,7 +10,7 @@ namespace {
 
 QDateTime leerFecha(sqlite3_value* v, bool* ok) {
     const QString iso = fechaIso(arg(v), ok);
-    return QDateTime::fromString(iso, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return fechaHoraIso(iso);
 }
 
 QString parte(const QString& p) {

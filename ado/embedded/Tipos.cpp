@@ -267,4 +267,37 @@ QString ahoraLocal() {
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
+QDateTime fechaHoraIso(const QString& texto) {
+    static const QString kFormato = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+    const auto lento = [&] { return QDateTime::fromString(texto, kFormato); };
+    if (texto.size() != 23) {
+        return lento();
+    }
+    static constexpr char kMolde[] = "0000-00-00 00:00:00.000";
+    for (int i = 0; i < 23; ++i) {
+        const QChar c = texto[i];
+        if (kMolde[i] == '0' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                             : c != QLatin1Char(kMolde[i])) {
+            return lento();
+        }
+    }
+    const auto n = [&](int desde, int largo) {
+        int v = 0;
+        for (int i = desde; i < desde + largo; ++i) {
+            v = v * 10 + (texto[i].unicode() - u'0');
+        }
+        return v;
+    };
+    const QDate d(n(0, 4), n(5, 2), n(8, 2));
+    const QTime t(n(11, 2), n(14, 2), n(17, 2), n(20, 3));
+    if (!d.isValid() || !t.isValid()) {
+        return lento();
+    }
+    const QDateTime r(d, t);
+    if (r.date() != d || r.time() != t) {
+        return lento();  // a local time the clock skips: as Qt's parser says
+    }
+    return r;
+}
+
 }  // namespace ado::embedded

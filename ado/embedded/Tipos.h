@@ -2,6 +2,7 @@
 
 // SQL Server's data types: how a declared type is written, what the catalogue
 // and ADO say about it, and how the column is declared in SQLite.
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -35,5 +36,9 @@ TipoSql leerTipo(const QString& declarado);
 
 // The local date and time as the engine stores it: "yyyy-MM-dd HH:mm:ss.zzz".
 QString ahoraLocal();
+// A stored "yyyy-MM-dd HH:mm:ss.zzz" as a local date and time, read by hand: Qt's
+// format parser costs far more per value, and a catalogue or a recordset may hold
+// thousands. Any other text (or a time the clock skips) takes Qt's parser.
+QDateTime fechaHoraIso(const QString& texto);
 
 }  // namespace ado::embedded
