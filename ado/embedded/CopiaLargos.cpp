@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <cstring>
 #include <optional>
 
 namespace ado::embedded {
@@ -135,7 +136,9 @@ QHash<QString, ColumnaDestino> columnasDestino(sqlite3* db, const QString& tabla
 
 bool copiaDentroDeLargos(sqlite3* db, sqlite3_stmt* insercion) {
     const char* crudo = insercion ? sqlite3_sql(insercion) : nullptr;
-    if (!crudo) {
+    // Every INSERT asks; one without a SELECT anywhere (a plain VALUES list) is
+    // answered without decoding and reading its text.
+    if (!crudo || !strcasestr(crudo, "select")) {
         return false;
     }
     const QString sql = QString::fromUtf8(crudo);
