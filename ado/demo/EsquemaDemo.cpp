@@ -166,8 +166,8 @@ CREATE NONCLUSTERED INDEX [IX_V_MA_MANTENIMIENTOS] ON [dbo].[V_MA_MANTENIMIENTOS
 GO
 )SQL";
 
-// Configuration, permissions, audit and error tables shared by the family.
-const char* const kComunes = R"SQL(
+// The configuration table: both databases have one.
+const char* const kConfiguracion = R"SQL(
 CREATE TABLE [dbo].[TA_CONFIGURACION] (
     [Grupo] [nvarchar] (50) NULL ,
     [Clave] [nvarchar] (100) NOT NULL ,
@@ -181,6 +181,10 @@ ALTER TABLE [dbo].[TA_CONFIGURACION] WITH NOCHECK ADD CONSTRAINT
 GO
 ALTER TABLE [dbo].[TA_CONFIGURACION] ADD CONSTRAINT [DF_TA_CONFIGURACION_PoliticaNegocio] DEFAULT (0) FOR [PoliticaNegocio]
 GO
+)SQL";
+
+// Permissions, audit and error tables shared by the family.
+const char* const kComunes = R"SQL(
 CREATE TABLE [dbo].[TA_USUARIOS] (
     [Nombre] [nvarchar] (50) NOT NULL ,
     [NombreCompleto] [nvarchar] (100) NULL ,
@@ -266,19 +270,6 @@ GO
 )SQL";
 
 const char* const kEstadisticas = R"SQL(
-CREATE TABLE [dbo].[TA_CONFIGURACION] (
-    [Grupo] [nvarchar] (50) NULL ,
-    [Clave] [nvarchar] (100) NOT NULL ,
-    [Valor] [nvarchar] (255) NULL ,
-    [ValorAux] [nvarchar] (255) NULL ,
-    [PoliticaNegocio] [bit] NOT NULL
-) ON [PRIMARY]
-GO
-ALTER TABLE [dbo].[TA_CONFIGURACION] WITH NOCHECK ADD CONSTRAINT
-    [PK_TA_CONFIGURACION] PRIMARY KEY NONCLUSTERED ( [Clave] ) ON [PRIMARY]
-GO
-ALTER TABLE [dbo].[TA_CONFIGURACION] ADD CONSTRAINT [DF_TA_CONFIGURACION_PoliticaNegocio] DEFAULT (0) FOR [PoliticaNegocio]
-GO
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES (N'BaseDeDatos', N'TIMEOUT', N'360', N'', 0)
 GO
 )SQL";
@@ -287,6 +278,7 @@ GO
 
 QStringList lotesBasePrincipal() {
     QStringList lotes = partirEnLotes(QString::fromUtf8(kMaestras));
+    lotes << partirEnLotes(QString::fromUtf8(kConfiguracion));
     lotes << partirEnLotes(QString::fromUtf8(kComunes));
     lotes << lotesDatosSistema(kAdministrador);
     lotes << lotesDatosMaestros();
@@ -295,7 +287,8 @@ QStringList lotesBasePrincipal() {
 }
 
 QStringList lotesEstadisticas() {
-    return partirEnLotes(QString::fromUtf8(kEstadisticas));
+    return partirEnLotes(QString::fromUtf8(kConfiguracion)) +
+           partirEnLotes(QString::fromUtf8(kEstadisticas));
 }
 
 }  // namespace ado::demo
