@@ -4,6 +4,7 @@
 #include "ado/Recordset.h"
 #include "ado/embedded/Embebido.h"
 #include "db/DB_Dll.h"
+#include "designer/LecturaCatalogo.h"
 #include "designer/TextosCampos.h"
 
 #include <map>
@@ -12,31 +13,16 @@ namespace designer {
 
 namespace {
 
+using lectura::recorrer;
+using lectura::texto;
 using textos::literal;
 
-QString texto(ado::Recordset& rs, const char* campo) {
-    return rs[QString::fromLatin1(campo)].Value().toString();
-}
 int entero(ado::Recordset& rs, const char* campo) {
     return rs[QString::fromLatin1(campo)].Value().toInt();
 }
 bool logico(ado::Recordset& rs, const char* campo) {
     const QVariant v = rs[QString::fromLatin1(campo)].Value();
     return v.toBool() || v.toString().compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
-}
-
-// Catalogue reads go straight to the connection: a failure is the caller's to
-// report, and must not retry or re-connect half-way through a definition.
-template <typename Fila>
-void recorrer(db::DB_Dll& base, const QString& sql, Fila fila) {
-    auto rs = base.gCnn->Execute(sql);
-    if (!rs || rs->State() != ado::adStateOpen) {
-        return;
-    }
-    while (!rs->EOF_()) {
-        fila(*rs);
-        rs->MoveNext();
-    }
 }
 
 QString objeto(const QString& tabla) {
@@ -193,15 +179,7 @@ DefinicionTabla leerDefinicionSqlServer(db::DB_Dll& base, const QString& tabla) 
     };
     leerClaves(consultas::foraneas(tabla), t.foraneas);
     leerClaves(consultas::referencias(tabla), t.referencias);
-    // A long trigger is stored in several pieces, in order.
-    recorrer(base, consultas::triggers(tabla), [&](ado::Recordset& rs) {
-        const QString nombre = texto(rs, "nombre");
-        if (t.nombresTriggers.isEmpty() || t.nombresTriggers.last() != nombre) {
-            t.nombresTriggers << nombre;
-            t.triggers << QString();
-        }
-        t.triggers.last() += texto(rs, "texto");
-    });
+    lectura::leerTriggers(base, consultas::triggers(tabla), t);
     return t;
 }
 

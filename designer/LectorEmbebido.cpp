@@ -6,29 +6,16 @@
 #include "ado/Recordset.h"
 #include "db/DB_Dll.h"
 #include "designer/LectorDefinicion.h"
+#include "designer/LecturaCatalogo.h"
 #include "designer/TextosCampos.h"
 
 namespace designer {
 
 namespace {
 
+using lectura::recorrer;
 using textos::literal;
-
-template <typename Fila>
-void recorrer(db::DB_Dll& base, const QString& sql, Fila fila) {
-    auto rs = base.gCnn->Execute(sql);
-    if (!rs || rs->State() != ado::adStateOpen) {
-        return;
-    }
-    while (!rs->EOF_()) {
-        fila(*rs);
-        rs->MoveNext();
-    }
-}
-
-QString campo(ado::Recordset& rs, const char* nombre) {
-    return rs[QString::fromLatin1(nombre)].Value().toString();
-}
+constexpr auto campo = lectura::texto;
 
 QString idTabla(const QString& tabla) {
     return QStringLiteral("OBJECT_ID('") + literal(tabla) + QStringLiteral("')");
@@ -136,14 +123,7 @@ DefinicionTabla leerDefinicionEmbebida(db::DB_Dll& base, const QString& tabla) {
         [&](ado::Recordset& rs) {
             t.checks.push_back({campo(rs, "name"), campo(rs, "texto")});
         });
-    recorrer(base, consultas::triggers(tabla), [&](ado::Recordset& rs) {
-        const QString nombre = campo(rs, "nombre");
-        if (t.nombresTriggers.isEmpty() || t.nombresTriggers.last() != nombre) {
-            t.nombresTriggers << nombre;
-            t.triggers << QString();
-        }
-        t.triggers.last() += campo(rs, "texto");
-    });
+    lectura::leerTriggers(base, consultas::triggers(tabla), t);
     return t;
 }
 
