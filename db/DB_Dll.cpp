@@ -18,8 +18,4 @@ platform::Reporter DB_Dll::reporte(const QString& rutina) {
         [this, rutina](const platform::RunError& e) { return TratamientoErrores(e, 18, rutina); };
 }
 
-bool DB_Dll::esOracle() const {
-    return gCnn->ConnectionString.contains(QStringLiteral("ORACLE"), Qt::CaseInsensitive);
-}
-
 }  // namespace db

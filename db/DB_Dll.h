@@ -168,6 +168,11 @@ class DB_Dll {
     bool pedirParametros();
     platform::Reporter reporte(const QString& rutina);
 
+    // esOracle's answer for the connection string it was last asked about.
+    mutable QString cadenaVista_;
+    mutable bool esOracle_ = false;
+    mutable bool oracleSabido_ = false;
+
     friend class PruebaDB_Dll;  // tests reach the private Oracle batch runner
 };
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <cstdio>
 #include <limits>
 
 namespace ado::embedded {
@@ -263,8 +264,18 @@ QString ahoraLocal() {
         minuto = esteMinuto;
         desfaseMs = qint64(QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) * 1000;
     }
-    return QDateTime::fromMSecsSinceEpoch(ms + desfaseMs, Qt::UTC)
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    // Written by hand as "yyyy-MM-dd HH:mm:ss.zzz": Qt's format parser costs
+    // more than the catalogue row itself.
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms + desfaseMs, Qt::UTC);
+    const QDate d = t.date();
+    const QTime h = t.time();
+    if (d.year() < 1000 || d.year() > 9999) {
+        return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+    char texto[24];
+    std::snprintf(texto, sizeof texto, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(),
+                  d.day(), h.hour(), h.minute(), h.second(), h.msec());
+    return QString::fromLatin1(texto, 23);
 }
 
 QDateTime fechaHoraIso(const QString& texto) {
