@@ -32,6 +32,11 @@ QString valorCadena(const QString& v) {
            QStringLiteral("\"");
 }
 
+// One "key=value;" piece of a connection string, its value quoted when needed.
+QString pieza(const char* clave, const QString& valor) {
+    return QLatin1String(clave) + valorCadena(valor) + QLatin1Char(';');
+}
+
 bool esTexto(int tipodato) {
     return tipodato == ado::adBSTR || DB_Dll::ADOText(tipodato);
 }
@@ -42,10 +47,10 @@ QString cadenaSqlServer(const QString& servidor, const QString& base, const QStr
                         const QString& clave, const QString& extendido) {
     QString c;
     c += QStringLiteral("PROVIDER=") + DB_Dll::pSQLOLEDB() + QStringLiteral(";");
-    c += QStringLiteral("Server=") + valorCadena(servidor) + QStringLiteral(";");
-    c += QStringLiteral("Database =") + valorCadena(base) + QStringLiteral(";");
-    c += QStringLiteral("UId=") + valorCadena(usuario) + QStringLiteral(";");
-    c += QStringLiteral("Pwd=") + valorCadena(clave) + QStringLiteral(";");
+    c += pieza("Server=", servidor);
+    c += pieza("Database =", base);
+    c += pieza("UId=", usuario);
+    c += pieza("Pwd=", clave);
     c += extendido;
     return c;
 }
