@@ -37,17 +37,6 @@ using namespace ddl;
 
 namespace {
 
-int cierreDe(const std::vector<Token>& t, int i, int b) {
-    int nivel = 0;
-    for (; i < b; ++i) {
-        if (t[i].simbolo('('))
-            ++nivel;
-        if (t[i].simbolo(')') && --nivel == 0)
-            return i;
-    }
-    lanzarSintaxis(t[b - 1].texto);
-}
-
 void exigir(const std::vector<Token>& t, int i, int b, const char* palabra) {
     if (i >= b || !t[i].es(palabra)) {
         lanzarSintaxis(i < b ? t[i].texto : t[b - 1].texto);
@@ -71,7 +60,7 @@ std::vector<Token> condicionPorFila(const std::vector<Token>& t, int a, int b) {
             continue;
         }
         const int abre = existe ? i + 1 : i;
-        const int cierra = cierreDe(t, abre, b);
+        const int cierra = cierreParentesis(t, abre, b);
         int from = -1;
         int where = -1;
         int nivel = 0;
@@ -145,7 +134,7 @@ void crearIndice(Motor& m, const Lote& l, const Nodo& n) {
     const QString tabla = leerNombreObjeto(t, i, n.hasta);
     if (i >= n.hasta || !t[i].simbolo('('))
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.hasta - 1].texto);
-    const int cierre = cierreDe(t, i, n.hasta);
+    const int cierre = cierreParentesis(t, i, n.hasta);
     QStringList cols;
     for (int k = i + 1; k < cierre; ++k) {
         if (t[k].simbolo(','))
@@ -161,7 +150,7 @@ void crearIndice(Motor& m, const Lote& l, const Nodo& n) {
             ++k;
         } else if (t[k].es("WITH") || t[k].es("INCLUDE")) {
             if (k + 1 < n.hasta && t[k + 1].simbolo('(')) {
-                k = cierreDe(t, k + 1, n.hasta);
+                k = cierreParentesis(t, k + 1, n.hasta);
             } else {
                 while (k + 1 < n.hasta && !t[k + 1].es("ON"))
                     ++k;
@@ -223,7 +212,7 @@ void crearVista(Motor& m, const Lote& l, const Nodo& n) {
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
     QString columnas;
     if (i < n.hasta && t[i].simbolo('(')) {
-        const int c = cierreDe(t, i, n.hasta);
+        const int c = cierreParentesis(t, i, n.hasta);
         QStringList cols;
         for (int k = i + 1; k < c; ++k) {
             if (!t[k].simbolo(','))

@@ -66,16 +66,6 @@ bool esDbo(const Token& t) {
            t.texto.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
 }
 
-int cierre(const std::vector<Token>& t, int i, int b) {
-    int nivel = 0;
-    for (; i < b; ++i) {
-        if (t[i].simbolo('('))
-            ++nivel;
-        if (t[i].simbolo(')') && --nivel == 0)
-            return i;
-    }
-    lanzarSintaxis(t[b - 1].texto);
-}
 
 // The first comma at nesting level 1 inside parentheses opened at `abre`.
 int comaNivel(const std::vector<Token>& t, int abre, int fin) {
@@ -180,9 +170,9 @@ class Emisor {
             ++i;
         }
         if (i < b && t_[i].es("WITH") && i + 1 < b && t_[i + 1].simbolo('(')) {
-            i = cierre(t_, i + 1, b) + 1;
+            i = cierreParentesis(t_, i + 1, b) + 1;
         } else if (i + 2 < b && t_[i].simbolo('(') && esHint(t_[i + 1])) {
-            i = cierre(t_, i, b) + 1;
+            i = cierreParentesis(t_, i, b) + 1;
         }
         if (i < b && !(t_[i].es("WHERE") || t_[i].es("ORDER"))) {
             return;
@@ -295,7 +285,7 @@ class Emisor {
                     if (i < b && t_[i].clase == Clase::Numero) {
                         ambitos.back().limite = t_[i].texto;
                     } else if (i < b && t_[i].simbolo('(')) {
-                        const int c = cierre(t_, i, b);
+                        const int c = cierreParentesis(t_, i, b);
                         ambitos.back().limite =
                             QLatin1Char('(') + rango(i + 1, c, false) + QLatin1Char(')');
                         i = c;
@@ -313,7 +303,7 @@ class Emisor {
                 r_.posFrom = static_cast<int>(out.size());
             }
             if (t.es("WITH") && sigueParen && i + 2 < b && esHint(t_[i + 2])) {
-                i = cierre(t_, i + 1, b);
+                i = cierreParentesis(t_, i + 1, b);
                 return i;
             }
             if (t.es("DELETE") && i + 1 < b && !t_[i + 1].es("FROM")) {
@@ -461,21 +451,21 @@ class Emisor {
         if (w == QLatin1String("SUSER_SNAME") || w == QLatin1String("USER_NAME") ||
             w == QLatin1String("SUSER_NAME")) {
             poner(out, QStringLiteral("qx_usuario()"));
-            i = cierre(t_, abre, b);
+            i = cierreParentesis(t_, abre, b);
             return true;
         }
         if (w == QLatin1String("SCOPE_IDENTITY") || w == QLatin1String("IDENT_CURRENT")) {
             poner(out, QStringLiteral("last_insert_rowid()"));
-            i = cierre(t_, abre, b);
+            i = cierreParentesis(t_, abre, b);
             return true;
         }
         if (w == QLatin1String("NEWID")) {
             poner(out, QStringLiteral("lower(hex(randomblob(16)))"));
-            i = cierre(t_, abre, b);
+            i = cierreParentesis(t_, abre, b);
             return true;
         }
         if (w == QLatin1String("CONVERT")) {
-            const int c = cierre(t_, abre, b);
+            const int c = cierreParentesis(t_, abre, b);
             const int coma = comaNivel(t_, abre, c);
             if (coma < 0)
                 lanzarSintaxis(t_[c].texto);
@@ -500,7 +490,7 @@ class Emisor {
             return true;
         }
         if (w == QLatin1String("CAST")) {
-            const int c = cierre(t_, abre, b);
+            const int c = cierreParentesis(t_, abre, b);
             int as = -1;
             int nivel = 0;
             for (int k = abre; k < c; ++k) {
@@ -523,7 +513,7 @@ class Emisor {
             if (w == QLatin1String("DATEPART") || w == QLatin1String("DATENAME")) {
                 lanzarSintaxis(t_[i].texto);
             }
-            const int c = cierre(t_, abre, b);
+            const int c = cierreParentesis(t_, abre, b);
             if (abre + 2 >= c || !t_[abre + 2].simbolo(','))
                 lanzarSintaxis(t_[abre + 1].texto);
             poner(out, w.toLower() + QStringLiteral("(") + literal(t_[abre + 1].texto) +
@@ -617,6 +607,17 @@ QString leerNombreObjeto(const std::vector<Token>& t, int& i, int b) {
 
 Traduccion traducir(const std::vector<Token>& t, int a, int b, OpcionesTraduccion op) {
     return Emisor(t, op).traducir(a, b);
+}
+
+int cierreParentesis(const std::vector<Token>& t, int i, int b) {
+    int nivel = 0;
+    for (; i < b; ++i) {
+        if (t[i].simbolo('('))
+            ++nivel;
+        if (t[i].simbolo(')') && --nivel == 0)
+            return i;
+    }
+    lanzarSintaxis(t[b - 1].texto);
 }
 
 }  // namespace ado::embedded

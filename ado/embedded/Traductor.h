@@ -38,4 +38,8 @@ Traduccion traducir(const std::vector<Token>& t, int a, int b, OpcionesTraduccio
 // Advances `i` past it; empty when tokens at `i` are not a name.
 QString leerNombreObjeto(const std::vector<Token>& t, int& i, int b);
 
+// The index of the ")" that closes the "(" at or after `i` (before `b`);
+// a missing one is a syntax error near the statement's last token.
+int cierreParentesis(const std::vector<Token>& t, int i, int b);
+
 }  // namespace ado::embedded
