@@ -10,23 +10,29 @@
 
 namespace ado::embedded {
 
-QVariant ConexionEmbebida::evaluar(const Lote& lote, int a, int b) {
-    if (a >= b) {
-        lanzarSintaxis(lote.tokens[qMax(0, a - 1)].texto);
-    }
-    const int clave = -1 - a;
+// The prepared statement that evaluates tokens [a, b) between `antes` and
+// `despues`, compiled once per batch and kept under `clave`.
+Sentencia& ConexionEmbebida::planExpresion(const Lote& lote, int clave, int a, int b,
+                                           const QString& antes, const QString& despues) {
     auto it = lote.planes.find(clave);
     if (it == lote.planes.end()) {
         const Traduccion tr = traducir(lote.tokens, a, b);
         Plan p;
         try {
-            p.stmt = Sentencia(db_.get(), QStringLiteral("SELECT ") + tr.sql);
+            p.stmt = Sentencia(db_.get(), antes + tr.sql + despues);
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(*this, f);
         }
         it = lote.planes.emplace(clave, std::move(p)).first;
     }
-    Sentencia& s = it->second.stmt;
+    return it->second.stmt;
+}
+
+QVariant ConexionEmbebida::evaluar(const Lote& lote, int a, int b) {
+    if (a >= b) {
+        lanzarSintaxis(lote.tokens[qMax(0, a - 1)].texto);
+    }
+    Sentencia& s = planExpresion(lote, -1 - a, a, b, QStringLiteral("SELECT "), QString());
     enlazarVariables(s);
     try {
         const QVariant v = s.step() ? s.valor(0) : QVariant();
@@ -40,20 +46,8 @@ QVariant ConexionEmbebida::evaluar(const Lote& lote, int a, int b) {
 
 bool ConexionEmbebida::evaluarCondicion(const Lote& lote, int a, int b) {
     // SQL Server's IF is true only when the condition is TRUE (not unknown).
-    const int clave = -100000 - a;
-    auto it = lote.planes.find(clave);
-    if (it == lote.planes.end()) {
-        const Traduccion tr = traducir(lote.tokens, a, b);
-        Plan p;
-        try {
-            p.stmt = Sentencia(db_.get(), QStringLiteral("SELECT CASE WHEN (") + tr.sql +
-                                              QStringLiteral(") THEN 1 ELSE 0 END"));
-        } catch (const FalloSqlite& f) {
-            lanzarDesdeSqlite(*this, f);
-        }
-        it = lote.planes.emplace(clave, std::move(p)).first;
-    }
-    Sentencia& s = it->second.stmt;
+    Sentencia& s = planExpresion(lote, -100000 - a, a, b, QStringLiteral("SELECT CASE WHEN ("),
+                                 QStringLiteral(") THEN 1 ELSE 0 END"));
     enlazarVariables(s);
     try {
         const bool r = s.step() && s.entero(0) == 1;

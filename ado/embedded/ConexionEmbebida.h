@@ -60,6 +60,8 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void correrDml(const Lote& lote, const Nodo& n);
     void correrSelectInto(const Lote& lote, const Nodo& n, int into);
     bool evaluarCondicion(const Lote& lote, int a, int b);
+    Sentencia& planExpresion(const Lote& lote, int clave, int a, int b, const QString& antes,
+                             const QString& despues);
     void correrExec(const Lote& lote, const Nodo& n);
     void correrSet(const Lote& lote, const Nodo& n);
     void correrDeclare(const Lote& lote, const Nodo& n);

@@ -20,16 +20,7 @@ bool finAtributo(const Token& t) {
     return t.simbolo(',');
 }
 
-int cierreDe(const Lote& l, int i, int b) {
-    int nivel = 0;
-    for (; i < b; ++i) {
-        if (l.tokens[i].simbolo('('))
-            ++nivel;
-        if (l.tokens[i].simbolo(')') && --nivel == 0)
-            return i;
-    }
-    lanzarSintaxis(l.tokens[b - 1].texto);
-}
+int cierreDe(const Lote& l, int i, int b) { return cierreParentesis(l.tokens, i, b); }
 
 QStringList listaColumnas(const Lote& l, int& i, int b) {
     if (i >= b || !l.tokens[i].simbolo('(')) {
