@@ -115,8 +115,10 @@ void prepararDatos() {
     sqlite(db, "COMMIT");
     sqlite(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     sqlite3_close(db);
-    QFile::remove(archivoBase() + QStringLiteral(".copia"));
-    QFile::copy(archivoBase(), archivoBase() + QStringLiteral(".copia"));
+    for (const QString& copia : {QStringLiteral(".copia"), QStringLiteral(".reconstruida")}) {
+        QFile::remove(archivoBase() + copia);
+        QFile::copy(archivoBase(), archivoBase() + copia);
+    }
 }
 
 long picoKb() {
@@ -127,6 +129,7 @@ long picoKb() {
 
 double msQuillon = 0;
 double msSqlite = 0;
+double msReconstruccionSqlite = 0;
 
 void BM_QuitarCampoQuillon(benchmark::State& state) {
     ui::OperadorGuionado operador;
@@ -179,8 +182,41 @@ void BM_QuitarCampoSqlite(benchmark::State& state) {
     sqlite3_close(db);
 }
 
+// The least any rebuild costs: the same steps written straight for SQLite, with
+// plain types and binary comparisons (SQLite's fastest index builds), no
+// catalogue, no T-SQL, no runner. DROP COLUMN rewrites the rows and keeps the
+// indexes; a rebuild must build the primary key and both indexes again.
+void BM_ReconstruccionSqlite(benchmark::State& state) {
+    sqlite3* db = abrirDirecto(archivoBase() + QStringLiteral(".reconstruida"));
+    sqlite(db, "PRAGMA journal_mode=WAL");
+    sqlite(db, "PRAGMA synchronous=NORMAL");
+    sqlite(db, "PRAGMA threads=2");  // as the engine sorts
+    sqlite(db, "PRAGMA secure_delete=FAST");
+    for (auto _ : state) {
+        QElapsedTimer reloj;
+        reloj.start();
+        sqlite(db,
+               "BEGIN;"
+               "CREATE TABLE Tmp_MA_VEHICULOS (Codigo TEXT NOT NULL, Matricula TEXT, Modelo TEXT, "
+               "Serie TEXT, Descripcion TEXT, Ubicacion TEXT, Caracteristicas TEXT, Imagen BLOB, "
+               "P_Km INTEGER DEFAULT 0, P_Alta TEXT);"
+               "INSERT INTO Tmp_MA_VEHICULOS SELECT Codigo, Matricula, Modelo, Serie, Descripcion, "
+               "Ubicacion, Caracteristicas, Imagen, P_Km, P_Alta FROM MA_VEHICULOS;"
+               "DROP TABLE MA_VEHICULOS;"
+               "ALTER TABLE Tmp_MA_VEHICULOS RENAME TO MA_VEHICULOS;"
+               "CREATE UNIQUE INDEX PK_MA_VEHICULOS ON MA_VEHICULOS (Codigo);"
+               "CREATE INDEX IX_MA_VEHICULOS ON MA_VEHICULOS (Matricula);"
+               "CREATE INDEX IX_MA_VEHICULOS_1 ON MA_VEHICULOS (Modelo);"
+               "COMMIT;");
+        msReconstruccionSqlite = static_cast<double>(reloj.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(msReconstruccionSqlite / 1000);
+    }
+    sqlite3_close(db);
+}
+
 BENCHMARK(BM_QuitarCampoQuillon)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuitarCampoSqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReconstruccionSqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -207,5 +243,8 @@ int main(int argc, char** argv) {
     std::printf("quillon %.0f ms, sqlite DROP COLUMN %.0f ms, ratio %.2f, peak %.1f MB\n",
                 msQuillon, msSqlite, msSqlite > 0 ? msQuillon / msSqlite : 0.0,
                 static_cast<double>(picoKb()) / 1024.0);
+    std::printf("the same rebuild straight in SQLite %.0f ms, ratio to DROP COLUMN %.2f\n",
+                msReconstruccionSqlite,
+                msSqlite > 0 ? msReconstruccionSqlite / msSqlite : 0.0);
     return 0;
 }

@@ -88,6 +88,9 @@ QVariant convertir(const QVariant& crudo, const TipoSql& t, int tipoAdo) {
 
 }  // namespace
 
+// Helper threads SQLite may use for one sort (0 = none).
+constexpr int kHilosOrdenacion = 2;
+
 void atomico(sqlite3* db, const std::function<void()>& cuerpo) {
     ejecutarSql(db, QStringLiteral("SAVEPOINT qx_ddl"));
     try {
@@ -150,9 +153,12 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     try {
         // secure_delete=FAST: some builds zero every freed page, which makes
         // dropping a large table (a rebuild's last step) write it all again.
+        // threads: large sorts (an index built over a whole table) use a second
+        // core; small statements never start a thread.
         ejecutarSql(raw, QStringLiteral("PRAGMA synchronous=NORMAL; PRAGMA legacy_alter_table=ON; "
                                         "PRAGMA foreign_keys=OFF; PRAGMA recursive_triggers=OFF; "
-                                        "PRAGMA secure_delete=FAST"));
+                                        "PRAGMA secure_delete=FAST; PRAGMA threads=%1")
+                                 .arg(kHilosOrdenacion));
         prepararCatalogo(raw);
     } catch (const FalloSqlite& f) {
         throw FalloProveedor{
