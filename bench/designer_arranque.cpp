@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -20,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -46,15 +46,25 @@ double correr(const QString& programa, const QStringList& argumentos) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QUILLON_MEDIR_ARRANQUE"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
-    QElapsedTimer reloj;
-    reloj.start();
+    timespec inicio{};
+    clock_gettime(CLOCK_MONOTONIC, &inicio);
     p.start(programa, argumentos);
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(programa),
                      p.readAllStandardError().constData());
         return -1;
     }
-    return static_cast<double>(reloj.nsecsElapsed()) / 1e6;
+    // From just before the process is started to the end of its first paint,
+    // as the program itself reports it; its tear-down is left out on both sides.
+    const QList<QByteArray> partes = p.readAllStandardOutput().trimmed().split(' ');
+    if (partes.size() != 2 || partes[0] != "primer-pintado") {
+        std::fprintf(stderr, "%s did not report its first paint\n", qPrintable(programa));
+        return -1;
+    }
+    const long long ns = partes[1].toLongLong() - (static_cast<long long>(inicio.tv_sec) *
+                                                       1000000000LL +
+                                                   inicio.tv_nsec);
+    return static_cast<double>(ns) / 1e6;
 }
 
 std::vector<double> tiemposDisenador;
