@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace app {
@@ -28,14 +27,38 @@ QString sinBarras(const QString& v) {
 
 }  // namespace
 
+namespace {
+
+bool esBlancoAscii(QChar c) {
+    return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+}
+
+// Where the value of `nombre` begins: just after the first place where the
+// name (in any case) is followed by blanks and "=", so "@Usuario" is never
+// read out of "@UsuarioLogeado". -1 when the name has no value.
+qsizetype inicioValor(const QString& texto, const QString& nombre) {
+    for (qsizetype i = texto.indexOf(nombre, 0, Qt::CaseInsensitive); i >= 0;
+         i = texto.indexOf(nombre, i + 1, Qt::CaseInsensitive)) {
+        qsizetype j = i + nombre.size();
+        while (j < texto.size() && esBlancoAscii(texto[j])) {
+            ++j;
+        }
+        if (j < texto.size() && texto[j] == QLatin1Char('=')) {
+            return i + nombre.size();
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
 QString ValorParametro(const QString& texto, const QString& nombre, const QString& porDefecto) {
-    const QRegularExpression re(QRegularExpression::escape(nombre) + QStringLiteral("(?=\\s*=)"),
-                                QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(texto);
-    if (!m.hasMatch()) {
+    // Searched by hand: a regular expression per name cost more than the rest
+    // of reading the launch text.
+    const qsizetype desde = inicioValor(texto, nombre);
+    if (desde < 0) {
         return porDefecto;
     }
-    const qsizetype desde = m.capturedEnd();
     const qsizetype fin = texto.indexOf(QLatin1Char(';'), desde);
     const QString valor = texto.mid(desde, fin < 0 ? -1 : fin - desde);
     return platform::TrimBlancos(platform::Reemplazar(valor, QStringLiteral("=")));

@@ -28,6 +28,8 @@ TEST(Parametros, LecturaDelTextoDeLanzamiento) {
     EXPECT_EQ(p.ParametroAdicional, QString());
     EXPECT_EQ(p.Caja, QStringLiteral("1"));
     EXPECT_EQ(app::ValorParametro("@Caja=7", "@Caja", "1"), QStringLiteral("7"));
+    EXPECT_EQ(app::ValorParametro("@Cajas=3;@CAJA  = 7", "@Caja", "1"), QStringLiteral("7"));
+    EXPECT_EQ(app::ValorParametro("@Caja;@Menu=M", "@Caja", "1"), QStringLiteral("1"));
 
     EXPECT_EQ(app::NombreServidor("tcp/srv:1433"), QStringLiteral("srv"));
     EXPECT_EQ(app::NombreServidor("srv"), QStringLiteral("srv"));
