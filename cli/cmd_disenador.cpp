@@ -1,45 +1,40 @@
-#include "access/qt/DialogoAccesoQt.h"
-#include "ado/Constantes.h"
-#include "app/Inicio.h"
 #include "cli/Comandos.h"
-#include "db/DB_Dll.h"
-#include "designer/qt/PrimerPintado.h"
-#include "designer/qt/frmperscampos.h"
-#include "lookup/qt/DialogosConsultaQt.h"
-#include "ui/Operador.h"
-#include "ui/qt/OperadorQt.h"
+#include "cli/ventanas/Ventanas.h"
 
-#include <QApplication>
-#include <QStyleFactory>
+#include <dlfcn.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace cli {
 
-// The designer window: start-up on the launch text (or the family's command line
-// and settings), then the window's own load; the program ends with the window.
-int abrirDisenador(int argc, char** argv, const QString& parametros) {
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    ui::OperadorQt operador;
-    ui::OperadorEnUso enUso(operador);
-    acceso::instalarDialogoAccesoQt();
-    lookup::DialogosConsultaQt consultas;
-    lookup::instalarDialogosConsulta(&consultas);
+namespace {
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool conectado = app::InicioSistema(false, parametros, QString(), ado::adUseClient);
-    QApplication::restoreOverrideCursor();
-    if (!conectado) {
+QString rutaModulo() {
+    const QString programa = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QDir(QFileInfo(programa).absolutePath()).filePath(QString::fromLatin1(kModuloVentanas));
+}
+
+}  // namespace
+
+int abrirDisenador(int argc, char** argv, const QString& parametros) {
+    const QString ruta = rutaModulo();
+    // Kept loaded to the end: the window's objects live until the program exits.
+    void* modulo = dlopen(QFile::encodeName(ruta).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!modulo) {
+        imprimirError(QStringLiteral("quillon: no se pudieron cargar las ventanas (%1): %2")
+                          .arg(ruta, QString::fromLocal8Bit(dlerror())));
         return 1;
     }
-    designer::frmperscampos ventana(db::principal());
-    if (!ventana.Cargar()) {
+    auto* abrir = reinterpret_cast<decltype(&quillon_abrir_disenador)>(
+        dlsym(modulo, "quillon_abrir_disenador"));
+    if (!abrir) {
+        imprimirError(
+            QStringLiteral("quillon: %1 no es el módulo de ventanas de este programa").arg(ruta));
         return 1;
     }
-    if (qEnvironmentVariableIsSet("QUILLON_MEDIR_ARRANQUE")) {
-        designer::salirAlPrimerPintado(&ventana);  // the start-up benchmark's stopwatch
-    }
-    ventana.show();
-    return app.exec();
+    return abrir(argc, argv, parametros);
 }
 
 }  // namespace cli

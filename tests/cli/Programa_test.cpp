@@ -1,0 +1,67 @@
+// The program as its users start it: headless subcommands without the graphical
+// libraries, the designer through the windows' module beside the program.
+#include "ado/Lanzamiento.h"
+#include "ado/demo/Demo.h"
+#include "app/ClavesPredeterminadas.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Salida {
+    int estado = -1;
+    QString texto;
+    QString errores;
+};
+
+Salida correr(const QString& programa, const QStringList& argumentos,
+              const QProcessEnvironment& entorno = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(entorno);
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+const QString kPrograma = QStringLiteral(QUILLON_PROGRAMA);
+
+TEST(Programa, HeadlessSubcommandsNeverLoadTheGraphicalLibraries) {
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+    const Salida s = correr(kPrograma, {QStringLiteral("--version")}, entorno);
+    ASSERT_EQ(s.estado, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("libQt6Core")));  // the loader did report
+    EXPECT_FALSE(s.errores.contains(QStringLiteral("libQt6Widgets")));
+    EXPECT_FALSE(s.errores.contains(QStringLiteral("libQt6Gui")));
+}
+
+TEST(Programa, TheDesignerOpensThroughTheWindowsModule) {
+    const ado::Lanzamiento demo = ado::demo::crear(
+        QStringLiteral("Clave.Prueba1"), app::usuarioEstadisticas(), app::claveEstadisticas());
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QUILLON_MEDIR_ARRANQUE"), QStringLiteral("1"));
+    const Salida s = correr(kPrograma, {ado::textoLanzamiento(demo)}, entorno);
+    ASSERT_EQ(s.estado, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.texto.startsWith(QStringLiteral("primer-pintado "))) << s.texto.toStdString();
+
+    // A program copied without its module says what is missing instead of failing blindly.
+    QTemporaryDir solo;
+    const QString copia = QDir(solo.path()).filePath(QStringLiteral("quillon"));
+    ASSERT_TRUE(QFile::copy(kPrograma, copia));
+    const Salida sinModulo = correr(copia, {ado::textoLanzamiento(demo)}, entorno);
+    EXPECT_EQ(sinModulo.estado, 1);
+    EXPECT_TRUE(sinModulo.errores.contains(QStringLiteral("quillon_ventanas.so")))
+        << sinModulo.errores.toStdString();
+}
+
+}  // namespace
