@@ -86,10 +86,10 @@ QVariant convertir(const QVariant& crudo, const TipoSql& t, int tipoAdo) {
     }
 }
 
-}  // namespace
-
 // Helper threads SQLite may use for one sort (0 = none).
 constexpr int kHilosOrdenacion = 2;
+
+}  // namespace
 
 void atomico(sqlite3* db, const std::function<void()>& cuerpo) {
     ejecutarSql(db, QStringLiteral("SAVEPOINT qx_ddl"));
