@@ -110,7 +110,12 @@ ConsultaArmada desdeTabla(const PedidoConsulta& p, const QString& where, const F
     if (!where.trimmed().isEmpty()) {
         r.sql += QStringLiteral(" WHERE ");
     }
-    r.sql += QStringLiteral(" ") + where + QStringLiteral(" ORDER BY ") + r.CampoBusqueda;
+    r.sql += QStringLiteral(" ") + where;
+    // A table read without a search column (none readable, or only ids and
+    // dates) is shown as it comes: "ORDER BY" alone would not parse.
+    if (!r.CampoBusqueda.isEmpty()) {
+        r.sql += QStringLiteral(" ORDER BY ") + r.CampoBusqueda;
+    }
     return r;
 }
 

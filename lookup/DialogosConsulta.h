@@ -27,6 +27,7 @@ struct PedidoLista {
     QVariantList ValoresDefault;  // pre-selected values
     QStringList CmpsDevueltos;    // columns whose values are returned for the chosen row
     QStringList Opciones;         // options or file lines, one per row, when SQL is empty
+    QString Separador;            // splits each of `Opciones` into columns (none when empty)
 };
 
 struct PedidoArbol {

@@ -207,7 +207,7 @@ QString Lib_ClsCons3::ConsultaDesdeArchivo(const QString& Titulo, QString QueArc
     p.CheckBoxes = false;
     p.Opciones = lineas;
     // With a separator, the dialog shows each part of a line in a column of its own.
-    p.CampoBusqueda = Separador;
+    p.Separador = Separador;
     const EleccionConsulta e = mostrar(p);
     return e.aceptada ? e.ValorDevuelto.toString() : QString();
 }

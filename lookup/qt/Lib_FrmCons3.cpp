@@ -18,7 +18,7 @@ Lib_FrmCons3::Lib_FrmCons3(const PedidoLista& pedido, QWidget* parent)
     modelo_.setCasillas(pedido_.CheckBoxes);
     modelo_.setCantidades(pedido_.UsaCantidades);
     if (pedido_.SQL.isEmpty()) {
-        modelo_.mostrarOpciones(pedido_.Opciones);
+        modelo_.mostrarOpciones(pedido_.Opciones, pedido_.Separador);
     } else {
         modelo_.abrirConsulta(pedido_.SQL);
     }

@@ -54,6 +54,9 @@ TEST(ArmadoConsulta, TableColumnsInReverseOrderWithTheSearchColumn) {
     EXPECT_EQ(r.sql,
               "SELECT TOP 1000 PRECIO,DESCRIPCION,CODIGO FROM MA_PRODUCTOS  ORDER BY DESCRIPCION");
     EXPECT_EQ(r.CampoBusqueda, "DESCRIPCION");
+    // Nothing to search by: every column, in the table's order.
+    EXPECT_EQ(ArmarConsulta({"T", "", "", ""}, sinMascaras({"ID"})).sql,
+              "SELECT TOP 1000  *  FROM T ");
 
     struct Caso {
         const char* tabla;

@@ -82,6 +82,16 @@ TEST_F(Dialogos, ListShowsOptionsOnePerRow) {
     d.grilla()->setCurrentIndex(d.modelo().index(1, 0));
     aceptar(d);
     EXPECT_EQ(d.eleccion().ValorDevuelto.toString(), "dos");
+
+    // A separator puts each part of a line in a column of its own.
+    p.Opciones = {"A1;Uno", "B2;Dos"};
+    p.Separador = ";";
+    Lib_FrmCons3 partida(p);
+    ASSERT_EQ(partida.modelo().columnCount(), 2);
+    EXPECT_EQ(partida.modelo().index(1, 1).data().toString(), "Dos");
+    partida.grilla()->setCurrentIndex(partida.modelo().index(1, 0));
+    aceptar(partida);
+    EXPECT_EQ(partida.eleccion().ValorDevuelto.toString(), "B2");
 }
 
 TEST_F(Dialogos, TreeGroupsRowsAndReturnsOneOrSeveral) {

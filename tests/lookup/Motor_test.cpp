@@ -132,6 +132,9 @@ TEST_F(Motor, LookupOverTheLinesOfAFile) {
     EXPECT_EQ(motor.ConsultaDesdeArchivo("Lineas", "\"" + ruta + "\""), "segunda");
     EXPECT_EQ(dialogos.listas.back().Opciones, QStringList({"primera", "segunda"}));
     EXPECT_EQ(dialogos.listas.back().Caption, "Lineas");
+    motor.ConsultaDesdeArchivo("Lineas", ruta, ";");
+    EXPECT_EQ(dialogos.listas.back().Separador, ";");
+    EXPECT_EQ(dialogos.listas.back().CampoBusqueda, "");
 
     ui::OperadorGuionado op;
     op.responder(ui::kOK);
