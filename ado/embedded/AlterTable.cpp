@@ -186,10 +186,12 @@ void cambiarColumna(Motor& m, const Objeto& tabla, const DefColumna& nueva) {
     auto actuales = columnasDe(m, tabla.nombre, tabla.id);
     QStringList origen;
     bool hallada = false;
+    bool identidad = false;
     for (DefColumna& a : actuales) {
         origen << citar(a.nombre);
         if (a.nombre.compare(nueva.nombre, Qt::CaseInsensitive) == 0) {
             hallada = true;
+            identidad = a.identidad;  // ALTER COLUMN keeps IDENTITY; it cannot add or drop it
             a.tipo = nueva.tipo;
             a.noNulo = nueva.noNulo;
         }
@@ -206,7 +208,7 @@ void cambiarColumna(Motor& m, const Objeto& tabla, const DefColumna& nueva) {
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(m, f, QStringLiteral("UPDATE"), tabla.nombre);
     }
-    registrarColumna(m.db(), tabla.nombre, nueva.nombre, nueva.tipo.texto(), false);
+    registrarColumna(m.db(), tabla.nombre, nueva.nombre, nueva.tipo.texto(), identidad);
 }
 
 }  // namespace

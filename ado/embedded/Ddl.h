@@ -40,6 +40,12 @@ inline const QString kSufijoUpdate = QStringLiteral("$upd");
 // the quoted old name.
 void renombrarSqlite(sqlite3* db, const QString& viejo, const QString& nuevo, const char* tipo,
                      const QString& prefijo);
-QString sqlDe(sqlite3* db, const QString& nombre, const char* tipo);
+// A SQLite object of type `tipo` ("index", "view", "trigger") whose name matches
+// `nombre` without regard to case: its name as stored and its SQL.
+struct ObjetoSqlite {
+    QString nombre;
+    QString sql;
+};
+std::optional<ObjetoSqlite> objetoSqlite(sqlite3* db, const QString& nombre, const char* tipo);
 
 }  // namespace ado::embedded::ddl

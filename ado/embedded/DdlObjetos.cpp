@@ -9,26 +9,31 @@ namespace ado::embedded {
 
 namespace ddl {
 
-QString sqlDe(sqlite3* db, const QString& nombre, const char* tipo) {
-    return valorSql(db,
-                    QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = ?1 AND type = ?2"),
-                    nombre, QString::fromLatin1(tipo))
-        .toString();
+std::optional<ObjetoSqlite> objetoSqlite(sqlite3* db, const QString& nombre, const char* tipo) {
+    // SQLite matches names without regard to ASCII case, and so must this lookup.
+    Sentencia s(db, QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE name = ?1 COLLATE "
+                                   "NOCASE AND type = ?2 AND sql IS NOT NULL"));
+    s.bind(1, nombre);
+    s.bind(2, QString::fromLatin1(tipo));
+    if (!s.step()) {
+        return std::nullopt;
+    }
+    return ObjetoSqlite{s.texto(0), s.texto(1)};
 }
 
 void renombrarSqlite(sqlite3* db, const QString& viejo, const QString& nuevo, const char* tipo,
                      const QString& prefijo) {
-    const QString sql = sqlDe(db, viejo, tipo);
-    if (sql.isEmpty()) {
+    const auto o = objetoSqlite(db, viejo, tipo);
+    if (!o) {
         return;
     }
-    const QString cabeza = prefijo + citar(viejo);
-    if (!sql.startsWith(cabeza)) {
+    const QString cabeza = prefijo + citar(o->nombre);
+    if (!o->sql.startsWith(cabeza)) {
         return;
     }
-    ejecutarSql(db,
-                QStringLiteral("DROP %1 ").arg(QString::fromLatin1(tipo).toUpper()) + citar(viejo));
-    ejecutarSql(db, prefijo + citar(nuevo) + sql.mid(cabeza.size()));
+    ejecutarSql(
+        db, QStringLiteral("DROP %1 ").arg(QString::fromLatin1(tipo).toUpper()) + citar(o->nombre));
+    ejecutarSql(db, prefijo + citar(nuevo) + o->sql.mid(cabeza.size()));
 }
 
 }  // namespace ddl
@@ -173,7 +178,9 @@ void crearIndice(Motor& m, const Lote& l, const Nodo& n) {
             QStringLiteral("Cannot create index on view '%1' because the view is not schema bound.")
                 .arg(tabla));
     }
-    if (valorSql(m.db(), QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?1"), nombre)
+    if (valorSql(m.db(),
+                 QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE"),
+                 nombre)
             .isValid()) {
         lanzarNativo(1913, QStringLiteral(
                                "The operation failed because an index or statistics with name '%1' "
@@ -388,21 +395,22 @@ void borrarDisparador(Motor& m, const QString& nombre) {
 }
 
 void borrarIndice(Motor& m, const QString& tabla, const QString& indice) {
-    const QVariant dueno =
-        valorSql(m.db(),
-                 QStringLiteral("SELECT tbl_name FROM sqlite_schema WHERE type = 'index' "
-                                "AND name = ?1 AND sql IS NOT NULL"),
-                 indice);
+    Sentencia s(m.db(), QStringLiteral("SELECT name, tbl_name FROM sqlite_schema WHERE type = "
+                                       "'index' AND name = ?1 COLLATE NOCASE AND sql IS NOT NULL"));
+    s.bind(1, indice);
+    const bool hay = s.step();
+    const QString guardado = hay ? s.texto(0) : QString();
+    const QString dueno = hay ? s.texto(1) : QString();
+    s.reset();
     const QString completo = tabla.isEmpty() ? indice : tabla + QLatin1Char('.') + indice;
-    if (!dueno.isValid() ||
-        (!tabla.isEmpty() && dueno.toString().compare(tabla, Qt::CaseInsensitive) != 0)) {
+    if (!hay || (!tabla.isEmpty() && dueno.compare(tabla, Qt::CaseInsensitive) != 0)) {
         lanzarNativo(3701,
                      QStringLiteral(
                          "Cannot drop the index '%1', because it does not exist or you do not have "
                          "permission.")
                          .arg(completo));
     }
-    const auto o = buscarCualquiera(m.db(), indice);
+    const auto o = buscarCualquiera(m.db(), guardado);
     if (o && (o->xtype == QLatin1String("PK") || o->xtype == QLatin1String("UQ"))) {
         lanzarNativo(
             3723,
@@ -412,7 +420,7 @@ void borrarIndice(Motor& m, const QString& tabla, const QString& indice) {
                 .arg(completo, o->xtype == QLatin1String("PK") ? QStringLiteral("PRIMARY KEY")
                                                                : QStringLiteral("UNIQUE KEY")));
     }
-    ejecutarSql(m.db(), QStringLiteral("DROP INDEX ") + citar(indice));
+    ejecutarSql(m.db(), QStringLiteral("DROP INDEX ") + citar(guardado));
     m.esquemaCambiado();
 }
 

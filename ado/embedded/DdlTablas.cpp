@@ -31,7 +31,9 @@ bool nombreEnSqlite(sqlite3* db, const QString& nombre) {
         return true;
     }
     return nombre.endsWith(kSufijoUpdate, Qt::CaseInsensitive) &&
-           valorSql(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?1"), nombre)
+           valorSql(db,
+                    QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE"),
+                    nombre)
                .isValid();
 }
 
@@ -218,12 +220,14 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
     QStringList defs;
     for (const DefColumna& c : cols)
         defs << definicionSqlite(c);
-    for (const DefColumna& c : cols) {
+    for (DefColumna& c : cols) {
         if (!c.checkTsql.isEmpty()) {
-            defs << QStringLiteral("CONSTRAINT ") +
-                        citar(c.nombreCheck.isEmpty()
-                                  ? nombreAutomatico(QStringLiteral("CK"), nombre, c.nombre)
-                                  : c.nombreCheck) +
+            // Named once: SQLite's constraint and the catalogue row must agree, or a
+            // violation would name a constraint that sysobjects does not list.
+            if (c.nombreCheck.isEmpty())
+                c.nombreCheck = nombreAutomatico(QStringLiteral("CK"), nombre, c.nombre);
+            exigirNombreLibre(m, c.nombreCheck);
+            defs << QStringLiteral("CONSTRAINT ") + citar(c.nombreCheck) +
                         QStringLiteral(" CHECK ") + traducirTexto(c.checkTsql);
         }
     }
@@ -283,11 +287,8 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
                            c.nombreClave, {c.nombre});
             }
             if (!c.checkTsql.isEmpty()) {
-                registrarObjeto(m.db(),
-                                c.nombreCheck.isEmpty()
-                                    ? nombreAutomatico(QStringLiteral("CK"), nombre, c.nombre)
-                                    : c.nombreCheck,
-                                QStringLiteral("C"), tabla.id, c.checkTsql, c.nombre);
+                registrarObjeto(m.db(), c.nombreCheck, QStringLiteral("C"), tabla.id, c.checkTsql,
+                                c.nombre);
             }
         }
         for (const auto& [nc, texto] : checks) {

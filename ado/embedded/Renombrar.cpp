@@ -76,17 +76,22 @@ void spRename(Motor& m, const QString& objeto, const QString& nuevo, const QStri
         ambiguo();
     }
     const QString nombre = partes.last();
-    if (tipo == QLatin1String("INDEX")) {
-        if (sqlDe(m.db(), nombre, "index").isEmpty())
-            ambiguo();
-        atomico(m.db(), [&] {
-            renombrarSqlite(m.db(), nombre, nuevo, "index", QStringLiteral("CREATE INDEX "));
-            renombrarSqlite(m.db(), nombre, nuevo, "index", QStringLiteral("CREATE UNIQUE INDEX "));
-        });
-        m.esquemaCambiado();
-        return;
-    }
     const auto o = buscarCualquiera(m.db(), nombre);
+    if (tipo == QLatin1String("INDEX")) {
+        if (!objetoSqlite(m.db(), nombre, "index"))
+            ambiguo();
+        // The index of a PRIMARY KEY or UNIQUE constraint carries the constraint's
+        // name: both are renamed together, below, as an object would be.
+        if (!o || !(o->xtype == QLatin1String("PK") || o->xtype == QLatin1String("UQ"))) {
+            atomico(m.db(), [&] {
+                renombrarSqlite(m.db(), nombre, nuevo, "index", QStringLiteral("CREATE INDEX "));
+                renombrarSqlite(m.db(), nombre, nuevo, "index",
+                                QStringLiteral("CREATE UNIQUE INDEX "));
+            });
+            m.esquemaCambiado();
+            return;
+        }
+    }
     if (!o)
         ambiguo();
     if (const auto otro = buscarCualquiera(m.db(), nuevo); otro && otro->id != o->id) {

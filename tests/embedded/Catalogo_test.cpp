@@ -261,6 +261,42 @@ TEST_F(Catalogo, RenombrarTablasYColumnas) {
     EXPECT_EQ(falla(QStringLiteral("EXEC sp_rename 'NoHay', 'Otro'")).NativeError, 15248);
 }
 
+// Renaming a key's index renames the constraint: duplicates name it, and DROP
+// CONSTRAINT finds it under its new name only.
+TEST_F(Catalogo, RenombrarElIndiceDeUnaClaveRenombraLaRestriccion) {
+    crearVehiculos();
+    ok(QStringLiteral("EXEC sp_rename 'MA_VEHICULOS.PK_MA_VEHICULOS', 'PK_VEHICULOS', 'INDEX'"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT xtype FROM sysobjects WHERE name = 'PK_VEHICULOS'"))
+                  .toString(),
+              QStringLiteral("PK"));
+    const ado::Error e = falla(QStringLiteral("INSERT INTO MA_VEHICULOS (Codigo) VALUES ('V1')"));
+    EXPECT_EQ(e.NativeError, 2627);
+    EXPECT_EQ(e.Description,
+              QStringLiteral("Violation of PRIMARY KEY constraint 'PK_VEHICULOS'. Cannot insert "
+                             "duplicate key in object 'dbo.MA_VEHICULOS'."));
+    EXPECT_EQ(falla(QStringLiteral("ALTER TABLE MA_VEHICULOS DROP CONSTRAINT PK_MA_VEHICULOS"))
+                  .NativeError,
+              3728);
+    ok(QStringLiteral("ALTER TABLE MA_VEHICULOS DROP CONSTRAINT PK_VEHICULOS"));
+    ok(QStringLiteral("INSERT INTO MA_VEHICULOS (Codigo) VALUES ('V1')"));
+}
+
+// ALTER COLUMN keeps an identity column's IDENTITY through this and later rebuilds.
+TEST_F(Catalogo, AlterColumnConservaLaIdentidad) {
+    ok(QStringLiteral(
+        "CREATE TABLE Numerada (id int IDENTITY (1, 1) NOT NULL, a nvarchar(5) NULL)"));
+    ok(QStringLiteral("INSERT INTO Numerada (a) VALUES ('x')"));
+    ok(QStringLiteral("ALTER TABLE Numerada ALTER COLUMN id bigint NOT NULL"));
+    ok(QStringLiteral("ALTER TABLE Numerada ALTER COLUMN a nvarchar(10) NULL"));
+    ok(QStringLiteral("ALTER TABLE Numerada ADD b int NULL CONSTRAINT DF_Numerada_b DEFAULT (1)"));
+    ok(QStringLiteral("INSERT INTO Numerada (a) VALUES ('y')"));
+    const auto f = filas(QStringLiteral("SELECT id, a FROM Numerada ORDER BY id"));
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0][0].toInt(), 1);
+    EXPECT_EQ(f[1][0].toInt(), 2);
+    EXPECT_EQ(f[1][1].toString(), QStringLiteral("y"));
+}
+
 TEST_F(Catalogo, QuitarRestriccionesYColumnas) {
     crearVehiculos();
     ok(

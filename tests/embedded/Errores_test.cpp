@@ -77,6 +77,46 @@ TEST_F(Errores, NativosConSuMensajeYNumeroAdo) {
     }
 }
 
+// An unnamed column CHECK gets one generated name: the one the error names is
+// the one sysobjects lists.
+TEST_F(Errores, ElCheckSinNombreQueSeIncumpleEsElDelCatalogo) {
+    const QString nombre =
+        valor(QStringLiteral("SELECT name FROM sysobjects WHERE xtype = 'C'")).toString();
+    ASSERT_TRUE(nombre.startsWith(QLatin1String("CK__T__Cant__"))) << nombre.toStdString();
+    const ado::Error e = falla(QStringLiteral("INSERT INTO T (Codigo, Cant) VALUES ('B', -1)"));
+    EXPECT_EQ(e.NativeError, 547);
+    EXPECT_EQ(
+        e.Description,
+        QStringLiteral("The INSERT statement conflicted with the CHECK constraint \"%1\". The "
+                       "conflict occurred in database \"Gestion\", table \"dbo.T\".")
+            .arg(nombre));
+}
+
+// Indexes are found whatever the case they are named in.
+TEST_F(Errores, IndicesSinDistinguirMayusculas) {
+    const char* casos[] = {
+        "DROP INDEX T.ix_t_nombre",
+        "DROP INDEX ix_t_NOMBRE ON t",
+        "DROP INDEX dbo.t.IX_T_NOMBRE",
+    };
+    for (const char* sql : casos) {
+        ok(QStringLiteral("CREATE INDEX IX_T_Nombre ON T (Nombre)"));
+        EXPECT_EQ(falla(QStringLiteral("CREATE INDEX ix_t_nombre ON T (Cant)")).NativeError, 1913)
+            << sql;
+        ok(QString::fromUtf8(sql));
+        EXPECT_EQ(
+            valor(QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name = 'IX_T_Nombre'"))
+                .toInt(),
+            0)
+            << sql;
+    }
+    ok(QStringLiteral("CREATE INDEX IX_T_Nombre ON T (Nombre)"));
+    ok(QStringLiteral("EXEC sp_rename 'ix_t_nombre', 'IX_Nombre', 'INDEX'"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT name FROM sysindexes WHERE name LIKE 'IX%'")).toString(),
+              QStringLiteral("IX_Nombre"));
+    EXPECT_EQ(falla(QStringLiteral("DROP INDEX T.pk_t")).NativeError, 3723);
+}
+
 // Names SQLite holds without a catalogue row (an index, the catalogue's own views)
 // are taken too, whatever their case, and the failed CREATE leaves nothing behind.
 TEST_F(Errores, NombresQueSoloConoceSqliteEstanOcupados) {
