@@ -237,14 +237,17 @@ std::unique_ptr<ConexionProveedor> abrir(const QString& servidor, const QString&
 }
 
 void crearServidor(const QString& servidor) {
-    if (!nombreValido(servidor)) {
+    // The folder is named after the trimmed name, so that is the name checked:
+    // " .." must not become the data root's parent.
+    const QString nombre = servidor.trimmed();
+    if (!nombreValido(nombre)) {
         fallo(QStringLiteral("'%1' is not a valid server name.").arg(servidor));
     }
     const QString raiz = raizDatos();
-    QString carpeta = carpetaServidor(servidor);
+    QString carpeta = carpetaServidor(nombre);
     if (carpeta.isEmpty()) {
-        const QString existente = buscarEntrada(raiz, servidor.trimmed(), QDir::Dirs, QString());
-        carpeta = raiz + QLatin1Char('/') + (existente.isEmpty() ? servidor.trimmed() : existente);
+        const QString existente = buscarEntrada(raiz, nombre, QDir::Dirs, QString());
+        carpeta = raiz + QLatin1Char('/') + (existente.isEmpty() ? nombre : existente);
         if (!QDir().mkpath(carpeta)) {
             fallo(QStringLiteral("Cannot create the server folder '%1'.").arg(carpeta));
         }
@@ -258,7 +261,7 @@ void crearBase(const QString& servidor, const QString& base) {
     if (carpeta.isEmpty()) {
         fallo(QStringLiteral("There is no local server named '%1'.").arg(servidor));
     }
-    if (!nombreValido(base)) {
+    if (!nombreValido(base.trimmed())) {
         fallo(QStringLiteral("'%1' is not a valid database name.").arg(base));
     }
     QString nombre;

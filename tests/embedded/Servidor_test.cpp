@@ -112,6 +112,38 @@ TEST_F(Servidor, UseYDefaultDatabaseCambianDeBase) {
     EXPECT_EQ(falla(QStringLiteral("USE Ninguna")).NativeError, 911);
 }
 
+// Inside a transaction, naming the database in use changes nothing; another
+// database is refused and the open work stays to be committed.
+TEST_F(Servidor, UseDentroDeUnaTransaccionConservaElTrabajo) {
+    ado::embedded::crearBase(servidor, QStringLiteral("Otra"));
+    ok(QStringLiteral("CREATE TABLE X (a int)"));
+    ok(QStringLiteral("BEGIN TRAN\nINSERT INTO X VALUES (1)\nUSE gestion"));
+    cn->setDefaultDatabase(QStringLiteral("GESTION"));
+    EXPECT_EQ(cn->transCount(), 1);
+    const ado::Error e = falla(QStringLiteral("USE Otra"));
+    EXPECT_EQ(e.NativeError, 574);
+    EXPECT_EQ(e.Description,
+              QStringLiteral("USE statement cannot be used inside a user transaction."));
+    EXPECT_THROW(cn->setDefaultDatabase(QStringLiteral("Otra")), ado::FalloProveedor);
+    EXPECT_EQ(cn->transCount(), 1);
+    EXPECT_EQ(cn->defaultDatabase(), QStringLiteral("Gestion"));
+    ok(QStringLiteral("INSERT INTO X VALUES (2)\nCOMMIT"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM X")).toInt(), 2);
+    ok(QStringLiteral("USE Otra"));
+    EXPECT_EQ(cn->defaultDatabase(), QStringLiteral("Otra"));
+}
+
+// The folder is named after the trimmed name: that is what must be valid.
+TEST_F(Servidor, NombresQueSalenDeLaRaizSeRechazan) {
+    for (const char* nombre : {" ..", "..", " .oculto", "a/b"}) {
+        EXPECT_THROW(ado::embedded::crearServidor(QString::fromUtf8(nombre)), platform::RunError)
+            << nombre;
+        EXPECT_THROW(ado::embedded::crearBase(servidor, QString::fromUtf8(nombre)),
+                     platform::RunError)
+            << nombre;
+    }
+}
+
 TEST_F(Servidor, CortarConexionesPierdeElEnlace) {
     ok(QStringLiteral("CREATE TABLE X (a int)"));
     EXPECT_TRUE(cn->vivo());
