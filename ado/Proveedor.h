@@ -68,8 +68,10 @@ class ConexionProveedor {
     // Write-through for Recordset::AddNew/Update.
     virtual QVariant insertRow(const QString& table, const QStringList& columns,
                                const std::vector<QVariant>& values) = 0;
-    virtual void updateRow(const QString& table, const QVariant& locator,
-                           const QStringList& columns, const std::vector<QVariant>& values) = 0;
+    // Returns the row's locator after the change: writing a column the locator
+    // is made of (a key, or any column of a table without one) moves the row.
+    virtual QVariant updateRow(const QString& table, const QVariant& locator,
+                               const QStringList& columns, const std::vector<QVariant>& values) = 0;
     // The stored values of one row (by its locator) for the given columns, so a
     // recordset shows what the server filled in (identity, defaults, triggers)
     // after AddNew/Update. A provider that cannot answer gives nothing.

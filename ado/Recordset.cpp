@@ -242,9 +242,14 @@ void Recordset::Update() {
             d_->pos = d_->filasCount() - 1;
         } else if (!columnas.isEmpty()) {
             const auto fila = static_cast<std::size_t>(d_->pos);
-            const QVariant locator =
-                fila < d_->filas.rowLocators.size() ? d_->filas.rowLocators[fila] : QVariant();
-            proveedor.updateRow(d_->filas.baseTable, locator, columnas, valores);
+            const bool conLocator = fila < d_->filas.rowLocators.size();
+            const QVariant locator = proveedor.updateRow(
+                d_->filas.baseTable, conLocator ? d_->filas.rowLocators[fila] : QVariant(),
+                columnas, valores);
+            // A second edit of this row must find it by what it holds now.
+            if (conLocator) {
+                d_->filas.rowLocators[fila] = locator;
+            }
             d_->filas.rows[fila] = releerFila(*d_, proveedor, locator).value_or(d_->buffer);
         }
     } catch (const FalloProveedor& f) {

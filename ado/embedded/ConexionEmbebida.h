@@ -32,8 +32,8 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     Filas schema(int schema, const std::vector<QVariant>& restrictions) override;
     QVariant insertRow(const QString& table, const QStringList& columns,
                        const std::vector<QVariant>& values) override;
-    void updateRow(const QString& table, const QVariant& locator, const QStringList& columns,
-                   const std::vector<QVariant>& values) override;
+    QVariant updateRow(const QString& table, const QVariant& locator, const QStringList& columns,
+                       const std::vector<QVariant>& values) override;
     bool vivo() const override;
 
   private:

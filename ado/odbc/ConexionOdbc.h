@@ -38,8 +38,8 @@ class ConexionOdbc final : public ConexionProveedor {
 
     QVariant insertRow(const QString& table, const QStringList& columns,
                        const std::vector<QVariant>& values) override;
-    void updateRow(const QString& table, const QVariant& locator, const QStringList& columns,
-                   const std::vector<QVariant>& values) override;
+    QVariant updateRow(const QString& table, const QVariant& locator, const QStringList& columns,
+                       const std::vector<QVariant>& values) override;
 
     std::optional<std::vector<QVariant>> leerFila(const QString& table, const QVariant& locator,
                                                   const QStringList& columns) override;

@@ -325,9 +325,9 @@ std::optional<std::vector<QVariant>> ConexionOdbc::leerFila(const QString& table
     }
 }
 
-void ConexionOdbc::updateRow(const QString& table, const QVariant& locator,
-                             const QStringList& columns, const std::vector<QVariant>& values) {
-    const QVariantMap localizador = locator.toMap();
+QVariant ConexionOdbc::updateRow(const QString& table, const QVariant& locator,
+                                 const QStringList& columns, const std::vector<QVariant>& values) {
+    QVariantMap localizador = locator.toMap();
     if (localizador.isEmpty()) {
         throw FalloProveedor{
             {Error{kRowNotFound, QStringLiteral("No se puede localizar la fila para actualizarla."),
@@ -366,6 +366,16 @@ void ConexionOdbc::updateRow(const QString& table, const QVariant& locator,
                        "o la borro."),
                    0, QStringLiteral("HY109"), fuente_}}};
     }
+    // The row now holds the written values: the locator's columns among them
+    // find it from here on.
+    for (auto it = localizador.begin(); it != localizador.end(); ++it) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (columns[i].compare(it.key(), Qt::CaseInsensitive) == 0) {
+                it.value() = values[static_cast<std::size_t>(i)];
+            }
+        }
+    }
+    return localizador;
 }
 
 }  // namespace ado::odbc

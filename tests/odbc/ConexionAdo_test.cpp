@@ -69,6 +69,43 @@ TEST_F(ConexionAdoOdbc, AddNewYUpdateEscribenEnLaTabla) {
     EXPECT_EQ(leido->fields()[0].Value().toString(), QStringLiteral("B"));
 }
 
+// Each edit moves the row's locator along: a table without a key finds its rows
+// by every column, and a changed key is the row's new key.
+TEST_F(ConexionAdoOdbc, LaMismaFilaSeEditaDosVecesAunqueCambieLoQueLaLocaliza) {
+    cn_.Execute(QStringLiteral("CREATE TABLE notas (texto nvarchar(20), n int)"));
+    cn_.Execute(QStringLiteral("INSERT INTO notas VALUES ('a', 1)"));
+    cn_.Execute(QStringLiteral("INSERT INTO notas VALUES ('b', 1)"));
+    ado::Recordset sinClave;
+    sinClave.Open(QStringLiteral("SELECT * FROM notas WHERE texto = 'a'"), cn_, ado::adOpenDynamic,
+                  ado::adLockOptimistic);
+    sinClave[QStringLiteral("n")] = QVariant(2);
+    sinClave.Update();
+    sinClave[QStringLiteral("texto")] = QVariant(QStringLiteral("c"));
+    sinClave.Update();
+    sinClave[QStringLiteral("n")] = QVariant(3);
+    sinClave.Update();
+    sinClave.Close();
+    auto notas = cn_.Execute(QStringLiteral("SELECT texto, n FROM notas ORDER BY texto"));
+    EXPECT_EQ(notas->fields()[0].Value().toString(), QStringLiteral("b"));
+    EXPECT_EQ(notas->fields()[1].Value().toInt(), 1);
+    notas->MoveNext();
+    EXPECT_EQ(notas->fields()[0].Value().toString(), QStringLiteral("c"));
+    EXPECT_EQ(notas->fields()[1].Value().toInt(), 3);
+
+    ado::Recordset porClave;
+    porClave.Open(QStringLiteral("SELECT * FROM TA_CONFIGURACION"), cn_, ado::adOpenDynamic,
+                  ado::adLockOptimistic);
+    porClave[QStringLiteral("id")] = QVariant(7);
+    porClave.Update();
+    porClave[QStringLiteral("Valor")] = QVariant(QStringLiteral("siete"));
+    porClave.Update();
+    EXPECT_EQ(porClave[QStringLiteral("Valor")].Value().toString(), QStringLiteral("siete"));
+    porClave.Close();
+    auto leido = cn_.Execute(QStringLiteral("SELECT id, Valor FROM TA_CONFIGURACION"));
+    EXPECT_EQ(leido->fields()[0].Value().toInt(), 7);
+    EXPECT_EQ(leido->fields()[1].Value().toString(), QStringLiteral("siete"));
+}
+
 TEST_F(ConexionAdoOdbc, EnlacePerdidoEsElFalloDelProveedor) {
     ado::odbc::cortarEnlace(cn_.proveedor());
     ado::Recordset rs;
