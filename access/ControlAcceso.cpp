@@ -1,8 +1,8 @@
 #include "access/ControlAcceso.h"
 
 #include "access/AccesoDirecto.h"
-#include "access/Bitacora.h"
 #include "ado/Constantes.h"
+#include "app/ReporteErrores.h"
 #include "db/DB_Dll.h"
 #include "db/TextosSQL.h"
 #include "platform/ErrorTrap.h"
@@ -14,13 +14,7 @@
 
 namespace acceso {
 
-namespace {
-
-QString trim(const QString& texto) {
-    return platform::TrimBlancos(texto);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 QString hintDe(Caja caja) {
     switch (caja) {
@@ -37,7 +31,7 @@ QString hintDe(Caja caja) {
 
 bool MensajeInicial(QString& texto, Caja caja) {
     const QString hint = hintDe(caja);
-    const QString recortado = trim(texto);
+    const QString recortado = platform::TrimBlancos(texto);
     if (recortado.isEmpty() || recortado == hint) {
         texto = hint;
         return true;
@@ -47,7 +41,7 @@ bool MensajeInicial(QString& texto, Caja caja) {
 
 QString valorDe(const QString& texto, Caja caja) {
     const QString hint = hintDe(caja);
-    return (!hint.isEmpty() && trim(texto) == hint) ? QString() : texto;
+    return (!hint.isEmpty() && platform::TrimBlancos(texto) == hint) ? QString() : texto;
 }
 
 Orden ordenOdbc(const QString& carpeta, const QString& servidor, const QString& base) {
@@ -68,8 +62,7 @@ ControlAcceso::ControlAcceso() : ControlAcceso(RegistroBases(), db::principal())
 
 void ControlAcceso::llenarlist() {
     QStringList nombres;
-    platform::ErrorTrap trap(
-        [](const platform::RunError& e) { return avisarError(e, QStringLiteral("FormLoad")); });
+    platform::ErrorTrap trap(app::reporteAvisoError(QStringLiteral("FormLoad")));
     trap.run({
         [&] {
             lstBases.clear();
@@ -101,7 +94,7 @@ bool ControlAcceso::DatosBase(const QString& Nombre) {
         passwordGuardado = entrada->password;
         return true;
     } catch (const platform::RunError& e) {
-        avisarErrorLib(e);
+        app::AvisoErrorLib(e);
         return false;
     }
 }
@@ -118,12 +111,12 @@ void ControlAcceso::AsignarDatosBase() {
     if (lstBasesIndice < 0 || lstBasesIndice >= lstBases.size()) {
         return;
     }
-    DatosBase(trim(lstBases[lstBasesIndice]));
+    DatosBase(platform::TrimBlancos(lstBases[lstBasesIndice]));
     QString servidor = servidorGuardado;
     const int dosPuntos = servidor.indexOf(QLatin1Char(':'));
     if (dosPuntos >= 0) {
         TxtPuerto = servidor.mid(dosPuntos + 1);
-        servidor = trim(servidor.left(dosPuntos)).toUpper();
+        servidor = platform::TrimBlancos(servidor.left(dosPuntos)).toUpper();
     }
     TxtServidor = servidor;
     TxtUserId.clear();

@@ -1,7 +1,7 @@
 #include "access/Lanzador.h"
 
-#include "access/Bitacora.h"
 #include "app/Globales.h"
+#include "app/ReporteErrores.h"
 #include "db/DB_Dll.h"
 #include "platform/Equipo.h"
 #include "platform/ErrorTrap.h"
@@ -59,8 +59,7 @@ void MenuExes(const QString& Programa, QString& Parametro, qint64& IdProceso,
               IniciadorProcesos& iniciador) {
     IdProceso = 0;
     Orden orden;
-    platform::ErrorTrap trap(
-        [](const platform::RunError& e) { return avisarError(e, QStringLiteral("MenuExes")); });
+    platform::ErrorTrap trap(app::reporteAvisoError(QStringLiteral("MenuExes")));
     trap.run({
         [&] {
             const int blanco = Parametro.indexOf(QLatin1Char(' '));

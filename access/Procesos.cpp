@@ -10,16 +10,6 @@ namespace acceso {
 
 namespace {
 
-QString citar(const QString& texto) {
-    if (!texto.isEmpty() && !texto.contains(QLatin1Char(' ')) &&
-        !texto.contains(QLatin1Char('"'))) {
-        return texto;
-    }
-    QString copia = texto;
-    copia.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + copia + QLatin1Char('"');
-}
-
 [[noreturn]] void noSePudoIniciar(const QString& programa, const QString& detalle) {
     if (!QFileInfo::exists(programa)) {
         throw platform::RunError(platform::err::kFileNotFound,
@@ -66,14 +56,6 @@ class IniciadorSistema : public IniciadorProcesos {
 };
 
 }  // namespace
-
-QString Orden::lineaComando() const {
-    QStringList partes{citar(programa)};
-    for (const QString& argumento : argumentos) {
-        partes << citar(argumento);
-    }
-    return partes.join(QLatin1Char(' '));
-}
 
 IniciadorProcesos& iniciadorDelSistema() {
     static IniciadorSistema iniciador;

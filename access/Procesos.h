@@ -18,10 +18,6 @@ enum class Ventana {
 struct Orden {
     QString programa;
     QStringList argumentos;
-
-    // The command line as the operator would read it: the program followed by its
-    // arguments, each quoted when it holds a blank or a quote. For display only.
-    QString lineaComando() const;
 };
 
 // Starts other programs. The program passes the system's implementation; tests pass

@@ -1,8 +1,8 @@
 // "Registrar" of the access dialog: test the connection in the boxes and, when
 // it works, append it to the registry.
-#include "access/Bitacora.h"
 #include "access/ControlAcceso.h"
 #include "ado/Constantes.h"
+#include "app/ReporteErrores.h"
 #include "db/DB_Dll.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Utilidades.h"
@@ -25,19 +25,14 @@ void avisoInicioFallido(const platform::RunError& e) {
                               QLatin1Char(' ') + e.description(),
                           ui::mb::kOKOnly);
 }
-
-QString trim(const QString& texto) {
-    return platform::TrimBlancos(texto);
-}
-
 }  // namespace
 
 ResultadoRegistro ControlAcceso::CmdRegistrar() {
     // A hint left in a box is not a value.
-    TxtServidor = trim(valorDe(TxtServidor, Caja::TxtServidor));
-    TxtUserId = trim(valorDe(TxtUserId, Caja::TxtUserId));
-    TxtUserPassword = trim(TxtUserPassword);
-    TxtDbName = trim(valorDe(TxtDbName, Caja::TxtDbName));
+    TxtServidor = platform::TrimBlancos(valorDe(TxtServidor, Caja::TxtServidor));
+    TxtUserId = platform::TrimBlancos(valorDe(TxtUserId, Caja::TxtUserId));
+    TxtUserPassword = platform::TrimBlancos(TxtUserPassword);
+    TxtDbName = platform::TrimBlancos(valorDe(TxtDbName, Caja::TxtDbName));
 
     const QString nombre = nombreRegistro(TxtDbName, TxtServidor);
     bool registrada = false;
@@ -49,7 +44,7 @@ ResultadoRegistro ControlAcceso::CmdRegistrar() {
             return ResultadoRegistro::YaExiste;
         }
     } catch (const platform::RunError& e) {
-        avisarErrorLib(e);
+        app::AvisoErrorLib(e);
     }
     for (const QString& campo : {nombre, TxtDbName, TxtServidor}) {
         const QString motivo = RegistroBases::motivoCampoInvalido(campo);
@@ -63,13 +58,6 @@ ResultadoRegistro ControlAcceso::CmdRegistrar() {
 
     bool sinConexion = false;
     bool existe = false;
-    const auto siSigue = [&](std::function<void()> paso) {
-        return [&, paso] {
-            if (!sinConexion) {
-                paso();
-            }
-        };
-    };
     const auto reporter = [&](bool alFinal) {
         return [&, alFinal](const platform::RunError& e) -> int {
             if (esErrorTolerado(e.number())) {
@@ -84,16 +72,16 @@ ResultadoRegistro ControlAcceso::CmdRegistrar() {
 
     platform::ErrorTrap(reporter(false))
         .run({
-            siSigue([&] {
+            [&] {
                 const QString base = TxtDbName.toUpper();
                 existe = ExisteBaseDeDatos(TxtServidor, base, base, base, db::DB_Dll::pSQLOLEDB());
-            }),
-            siSigue([&] {
+            },
+            [&] {
                 if (!existe && db_.gOpenFlag) {
                     db_.gCnn->Close();
                 }
-            }),
-            siSigue([&] {
+            },
+            [&] {
                 if (existe) {
                     return;
                 }
@@ -105,11 +93,14 @@ ResultadoRegistro ControlAcceso::CmdRegistrar() {
                 if (!db_.gOpenFlag) {
                     sinConexion = true;
                 }
-            }),
-            siSigue([&] {
+            },
+            [&] {
+                if (sinConexion) {
+                    return;  // nothing is registered that could not be reached
+                }
                 registro_.registrar(nombre, TxtDbName, TxtDbName, TxtDbName, TxtServidor);
                 registrada = true;
-            }),
+            },
         });
     if (sinConexion) {
         ui::operador().msgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + TxtServidor +

@@ -29,11 +29,6 @@ std::optional<QString> decodificarCampo(const QString& campo) {
         return std::nullopt;
     }
 }
-
-QString trim(const QString& texto) {
-    return platform::TrimBlancos(texto);
-}
-
 }  // namespace
 
 RegistroBases::RegistroBases(QString ruta, Anotador anotar)
@@ -65,14 +60,14 @@ std::optional<EntradaBase> RegistroBases::interpretar(const QString& linea, int 
         anotar(QStringLiteral("tiene %1 campos en lugar de %2").arg(campos.size()).arg(kCampos));
         return std::nullopt;
     }
-    const auto password = decodificarCampo(trim(campos[3]));
+    const auto password = decodificarCampo(platform::TrimBlancos(campos[3]));
     if (!password) {
         // The field itself is a scrambled secret: it is never copied into the log.
         anotar(QStringLiteral("la clave guardada no se puede leer"));
         return std::nullopt;
     }
-    return EntradaBase{trim(campos[0]), trim(campos[1]), trim(campos[2]), *password,
-                       trim(campos[4])};
+    return EntradaBase{platform::TrimBlancos(campos[0]), platform::TrimBlancos(campos[1]), platform::TrimBlancos(campos[2]), *password,
+                       platform::TrimBlancos(campos[4])};
 }
 
 std::vector<EntradaBase> RegistroBases::leer() const {
@@ -104,7 +99,7 @@ QStringList RegistroBases::nombres() const {
 
 std::optional<EntradaBase> RegistroBases::buscar(const QString& nombre,
                                                  bool ignorarMayusculas) const {
-    const QString buscado = trim(nombre);
+    const QString buscado = platform::TrimBlancos(nombre);
     const Qt::CaseSensitivity cs = ignorarMayusculas ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (EntradaBase& entrada : leer()) {
         if (QString::compare(entrada.nombre, buscado, cs) == 0) {
@@ -130,8 +125,8 @@ QString RegistroBases::motivoCampoInvalido(const QString& texto) {
 QString RegistroBases::lineaRegistro(const QString& Nombre, const QString& BaseDeDatos,
                                      const QString& Usuario, const QString& Password,
                                      const QString& Servidor) {
-    return QStringList{trim(Nombre), trim(BaseDeDatos), trim(Usuario),
-                       trim(platform::Codificar(Password)), trim(Servidor)}
+    return QStringList{platform::TrimBlancos(Nombre), platform::TrimBlancos(BaseDeDatos), platform::TrimBlancos(Usuario),
+                       platform::TrimBlancos(platform::Codificar(Password)), platform::TrimBlancos(Servidor)}
         .join(QLatin1Char(','));
 }
 
@@ -169,12 +164,12 @@ void RegistroBases::registrar(const QString& Nombre, const QString& BaseDeDatos,
 }
 
 QString nombreRegistro(const QString& baseDeDatos, const QString& servidor) {
-    QString clave = trim(servidor).toUpper();
+    QString clave = platform::TrimBlancos(servidor).toUpper();
     const int dosPuntos = clave.indexOf(QLatin1Char(':'));
     if (dosPuntos >= 0) {
         clave = clave.left(dosPuntos);
     }
-    return trim(baseDeDatos).toUpper() + QStringLiteral(" / ") + clave;
+    return platform::TrimBlancos(baseDeDatos).toUpper() + QStringLiteral(" / ") + clave;
 }
 
 void RegistrarBase(const QString& Nombre, const QString& BaseDeDatos, const QString& Usuario,

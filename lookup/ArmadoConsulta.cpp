@@ -11,20 +11,11 @@ bool contiene(const QString& texto, const QString& buscado) {
     return texto.contains(buscado, Qt::CaseInsensitive);
 }
 
-bool igual(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QString reemplazar(const QString& texto, const QString& buscado, const QString& nuevo) {
-    QString copia = texto;
-    return copia.replace(buscado, nuevo, Qt::CaseInsensitive);
-}
-
 // A ready SELECT runs as given; only the articles view is swapped for the one
 // that carries stock, and the caller's condition is appended.
 QString desdeSelect(const QString& consulta, const QString& where) {
     QString sql =
-        reemplazar(consulta, QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("VT_MA_ARTICULOS"));
+        platform::Reemplazar(consulta, QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("VT_MA_ARTICULOS"));
     const QString condicion = where.trimmed();
     if (!condicion.isEmpty()) {
         sql += contiene(condicion, QStringLiteral("WHERE")) ? where
@@ -65,12 +56,12 @@ ConsultaArmada desdeMascara(const app::MascaraConsulta& m, const QString& where,
         condicion = where;
     }
     QString tabla = m.fuente.trimmed();
-    if (igual(tabla, QStringLiteral("VT_PROVEEDORES")) ||
-        igual(tabla, QStringLiteral("VT_CLIENTES"))) {
+    if (platform::IgualesTexto(tabla, QStringLiteral("VT_PROVEEDORES")) ||
+        platform::IgualesTexto(tabla, QStringLiteral("VT_CLIENTES"))) {
         if (condicion.trimmed().isEmpty()) {
             condicion = QStringLiteral("Dada_De_Baja = 0");
         }
-    } else if (igual(tabla, QStringLiteral("V_MA_ARTICULOS"))) {
+    } else if (platform::IgualesTexto(tabla, QStringLiteral("V_MA_ARTICULOS"))) {
         tabla = QStringLiteral("VT_MA_ARTICULOS");
         if (condicion.trimmed().isEmpty()) {
             condicion = QStringLiteral("SUSPENDIDO = 0");
@@ -97,7 +88,7 @@ ConsultaArmada desdeTabla(const PedidoConsulta& p, const QString& where, const F
     }
     const QString tabla = p.consulta;
     QString lista;
-    if (igual(tabla.trimmed(), QStringLiteral("V_TA_DEPOSITO"))) {
+    if (platform::IgualesTexto(tabla.trimmed(), QStringLiteral("V_TA_DEPOSITO"))) {
         lista = QStringLiteral("Descripcion,IdDeposito,UnidadNegocio");
         r.CampoBusqueda = QStringLiteral("IDDEPOSITO");
     } else {
@@ -137,12 +128,12 @@ int LimiteFilas(const QString& topConsArt) {
 ColumnasDeTabla ColumnasDesdeCampos(const QString& tabla, const QStringList& campos,
                                     const QString& campoBusqueda) {
     ColumnasDeTabla r{QString(), campoBusqueda};
-    const bool buscaPorId = igual(tabla.trimmed(), QStringLiteral("v_mv_mutuales")) ||
-                            igual(tabla.trimmed(), QStringLiteral("V_MV_TROPA_STOCK"));
+    const bool buscaPorId = platform::IgualesTexto(tabla.trimmed(), QStringLiteral("v_mv_mutuales")) ||
+                            platform::IgualesTexto(tabla.trimmed(), QStringLiteral("V_MV_TROPA_STOCK"));
     for (const QString& campo : campos) {
-        const bool deControl = igual(campo, QStringLiteral("ID")) ||
-                               igual(campo, QStringLiteral("FECHAHORA_MODIFICACION")) ||
-                               igual(campo, QStringLiteral("FECHAHORA_GRABACION"));
+        const bool deControl = platform::IgualesTexto(campo, QStringLiteral("ID")) ||
+                               platform::IgualesTexto(campo, QStringLiteral("FECHAHORA_MODIFICACION")) ||
+                               platform::IgualesTexto(campo, QStringLiteral("FECHAHORA_GRABACION"));
         if (deControl) {
             if (buscaPorId) {
                 r.lista = campo + QLatin1Char(',') + r.lista;
@@ -150,8 +141,8 @@ ColumnasDeTabla ColumnasDesdeCampos(const QString& tabla, const QStringList& cam
             }
             continue;
         }
-        if (r.lista.isEmpty() || igual(campo, QStringLiteral("DESCRIPCION")) ||
-            igual(campo, QStringLiteral("NOMBRE")) || igual(campo, QStringLiteral("DETALLE"))) {
+        if (r.lista.isEmpty() || platform::IgualesTexto(campo, QStringLiteral("DESCRIPCION")) ||
+            platform::IgualesTexto(campo, QStringLiteral("NOMBRE")) || platform::IgualesTexto(campo, QStringLiteral("DETALLE"))) {
             r.campoBusqueda = campo;
         }
         r.lista = campo + QLatin1Char(',') + r.lista;

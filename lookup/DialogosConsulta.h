@@ -16,7 +16,7 @@ struct PedidoLista {
     QVariant StkNivel1, StkNivel2, StkNivel3, StkNivel4;
     QString MuestraStock;
     bool UsaLike = false;
-    bool OrdenarPorLwv = false;  // the query has no ORDER BY: the grid sorts itself
+    bool OrdenarPorLwv = false;  // the query has no ORDER BY (the rows are shown as they come)
     QVariant Clave;              // the value to position on
     QString CampoBusqueda;
     QString SQL;  // empty when the dialog shows `Opciones` instead

@@ -1,5 +1,6 @@
 // Writes the toolbar's picture strips, one per theme, into the folder given as
 // the only argument (the build runs it beside the program).
+#include "controls/UtilKor.h"
 #include "controls/qt/UtilKorDibujo.h"
 
 #include <QDir>
@@ -12,9 +13,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir carpeta(QString::fromLocal8Bit(argv[1]));
-    for (const char* archivo :
-         {"ABM2021.bmp", "ABM2021B.bmp", "ABM2021M.bmp", "ABM2021V.bmp", "ABM2021i.bmp"}) {
-        const QString nombre = QString::fromLatin1(archivo);
+    // One strip per theme number, named as the toolbar looks for it.
+    for (const char* tema : {"0", "1", "2", "3", "4"}) {
+        const QString nombre = controls::UtilKor::archivoTira(QString::fromLatin1(tema));
         if (!controls::escribirBmp32(controls::dibujarTira(nombre), carpeta.filePath(nombre))) {
             std::fprintf(stderr, "no se pudo escribir %s\n", qPrintable(carpeta.filePath(nombre)));
             return 1;

@@ -2,17 +2,13 @@
 
 #include "access/Procesos.h"
 #include "platform/RunError.h"
+#include "tests/support/TestEnv.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <ostream>
 #include <vector>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& texto, std::ostream* os) {
-    *os << '"' << texto.toStdString() << '"';
-}
 
 namespace pruebas {
 
