@@ -158,7 +158,7 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
         ejecutarSql(raw, QStringLiteral("PRAGMA synchronous=NORMAL; PRAGMA legacy_alter_table=ON; "
                                         "PRAGMA foreign_keys=OFF; PRAGMA recursive_triggers=OFF; "
                                         "PRAGMA secure_delete=FAST; PRAGMA threads=%1")
-                                 .arg(kHilosOrdenacion));
+                             .arg(kHilosOrdenacion));
         prepararCatalogo(raw);
     } catch (const FalloSqlite& f) {
         throw FalloProveedor{
@@ -214,17 +214,20 @@ void ConexionEmbebida::setDefaultDatabase(const QString& name) {
                               .arg(name.trimmed()));
     }
     // Naming the database already in use changes nothing (start-up names it
-    // several times): the file is not opened again.
-    if (db_ && sesion_.trancount == 0) {
+    // several times), inside a transaction too: the file is not opened again.
+    if (db_) {
         const char* abierto = sqlite3_db_filename(db_.get(), "main");
         if (abierto && QDir::cleanPath(QFile::decodeName(abierto)) == QDir::cleanPath(archivo)) {
             sesion_.base = real;
             return;
         }
     }
+    // A transaction lives in one database file: moving to another would have to
+    // end it, so the change is refused and the open work stays to be committed.
+    sincronizarTransaccion();
     if (sesion_.trancount > 0) {
-        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        sesion_.trancount = 0;
+        lanzarNativo(574,
+                     QStringLiteral("USE statement cannot be used inside a user transaction."));
     }
     const QString anterior = sesion_.base;
     sesion_.base = real;
