@@ -3,7 +3,10 @@
 // and LIKE and date reading shared with the SQL functions.
 #include "ado/embedded/FuncionesSql.h"
 
+#include "ado/embedded/Tipos.h"
+
 #include <QDateTime>
+#include <iterator>
 
 namespace ado::embedded {
 
@@ -44,14 +47,17 @@ int compararCi(void*, int n1, const void* a, int n2, const void* b) {
 
 // Dates kept as text in any accepted form compare as the moments they name.
 QString claveFecha(const QString& s) {
+    // The stored forms compare as they stand; a "T" between date and time does
+    // not (it sorts after the blank), so it takes the full reading.
     const bool iso = s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-');
-    if (iso && s.size() == 23) {
-        return s;
-    }
     if (iso && s.size() == 10) {
         return s + QStringLiteral(" 00:00:00.000");
     }
-    if (iso && s.size() == 19) {
+    const bool conBlanco = iso && s.size() > 10 && s[10] == QLatin1Char(' ');
+    if (conBlanco && s.size() == 23) {
+        return s;
+    }
+    if (conBlanco && s.size() == 19) {
         return s + QStringLiteral(".000");
     }
     bool ok = false;
@@ -67,14 +73,6 @@ int compararFechas(void*, int n1, const void* a, int n2, const void* b) {
 
 }  // namespace sql
 
-QString plegar(const QString& s) {
-    int n = static_cast<int>(s.size());
-    while (n > 0 && s[n - 1] == QLatin1Char(' ')) {
-        --n;
-    }
-    return s.left(n).toCaseFolded();
-}
-
 bool coincideLike(const QString& texto, const QString& patron, QChar escape) {
     // Iterative matcher with backtracking on '%'.
     const QString t = texto.toCaseFolded();
@@ -83,7 +81,7 @@ bool coincideLike(const QString& texto, const QString& patron, QChar escape) {
     int pi = 0;
     int estrellaP = -1;
     int estrellaT = 0;
-    auto unPaso = [&](int& pj, QChar c) -> std::optional<bool> {
+    auto unPaso = [&](int& pj, QChar c) -> bool {
         // Matches one pattern element at pj against c; advances pj past it.
         const QChar e = p[pj];
         if (!escape.isNull() && e == escape && pj + 1 < p.size()) {
@@ -128,7 +126,7 @@ bool coincideLike(const QString& texto, const QString& patron, QChar escape) {
         }
         if (pi < p.size()) {
             int pj = pi;
-            if (*unPaso(pj, t[ti])) {
+            if (unPaso(pj, t[ti])) {
                 pi = pj;
                 ++ti;
                 continue;
@@ -147,8 +145,24 @@ bool coincideLike(const QString& texto, const QString& patron, QChar escape) {
     return pi == p.size();
 }
 
-QString fechaIso(const QString& texto, bool* ok) {
-    const QString t = texto.trimmed();
+namespace {
+
+const QString kFormatoIso = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
+// Reads trimmed text; `guardada` tells that it already is in the stored form.
+QDateTime leerRecortada(const QString& t, bool* guardada) {
+    *guardada = false;
+    int desde = 0;
+    if (t.size() == 23) {
+        // Most values come back as the engine stored them: read by hand, and on
+        // failure Qt's parser has already tried the stored form.
+        const QDateTime d = fechaHoraIso(t);
+        if (d.isValid()) {
+            *guardada = true;
+            return d;
+        }
+        desde = 1;
+    }
     static const char* formatos[] = {"yyyy-MM-dd HH:mm:ss.zzz",
                                      "yyyy-MM-dd HH:mm:ss",
                                      "yyyy-MM-ddTHH:mm:ss.zzz",
@@ -166,21 +180,38 @@ QString fechaIso(const QString& texto, bool* ok) {
                                      "dd/MM/yy HH:mm",
                                      "dd/MM/yy",
                                      "d/M/yy"};
-    for (const char* f : formatos) {
-        QDateTime d = QDateTime::fromString(t, QLatin1String(f));
+    for (int i = desde; i < static_cast<int>(std::size(formatos)); ++i) {
+        const QLatin1String f(formatos[i]);
+        QDateTime d = QDateTime::fromString(t, f);
         if (d.isValid()) {
-            if (QString::fromLatin1(f).contains(QLatin1String("yy")) &&
-                !QString::fromLatin1(f).contains(QLatin1String("yyyy")) && d.date().year() < 1950) {
+            // Two-digit years: 50-99 are the 1900s, 00-49 the 2000s.
+            if (!f.contains(QLatin1String("yyyy")) && d.date().year() < 1950) {
                 d = d.addYears(100);
             }
-            if (ok)
-                *ok = true;
-            return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            return d;
         }
     }
-    if (ok)
-        *ok = false;
-    return t;
+    return {};
+}
+
+}  // namespace
+
+QDateTime leerFechaSql(const QString& texto) {
+    bool guardada = false;
+    return leerRecortada(texto.trimmed(), &guardada);
+}
+
+QString fechaIso(const QString& texto, bool* ok) {
+    const QString t = texto.trimmed();
+    bool guardada = false;
+    const QDateTime d = leerRecortada(t, &guardada);
+    if (ok) {
+        *ok = d.isValid();
+    }
+    if (!d.isValid() || guardada) {
+        return t;
+    }
+    return d.toString(kFormatoIso);
 }
 
 }  // namespace ado::embedded

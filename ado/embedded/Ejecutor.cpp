@@ -63,11 +63,13 @@ void ConexionEmbebida::correrLote(const Lote& lote) {
         try {
             try {
                 correrNodo(lote, n);
+                sesion_.error = 0;  // @@ERROR: a statement that succeeds clears it
             } catch (const FalloSqlite& s) {
                 // A failure inside a schema change or a transaction statement.
                 lanzarDesdeSqlite(*this, s);
             }
         } catch (const FalloProveedor& f) {
+            sesion_.error = f.records.empty() ? 0 : f.records.front().NativeError;
             corrida_->errores.insert(corrida_->errores.end(), f.records.begin(), f.records.end());
             bool fin = f.records.empty() || abortaLote(f.records.front().NativeError);
             if (sesion_.xactAbort && sesion_.trancount > 0) {

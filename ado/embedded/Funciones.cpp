@@ -1,6 +1,7 @@
 // The SQL functions registered on every connection: T-SQL's built-ins that SQLite
 // lacks or spells otherwise, and the session's values (SYSTEM_USER, DB_NAME()).
 #include "ado/embedded/FuncionesSql.h"
+#include "ado/embedded/Sqlite.h"
 #include "ado/embedded/Tipos.h"
 
 #include <QDateTime>
@@ -232,9 +233,24 @@ QX_FN(fnTipo) {
     }
 }
 
-// OBJECT_ID('[dbo].[X]'): the id of a catalogue object.
+// Runs a catalogue look-up inside a function callback: no exception may cross
+// into SQLite, so a failure becomes the function's error.
+template <class F>
+void consultar(sqlite3_context* ctx, F&& f) {
+    try {
+        f(sqlite3_context_db_handle(ctx));
+    } catch (const FalloSqlite& e) {
+        const QString m = e.mensaje;
+        sqlite3_result_error16(ctx, m.utf16(), static_cast<int>(m.size() * 2));
+        sqlite3_result_error_code(ctx, e.codigo);
+    } catch (...) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+// OBJECT_ID('[dbo].[X]' [, 'U']): the id of a catalogue object, of that type when given.
 QX_FN(fnObjectId) {
-    if (nulo(argv[0])) {
+    if (nulo(argv[0]) || (argc > 1 && nulo(argv[1]))) {
         return sqlite3_result_null(ctx);
     }
     QString n = arg(argv[0]).trimmed();
@@ -243,20 +259,19 @@ QX_FN(fnObjectId) {
         n = n.mid(punto + 1);
     }
     n.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    sqlite3* db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT id FROM qx_objetos WHERE name = ?1 AND xtype IN "
-                       "('U','V','TR','P','PK','D','UQ','F','C') ORDER BY id LIMIT 1",
-                       -1, &st, nullptr);
-    const QByteArray u = n.toUtf8();
-    sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0));
-    } else {
-        sqlite3_result_null(ctx);
-    }
-    sqlite3_finalize(st);
+    const QString tipo = argc > 1 ? arg(argv[1]).trimmed().toUpper() : QString();
+    consultar(ctx, [&](sqlite3* db) {
+        Sentencia s(db, QStringLiteral("SELECT id FROM qx_objetos WHERE name = ?1 AND xtype IN "
+                                       "('U','V','TR','P','PK','D','UQ','F','C') AND "
+                                       "(?2 IS NULL OR xtype = ?2) ORDER BY id LIMIT 1"));
+        s.bind(1, n);
+        s.bind(2, tipo.isEmpty() ? QVariant() : QVariant(tipo));
+        if (s.step()) {
+            sqlite3_result_int64(ctx, s.entero(0));
+        } else {
+            sqlite3_result_null(ctx);
+        }
+    });
 }
 
 QX_FN(fnObjectProperty) {
@@ -275,18 +290,20 @@ QX_FN(fnObjectProperty) {
         xtype = QStringLiteral("P");
     else
         return sqlite3_result_null(ctx);
-    sqlite3* db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT xtype FROM qx_objetos WHERE id = ?1", -1, &st, nullptr);
-    sqlite3_bind_int64(st, 1, sqlite3_value_int64(argv[0]));
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        const QString x =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_result_int(ctx, x.compare(xtype, Qt::CaseInsensitive) == 0 ? 1 : 0);
-    } else {
-        sqlite3_result_null(ctx);
-    }
-    sqlite3_finalize(st);
+    const qint64 id = sqlite3_value_int64(argv[0]);
+    consultar(ctx, [&](sqlite3* db) {
+        Sentencia s(db, QStringLiteral("SELECT xtype FROM qx_objetos WHERE id = ?1"));
+        s.bind(1, id);
+        if (s.step()) {
+            sqlite3_result_int(ctx, s.texto(0).compare(xtype, Qt::CaseInsensitive) == 0 ? 1 : 0);
+        } else {
+            sqlite3_result_null(ctx);
+        }
+    });
+}
+
+QX_FN(fnError) {
+    sqlite3_result_int64(ctx, sesionDe(ctx)->error);
 }
 
 // STR(number [, length [, decimals]]): right-aligned, "*" when it does not fit.
@@ -386,6 +403,8 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
         crear(db, tipos[i], 1, reinterpret_cast<void*>(i), fnTipo);
     }
     crear(db, "object_id", 1, nullptr, fnObjectId, false);
+    crear(db, "object_id", 2, nullptr, fnObjectId, false);
+    crear(db, "qx_error", 0, sesion, fnError, false);
     crear(db, "objectproperty", 2, nullptr, fnObjectProperty, false);
     crear(db, "space", 1, nullptr, fnSpace);
     crear(db, "is_srvrolemember", 1, sesion, fnEsMiembro, false);

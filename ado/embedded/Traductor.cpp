@@ -1,7 +1,9 @@
 #include "ado/embedded/Traductor.h"
 
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Funciones.h"
 #include "ado/embedded/Sqlite.h"
+#include "ado/embedded/Tipos.h"
 
 namespace ado::embedded {
 
@@ -66,21 +68,6 @@ bool esDbo(const Token& t) {
            t.texto.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
 }
 
-
-// The first comma at nesting level 1 inside parentheses opened at `abre`.
-int comaNivel(const std::vector<Token>& t, int abre, int fin) {
-    int nivel = 0;
-    for (int i = abre; i < fin; ++i) {
-        if (t[i].simbolo('('))
-            ++nivel;
-        if (t[i].simbolo(')'))
-            --nivel;
-        if (nivel == 1 && t[i].simbolo(','))
-            return i;
-    }
-    return -1;
-}
-
 class Emisor {
   public:
     Emisor(const std::vector<Token>& t, OpcionesTraduccion op) : t_(t), op_(op) {}
@@ -111,12 +98,28 @@ class Emisor {
         out += pieza;
     }
 
+    // The target type of CONVERT / CAST: there a text or binary type written
+    // without a length holds 30, not 1 as in a column declaration.
     QString tipoEntre(int a, int b) {
         QString s;
         for (int i = a; i < b; ++i) {
             s += t_[i].texto;
         }
+        if (!s.contains(QLatin1Char('('))) {
+            const QString base = leerTipo(s).base;
+            for (const char* x : {"nvarchar", "varchar", "nchar", "char", "varbinary", "binary"}) {
+                if (base == QLatin1String(x)) {
+                    s += QStringLiteral("(30)");
+                    break;
+                }
+            }
+        }
         return literal(s);
+    }
+
+    // The first index in [a, b) outside nested parentheses that holds a comma.
+    int comaEn(int a, int b) const {
+        return buscarEnNivel(t_, a, b, [&](int k) { return t_[k].simbolo(','); });
     }
 
     // Looks for the shape of a one-table SELECT or the target of a write.
@@ -427,7 +430,7 @@ class Emisor {
         if (w == QLatin1String("@@ROWCOUNT"))
             return QStringLiteral("changes()");
         if (w == QLatin1String("@@ERROR"))
-            return QStringLiteral("0");
+            return QStringLiteral("qx_error()");
         if (w == QLatin1String("@@SERVERNAME"))
             return QStringLiteral("qx_servidor()");
         if (w == QLatin1String("@@VERSION"))
@@ -466,24 +469,13 @@ class Emisor {
         }
         if (w == QLatin1String("CONVERT")) {
             const int c = cierreParentesis(t_, abre, b);
-            const int coma = comaNivel(t_, abre, c);
-            if (coma < 0)
+            const int coma = comaEn(abre + 1, c);
+            if (coma == c)
                 lanzarSintaxis(t_[c].texto);
-            int coma2 = -1;
-            int nivel = 0;
-            for (int k = coma + 1; k < c; ++k) {
-                if (t_[k].simbolo('('))
-                    ++nivel;
-                if (t_[k].simbolo(')'))
-                    --nivel;
-                if (nivel == 0 && t_[k].simbolo(',')) {
-                    coma2 = k;
-                    break;
-                }
-            }
+            const int coma2 = comaEn(coma + 1, c);
             QString s = QStringLiteral("qx_convert(") + tipoEntre(abre + 1, coma) +
-                        QStringLiteral(", ") + rango(coma + 1, coma2 < 0 ? c : coma2, false);
-            if (coma2 >= 0)
+                        QStringLiteral(", ") + rango(coma + 1, coma2, false);
+            if (coma2 < c)
                 s += QStringLiteral(", ") + rango(coma2 + 1, c, false);
             poner(out, s + QLatin1Char(')'));
             i = c;
@@ -491,17 +483,8 @@ class Emisor {
         }
         if (w == QLatin1String("CAST")) {
             const int c = cierreParentesis(t_, abre, b);
-            int as = -1;
-            int nivel = 0;
-            for (int k = abre; k < c; ++k) {
-                if (t_[k].simbolo('('))
-                    ++nivel;
-                if (t_[k].simbolo(')'))
-                    --nivel;
-                if (nivel == 1 && t_[k].es("AS"))
-                    as = k;
-            }
-            if (as < 0)
+            const int as = buscarEnNivel(t_, abre + 1, c, [&](int k) { return t_[k].es("AS"); });
+            if (as == c)
                 lanzarSintaxis(t_[c].texto);
             poner(out, QStringLiteral("qx_convert(") + tipoEntre(as + 1, c) + QStringLiteral(", ") +
                            rango(abre + 1, as, false) + QLatin1Char(')'));
@@ -516,40 +499,13 @@ class Emisor {
             const int c = cierreParentesis(t_, abre, b);
             if (abre + 2 >= c || !t_[abre + 2].simbolo(','))
                 lanzarSintaxis(t_[abre + 1].texto);
+            if (!parteFecha(t_[abre + 1].texto)) {
+                lanzarNativo(155, QStringLiteral("'%1' is not a recognized %2 option.")
+                                      .arg(t_[abre + 1].texto, w.toLower()));
+            }
             poner(out, w.toLower() + QStringLiteral("(") + literal(t_[abre + 1].texto) +
                            QStringLiteral(", ") + rango(abre + 3, c, false) + QLatin1Char(')'));
             i = c;
-            return true;
-        }
-        if (w == QLatin1String("GETDATE") || w == QLatin1String("LEN") ||
-            w == QLatin1String("CHARINDEX") || w == QLatin1String("UPPER") ||
-            w == QLatin1String("LOWER") || w == QLatin1String("LTRIM") ||
-            w == QLatin1String("RTRIM") || w == QLatin1String("SUBSTRING") ||
-            w == QLatin1String("REPLACE") || w == QLatin1String("COUNT") ||
-            w == QLatin1String("SUM") || w == QLatin1String("MAX") || w == QLatin1String("MIN") ||
-            w == QLatin1String("AVG") || w == QLatin1String("ABS") || w == QLatin1String("ROUND") ||
-            w == QLatin1String("COALESCE") || w == QLatin1String("NULLIF") ||
-            w == QLatin1String("YEAR") || w == QLatin1String("MONTH") ||
-            w == QLatin1String("DAY") || w == QLatin1String("OBJECT_ID") ||
-            w == QLatin1String("OBJECTPROPERTY") || w == QLatin1String("DB_NAME") ||
-            w == QLatin1String("SPACE") || w == QLatin1String("REPLICATE") ||
-            w == QLatin1String("ISNUMERIC") || w == QLatin1String("DATALENGTH") ||
-            w == QLatin1String("FLOOR") || w == QLatin1String("CEILING") ||
-            w == QLatin1String("EXISTS") || w == QLatin1String("IN") || w == QLatin1String("NOT") ||
-            w == QLatin1String("VALUES") || w == QLatin1String("AND") || w == QLatin1String("OR") ||
-            w == QLatin1String("ON") || w == QLatin1String("AS") || w == QLatin1String("FROM") ||
-            w == QLatin1String("WHERE") || w == QLatin1String("INTO") ||
-            w == QLatin1String("JOIN") || w == QLatin1String("SET") || w == QLatin1String("WHEN") ||
-            w == QLatin1String("THEN") || w == QLatin1String("ELSE") || w == QLatin1String("IS") ||
-            w == QLatin1String("BY") || w == QLatin1String("LIKE") ||
-            w == QLatin1String("BETWEEN") || w == QLatin1String("ALL") ||
-            w == QLatin1String("ANY") || w == QLatin1String("SOME") ||
-            w == QLatin1String("UNION")) {
-            poner(out, t_[i].texto);
-            return true;
-        }
-        if (w == QLatin1String("CEILING")) {
-            poner(out, QStringLiteral("ceil"));
             return true;
         }
         // A table or column name followed by a parenthesis: "INSERT INTO T (a, b)".
@@ -560,14 +516,10 @@ class Emisor {
         return false;
     }
 
-    // After INSERT INTO, a name before "(" is the table; elsewhere an unknown
-    // function, which SQLite reports under its own name.
+    // After INSERT INTO, a name before "(" is the table; elsewhere a function,
+    // which SQLite knows under its T-SQL name or reports as unknown.
     QString columnaOFuncion(int i) {
-        if (i > 0 &&
-            (t_[i - 1].es("INTO") || t_[i - 1].simbolo('.') || (i > 1 && t_[i - 1].simbolo('.')))) {
-            return citar(t_[i].texto);
-        }
-        if (i > 1 && t_[i - 1].simbolo('.')) {
+        if (i > 0 && (t_[i - 1].es("INTO") || t_[i - 1].simbolo('.'))) {
             return citar(t_[i].texto);
         }
         return t_[i].texto;

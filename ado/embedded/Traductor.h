@@ -42,4 +42,21 @@ QString leerNombreObjeto(const std::vector<Token>& t, int& i, int b);
 // a missing one is a syntax error near the statement's last token.
 int cierreParentesis(const std::vector<Token>& t, int i, int b);
 
+// The first index k in [i, b) outside any parentheses opened within the range
+// for which `es(k)` holds; `b` when there is none.
+template <class Predicado>
+int buscarEnNivel(const std::vector<Token>& t, int i, int b, Predicado es) {
+    int nivel = 0;
+    for (; i < b; ++i) {
+        if (t[i].simbolo('(')) {
+            ++nivel;
+        } else if (t[i].simbolo(')')) {
+            --nivel;
+        } else if (nivel == 0 && es(i)) {
+            return i;
+        }
+    }
+    return b;
+}
+
 }  // namespace ado::embedded
