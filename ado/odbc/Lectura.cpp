@@ -39,14 +39,14 @@ Columna describir(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col) {
                      static_cast<unsigned long>(tamano));
     k.definedSize = tamanoAdo(k.type, static_cast<unsigned long>(tamano));
     k.nullable = nulos != SQL_NO_NULLS;
-    k.baseTable = atributoTexto(st, col, SQL_DESC_BASE_TABLE_NAME);
     k.baseColumn = atributoTexto(st, col, SQL_DESC_BASE_COLUMN_NAME);
     return k;
 }
 
 // Text and binary values come in pieces until the driver says the value is done.
-QVariant leerEnTrozos(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, bool binario) {
-    std::vector<char> buf(kTrozo);
+// `buf` (kTrozo bytes) is the result's one piece buffer, reused cell after cell.
+QVariant leerEnTrozos(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, bool binario,
+                      std::vector<char>& buf) {
     const SQLSMALLINT tipoC = binario ? SQL_C_BINARY : SQL_C_WCHAR;
     const SQLLEN terminador = binario ? 0 : static_cast<SQLLEN>(sizeof(SQLWCHAR));
     QByteArray bytes;
@@ -90,7 +90,8 @@ bool leerFijo(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, SQLSMALLINT tipoC,
     return indicador != SQL_NULL_DATA;
 }
 
-QVariant leerValor(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, int tipo) {
+QVariant leerValor(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, int tipo,
+                   std::vector<char>& trozo) {
     switch (tipo) {
         case adSmallInt:
         case adInteger:
@@ -117,7 +118,7 @@ QVariant leerValor(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, int tipo) {
         case adCurrency:
         case adNumeric: {
             // Read as text so no driver rounds it on the way; ADO hands out a number.
-            const QVariant t = leerEnTrozos(c, st, col, false);
+            const QVariant t = leerEnTrozos(c, st, col, false, trozo);
             return t.isNull() ? QVariant() : QVariant(t.toString().trimmed().toDouble());
         }
         case adDBTimeStamp: {
@@ -142,7 +143,7 @@ QVariant leerValor(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, int tipo) {
                        : QVariant();
         }
         default:
-            return leerEnTrozos(c, st, col, esBinario(tipo));
+            return leerEnTrozos(c, st, col, esBinario(tipo), trozo);
     }
 }
 
@@ -155,6 +156,7 @@ Filas leerFilas(ConexionOdbc& c, SQLHSTMT st, std::vector<Error>* mensajes) {
     for (SQLUSMALLINT i = 1; i <= columnas; ++i) {
         f.columns.push_back(describir(c, st, i));
     }
+    std::vector<char> trozo(kTrozo);
     for (;;) {
         const SQLRETURN rc = SQLFetch(st);
         if (rc == SQL_NO_DATA) {
@@ -164,7 +166,7 @@ Filas leerFilas(ConexionOdbc& c, SQLHSTMT st, std::vector<Error>* mensajes) {
         std::vector<QVariant> fila;
         fila.reserve(f.columns.size());
         for (SQLUSMALLINT i = 1; i <= columnas; ++i) {
-            fila.push_back(leerValor(c, st, i, f.columns[i - 1].type));
+            fila.push_back(leerValor(c, st, i, f.columns[i - 1].type, trozo));
         }
         f.rows.push_back(std::move(fila));
     }
