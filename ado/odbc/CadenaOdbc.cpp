@@ -306,8 +306,14 @@ CadenaTraducida traducir(const QString& cadena, const QString& usuario, const QS
         if (!extendidas.isEmpty()) {
             t.odbc = extendidas;
         } else if (msdasql) {
+            // The bridge's own keys stay out: its user and password go below
+            // under the names drivers read.
+            static const QStringList propias = {QStringLiteral("Provider"), QStringLiteral("UId"),
+                                                QStringLiteral("User Id"),  QStringLiteral("User"),
+                                                QStringLiteral("UserName"), QStringLiteral("Pwd"),
+                                                QStringLiteral("Password")};
             for (const auto& [k, v] : partes) {
-                if (k.compare(QLatin1String("Provider"), Qt::CaseInsensitive) != 0) {
+                if (!propias.contains(k, Qt::CaseInsensitive)) {
                     agregar(t.odbc, k.toUtf8().constData(), v);
                 }
             }
@@ -319,10 +325,23 @@ CadenaTraducida traducir(const QString& cadena, const QString& usuario, const QS
         if (!t.odbc.isEmpty() && !t.odbc.endsWith(QLatin1Char(';'))) {
             t.odbc += QLatin1Char(';');
         }
-        agregar(t.odbc, "UID", usuario);
-        agregar(t.odbc, "PWD", clave);
+        const QString clavePropia = valorDe(odbc, {"PWD", "Password"});
+        if (msdasql) {
+            // ADO's arguments, else the bridge's User ID and Password, unless the
+            // ODBC part names its own.
+            if (!usuario.isEmpty() || valorDe(odbc, {"UID"}).isNull()) {
+                agregar(t.odbc, "UID", user);
+            }
+            if (!clave.isEmpty() || clavePropia.isNull()) {
+                agregar(t.odbc, "PWD", t.clave);
+                return t;
+            }
+        } else {
+            agregar(t.odbc, "UID", usuario);
+            agregar(t.odbc, "PWD", clave);
+        }
         if (clave.isEmpty()) {
-            t.clave = valorDe(odbc, {"PWD", "Password"});
+            t.clave = clavePropia;
         }
         return t;
     }

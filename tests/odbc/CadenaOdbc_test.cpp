@@ -46,6 +46,7 @@ struct Caso {
     QString esperado;
     QString usuario = {};
     QString clave = {};
+    QString oculta = {};  // the password every message must blank out, when checked
 };
 
 TEST(TraduccionCadena, SqlServerOracleYAccess) {
@@ -168,21 +169,49 @@ TEST(TraduccionCadena, SqlServerOracleYAccess) {
          QStringLiteral("DSN=Produccion;Database=B;UID=u;PWD=p;"),
          QStringLiteral("u"),
          QStringLiteral("p")},
+        // The bridge's User ID and Password reach the driver as UID and PWD.
         {"OLE DB's bridge to ODBC",
-         QStringLiteral("Provider=MSDASQL.1;Extended Properties=\"DSN=Prod;APP=x\";User ID=u"),
+         QStringLiteral(
+             "Provider=MSDASQL.1;Extended Properties=\"DSN=Prod;APP=x\";User ID=u;Password=a;b"),
          {},
          ajustes(),
-         QStringLiteral("DSN=Prod;APP=x;")},
+         QStringLiteral("DSN=Prod;APP=x;UID=u;PWD={a;b};"),
+         {},
+         {},
+         QStringLiteral("a;b")},
+        {"OLE DB's bridge: the ODBC part's own login stands",
+         QStringLiteral("Provider=MSDASQL;Extended Properties=\"DSN=P;UID=d;PWD=q\";User ID=u;"
+                        "Password=o"),
+         {},
+         ajustes(),
+         QStringLiteral("DSN=P;UID=d;PWD=q;"),
+         {},
+         {},
+         QStringLiteral("q")},
+        {"OLE DB's bridge: ADO's arguments win",
+         QStringLiteral("Provider=MSDASQL;Extended Properties=\"DSN=P\";User ID=u;Password=o"),
+         {},
+         ajustes(),
+         QStringLiteral("DSN=P;UID=n;PWD=m;"),
+         QStringLiteral("n"),
+         QStringLiteral("m"),
+         QStringLiteral("m")},
         {"OLE DB's bridge without extended properties",
-         QStringLiteral("Provider=MSDASQL;Driver={SQLite3};Database=/tmp/a;b.db;Pwd=x"),
+         QStringLiteral("Provider=MSDASQL;Driver={SQLite3};Database=/tmp/a;b.db;User ID=u;Pwd=x"),
          {},
          ajustes(),
-         QStringLiteral("Driver=SQLite3;Database={/tmp/a;b.db};Pwd=x;")},
+         QStringLiteral("Driver=SQLite3;Database={/tmp/a;b.db};UID=u;PWD=x;"),
+         {},
+         {},
+         QStringLiteral("x")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         const auto t = traducir(c.cadena, c.usuario, c.clave, c.ajustes, c.instalados);
         EXPECT_EQ(t.odbc, c.esperado);
+        if (!c.oculta.isNull()) {
+            EXPECT_EQ(t.clave, c.oculta);
+        }
     }
 }
 
