@@ -20,7 +20,9 @@ bool finAtributo(const Token& t) {
     return t.simbolo(',');
 }
 
-int cierreDe(const Lote& l, int i, int b) { return cierreParentesis(l.tokens, i, b); }
+int cierreDe(const Lote& l, int i, int b) {
+    return cierreParentesis(l.tokens, i, b);
+}
 
 QStringList listaColumnas(const Lote& l, int& i, int b) {
     if (i >= b || !l.tokens[i].simbolo('(')) {
@@ -65,16 +67,7 @@ void saltarAlmacenamiento(const Lote& l, int& i, int b) {
 }  // namespace
 
 int finElemento(const Lote& l, int i, int b) {
-    int nivel = 0;
-    for (; i < b; ++i) {
-        if (l.tokens[i].simbolo('('))
-            ++nivel;
-        if (l.tokens[i].simbolo(')'))
-            --nivel;
-        if (nivel == 0 && l.tokens[i].simbolo(','))
-            return i;
-    }
-    return b;
+    return buscarEnNivel(l.tokens, i, b, [&](int k) { return l.tokens[k].simbolo(','); });
 }
 
 QString nombreAutomatico(const QString& prefijo, const QString& tabla, const QString& columna) {
@@ -123,15 +116,11 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
         lanzarSintaxis(t[i].texto);  // computed columns
     }
     // The type: "nvarchar (20)", "[nvarchar] (4)", "dbo.int", "float (53)", "double precision".
-    int desdeTipo = i;
-    QString nombreTipo;
-    int k = i;
-    const QString tipoNombre = leerNombreObjeto(t, k, b);
-    if (tipoNombre.isEmpty()) {
-        lanzarSintaxis(i < b ? t[i].texto : t[b - 1].texto);
+    const int desdeTipo = i;
+    QString nombreTipo = leerNombreObjeto(t, i, b);
+    if (nombreTipo.isEmpty()) {
+        lanzarSintaxis(desdeTipo < b ? t[desdeTipo].texto : t[b - 1].texto);
     }
-    nombreTipo = tipoNombre;
-    i = k;
     if (nombreTipo.compare(QLatin1String("double"), Qt::CaseInsensitive) == 0 && i < b &&
         t[i].es("PRECISION")) {
         nombreTipo = QStringLiteral("float");
@@ -144,7 +133,6 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
             args += t[j].texto;
         i = cierre + 1;
     }
-    Q_UNUSED(desdeTipo);
     c.tipo = leerTipo(nombreTipo + args);
     if (!c.tipo.conocido()) {
         lanzarNativo(2715,
@@ -174,16 +162,8 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
             nombreRestriccion = t[i + 1].texto;
             i += 2;
         } else if (t[i].es("DEFAULT")) {
-            int fin = i + 1;
-            int nivel = 0;
-            for (; fin < b; ++fin) {
-                if (t[fin].simbolo('('))
-                    ++nivel;
-                if (t[fin].simbolo(')'))
-                    --nivel;
-                if (nivel == 0 && fin > i + 1 && finAtributo(t[fin]))
-                    break;
-            }
+            const int fin =
+                buscarEnNivel(t, i + 1, b, [&](int k) { return k > i + 1 && finAtributo(t[k]); });
             if (fin == i + 1)
                 lanzarSintaxis(t[i].texto);
             c.defectoTsql = textoDe(l, i + 1, fin);
@@ -216,7 +196,7 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
         } else if (t[i].es("REFERENCES")) {
             // Foreign keys are accepted and not enforced.
             ++i;
-            QString ref = leerNombreObjeto(t, i, b);
+            leerNombreObjeto(t, i, b);
             if (i < b && t[i].simbolo('('))
                 i = cierreDe(l, i, b) + 1;
             while (i + 1 < b && t[i].es("ON") && (t[i + 1].es("DELETE") || t[i + 1].es("UPDATE"))) {
@@ -225,7 +205,6 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
                                  t[i].es("SET") || t[i].es("NULL") || t[i].es("DEFAULT")))
                     ++i;
             }
-            Q_UNUSED(ref);
         } else {
             lanzarSintaxis(t[i].texto);
         }
@@ -266,16 +245,7 @@ Restriccion leerRestriccion(const Lote& l, int& i, int b) {
         i = cierre + 1;
     } else if (t[i].es("DEFAULT")) {
         r.clase = QStringLiteral("D");
-        int fin = i + 1;
-        int nivel = 0;
-        for (; fin < b; ++fin) {
-            if (t[fin].simbolo('('))
-                ++nivel;
-            if (t[fin].simbolo(')'))
-                --nivel;
-            if (nivel == 0 && t[fin].es("FOR"))
-                break;
-        }
+        const int fin = buscarEnNivel(t, i + 1, b, [&](int k) { return t[k].es("FOR"); });
         if (fin >= b || fin == i + 1)
             lanzarSintaxis(t[qMin(fin, b - 1)].texto);
         r.textoTsql = textoDe(l, i + 1, fin);
@@ -331,11 +301,16 @@ QString definicionSqlite(const DefColumna& c) {
 
 std::vector<DefColumna> columnasDe(Motor& m, const QString& tabla, qint64 idTabla) {
     std::vector<DefColumna> out;
-    Sentencia s(m.db(), QStringLiteral(
-                            "SELECT p.name, p.type, p.\"notnull\", p.dflt_value, c.tipo, "
-                            "coalesce(c.identidad, 0) FROM pragma_table_info(?1) p LEFT JOIN "
-                            "qx_columnas c ON c.tabla = ?1 AND c.columna = p.name ORDER BY p.cid"));
+    // The named DEFAULT constraints come in the same query: one per column at most.
+    Sentencia s(
+        m.db(),
+        QStringLiteral("SELECT p.name, p.type, p.\"notnull\", p.dflt_value, c.tipo, "
+                       "coalesce(c.identidad, 0), d.name, d.texto FROM pragma_table_info(?1) p "
+                       "LEFT JOIN qx_columnas c ON c.tabla = ?1 AND c.columna = p.name "
+                       "LEFT JOIN qx_objetos d ON d.xtype = 'D' AND d.parent_obj = ?2 AND "
+                       "d.columna = p.name ORDER BY p.cid"));
     s.bind(1, tabla);
+    s.bind(2, idTabla);
     while (s.step()) {
         DefColumna c;
         c.nombre = s.texto(0);
@@ -343,13 +318,11 @@ std::vector<DefColumna> columnasDe(Motor& m, const QString& tabla, qint64 idTabl
         c.noNulo = s.entero(2) != 0;
         c.defectoSqlite = s.texto(3);
         c.identidad = s.entero(5) != 0;
-        out.push_back(c);
-    }
-    for (DefColumna& c : out) {
-        if (const auto d = defectoDe(m.db(), idTabla, c.nombre)) {
-            c.nombreDefecto = d->nombre;
-            c.defectoTsql = d->texto;
+        if (!s.esNulo(6)) {
+            c.nombreDefecto = s.texto(6);
+            c.defectoTsql = s.texto(7);
         }
+        out.push_back(c);
     }
     return out;
 }
