@@ -19,15 +19,6 @@ bool tablaVacia(Motor& m, const QString& tabla) {
 }
 
 void agregarColumna(Motor& m, const Objeto& tabla, DefColumna c) {
-    auto actuales = columnasDe(m, tabla.nombre, tabla.id);
-    for (const DefColumna& a : actuales) {
-        if (a.nombre.compare(c.nombre, Qt::CaseInsensitive) == 0) {
-            lanzarNativo(2705, QStringLiteral(
-                                   "Column names in each table must be unique. Column name '%1' in "
-                                   "table '%2' is specified more than once.")
-                                   .arg(c.nombre, tabla.nombre));
-        }
-    }
     const bool vacia = tablaVacia(m, tabla.nombre);
     const bool conDefecto = !c.defectoTsql.isEmpty();
     if (c.noNulo && !conDefecto && !c.identidad && !vacia) {
@@ -52,9 +43,20 @@ void agregarColumna(Motor& m, const Objeto& tabla, DefColumna c) {
             ejecutarSql(m.db(), QStringLiteral("ALTER TABLE ") + citar(tabla.nombre) +
                                     QStringLiteral(" ADD COLUMN ") + definicionSqlite(c));
         } else {
+            // SQLite's ADD COLUMN refuses a name in use by itself (2705 once
+            // translated); a rebuild has to look.
+            auto actuales = columnasDe(m, tabla.nombre, tabla.id);
             QStringList origen;
-            for (const DefColumna& a : actuales)
+            for (const DefColumna& a : actuales) {
+                if (a.nombre.compare(c.nombre, Qt::CaseInsensitive) == 0) {
+                    lanzarNativo(2705,
+                                 QStringLiteral("Column names in each table must be unique. Column "
+                                                "name '%1' in table '%2' is specified more than "
+                                                "once.")
+                                     .arg(c.nombre, tabla.nombre));
+                }
                 origen << citar(a.nombre);
+            }
             origen << (c.noNulo ? QString() : QStringLiteral("NULL"));
             actuales.push_back(c);
             reconstruir(m, tabla.nombre, tabla.id, actuales, origen);

@@ -29,6 +29,11 @@ bool nombreEnSqlite(sqlite3* db, const QString& nombre);
 bool nombreEnUso(const FalloSqlite& f);
 // The table `nombre`; throws 4902 (or `nativo`) when there is none.
 Objeto tablaExistente(Motor& m, const QString& nombre, long nativo = 4902);
+// CREATE [UNIQUE] INDEX `nombre` ON `tabla` (`columnas`, quoted and ordered as
+// written). A duplicate key among the rows of a unique one throws 1505; other
+// failures throw FalloSqlite.
+void crearIndiceSqlite(sqlite3* db, const QString& tabla, const QString& nombre,
+                       const QStringList& columnas, bool unico);
 // A PRIMARY KEY or UNIQUE constraint, kept as a unique index named after it.
 void crearClave(Motor& m, const Objeto& tabla, const QString& clase, QString nombre,
                 const QStringList& cols);

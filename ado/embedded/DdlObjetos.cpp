@@ -188,23 +188,12 @@ void crearIndice(Motor& m, const Lote& l, const Nodo& n) {
                                .arg(nombre, o->nombre));
     }
     try {
-        ejecutarSql(
-            m.db(),
-            QStringLiteral("CREATE %1INDEX ").arg(unico ? QStringLiteral("UNIQUE ") : QString()) +
-                citar(nombre) + QStringLiteral(" ON ") + citar(o->nombre) + QStringLiteral(" (") +
-                cols.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        crearIndiceSqlite(m.db(), o->nombre, nombre, cols, unico);
     } catch (const FalloSqlite& f) {
         if (f.mensaje.startsWith(QLatin1String("no such column:"))) {
             lanzarNativo(
                 1911, QStringLiteral("Column name '%1' does not exist in the target table or view.")
                           .arg(f.mensaje.mid(15).trimmed()));
-        }
-        if (f.mensaje.startsWith(QLatin1String("UNIQUE constraint failed"))) {
-            lanzarNativo(1505,
-                         QStringLiteral(
-                             "The CREATE UNIQUE INDEX statement terminated because a duplicate key "
-                             "was found for the object name 'dbo.%1' and the index name '%2'.")
-                             .arg(o->nombre, nombre));
         }
         lanzarDesdeSqlite(m, f, QString(), o->nombre);
     }

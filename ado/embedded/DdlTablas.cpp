@@ -62,6 +62,26 @@ Objeto tablaExistente(Motor& m, const QString& nombre, long nativo) {
     return *o;
 }
 
+void crearIndiceSqlite(sqlite3* db, const QString& tabla, const QString& nombre,
+                       const QStringList& columnas, bool unico) {
+    try {
+        ejecutarSql(
+            db,
+            QStringLiteral("CREATE %1INDEX ").arg(unico ? QStringLiteral("UNIQUE ") : QString()) +
+                citar(nombre) + QStringLiteral(" ON ") + citar(tabla) + QStringLiteral(" (") +
+                columnas.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    } catch (const FalloSqlite& f) {
+        if (f.mensaje.startsWith(QLatin1String("UNIQUE constraint failed"))) {
+            lanzarNativo(1505,
+                         QStringLiteral(
+                             "The CREATE UNIQUE INDEX statement terminated because a duplicate key "
+                             "was found for the object name 'dbo.%1' and the index name '%2'.")
+                             .arg(tabla, nombre));
+        }
+        throw;
+    }
+}
+
 // Unique index standing for a PRIMARY KEY or UNIQUE constraint.
 void crearClave(Motor& m, const Objeto& tabla, const QString& clase, QString nombre,
                 const QStringList& cols) {
@@ -77,22 +97,20 @@ void crearClave(Motor& m, const Objeto& tabla, const QString& clase, QString nom
             lanzarNativo(1779, QStringLiteral("Table '%1' already has a primary key defined on it.")
                                    .arg(tabla.nombre));
         }
+        const QByteArray t = tabla.nombre.toUtf8();
         for (const QString& c : cols) {
             int noNulo = 0;
-            const QByteArray t = tabla.nombre.toUtf8();
+            int pk = 0;
             const QByteArray cc = c.toUtf8();
             const int rc =
                 sqlite3_table_column_metadata(m.db(), nullptr, t.constData(), cc.constData(),
-                                              nullptr, nullptr, &noNulo, nullptr, nullptr);
+                                              nullptr, nullptr, &noNulo, &pk, nullptr);
             if (rc != SQLITE_OK) {
                 lanzarNativo(
                     1911,
                     QStringLiteral("Column name '%1' does not exist in the target table or view.")
                         .arg(c));
             }
-            int pk = 0;
-            sqlite3_table_column_metadata(m.db(), nullptr, t.constData(), cc.constData(), nullptr,
-                                          nullptr, nullptr, &pk, nullptr);
             if (!noNulo && !pk) {
                 lanzarNativo(
                     8111,
@@ -106,18 +124,8 @@ void crearClave(Motor& m, const Objeto& tabla, const QString& clase, QString nom
     for (const QString& c : cols)
         citadas << citar(c);
     try {
-        ejecutarSql(m.db(), QStringLiteral("CREATE UNIQUE INDEX ") + citar(nombre) +
-                                QStringLiteral(" ON ") + citar(tabla.nombre) +
-                                QStringLiteral(" (") + citadas.join(QStringLiteral(", ")) +
-                                QLatin1Char(')'));
+        crearIndiceSqlite(m.db(), tabla.nombre, nombre, citadas, true);
     } catch (const FalloSqlite& f) {
-        if (f.mensaje.startsWith(QLatin1String("UNIQUE constraint failed"))) {
-            lanzarNativo(1505,
-                         QStringLiteral(
-                             "The CREATE UNIQUE INDEX statement terminated because a duplicate key "
-                             "was found for the object name 'dbo.%1' and the index name '%2'.")
-                             .arg(tabla.nombre, nombre));
-        }
         lanzarDesdeSqlite(m, f, QString(), tabla.nombre);
     }
     registrarObjeto(m.db(), nombre, clase, tabla.id, QString());
@@ -150,16 +158,7 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
     if (i >= n.hasta || !t[i].simbolo('(')) {
         lanzarSintaxis(i < n.hasta ? t[i].texto : nombre);
     }
-    int nivel = 0;
-    int cierre = i;
-    for (; cierre < n.hasta; ++cierre) {
-        if (t[cierre].simbolo('('))
-            ++nivel;
-        if (t[cierre].simbolo(')') && --nivel == 0)
-            break;
-    }
-    if (cierre >= n.hasta)
-        lanzarSintaxis(t[n.hasta - 1].texto);
+    const int cierre = cierreParentesis(t, i, n.hasta);
     std::vector<DefColumna> cols;
     std::vector<Restriccion> restr;
     int k = i + 1;

@@ -142,6 +142,27 @@ TEST_F(Catalogo, IndicesDeLaActualizacionYSusErrores) {
                        "index 'IX_U'."));
     ok(QStringLiteral("DROP INDEX mv_asientos.IX_U"));
     ok(QStringLiteral("INSERT INTO mv_asientos (importe) VALUES (1)"));
+    // A unique index or key over rows that repeat a value is refused, for either form.
+    const struct {
+        const char* sql;
+        const char* indice;
+    } duplicados[] = {
+        {"CREATE UNIQUE INDEX IX_U ON mv_asientos (importe)", "IX_U"},
+        {"ALTER TABLE mv_asientos ADD CONSTRAINT UQ_importe UNIQUE (importe)", "UQ_importe"},
+    };
+    for (const auto& d : duplicados) {
+        const ado::Error e = falla(QString::fromUtf8(d.sql));
+        EXPECT_EQ(e.NativeError, 1505) << d.sql;
+        EXPECT_EQ(e.Description,
+                  QStringLiteral("The CREATE UNIQUE INDEX statement terminated because a duplicate "
+                                 "key was found for the object name 'dbo.mv_asientos' and the "
+                                 "index name '%1'.")
+                      .arg(QString::fromUtf8(d.indice)))
+            << d.sql;
+    }
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE name = 'UQ_importe'")).toInt(),
+        0);
 }
 
 TEST_F(Catalogo, ReconstruccionDeTablaConVistaQueLaNombra) {

@@ -35,6 +35,12 @@ TEST_F(Errores, NativosConSuMensajeYNumeroAdo) {
         {"CREATE TABLE U (x int, X int)", 2705, ado::kErrorsInCommand,
          "Column names in each table must be unique. Column name 'X' in table 'U' is specified "
          "more than once."},
+        {"ALTER TABLE T ADD nombre nvarchar(3) NULL", 2705, ado::kErrorsInCommand,
+         "Column names in each table must be unique. Column name 'nombre' in table 'T' is "
+         "specified more than once."},
+        {"ALTER TABLE T ADD NOMBRE datetime NULL DEFAULT (getdate())", 2705, ado::kErrorsInCommand,
+         "Column names in each table must be unique. Column name 'NOMBRE' in table 'T' is "
+         "specified more than once."},
         {"INSERT INTO T (Codigo) VALUES ('a')", 2627, ado::kIntegrityViolation,
          "Violation of PRIMARY KEY constraint 'PK_T'. Cannot insert duplicate key in object "
          "'dbo.T'."},
