@@ -4,8 +4,6 @@
 #include "ado/embedded/Sqlite.h"
 #include "ado/embedded/Tipos.h"
 
-#include <QDateTime>
-
 namespace ado::embedded {
 
 namespace {
@@ -87,10 +85,6 @@ CREATE VIEW IF NOT EXISTS syscolumns AS
   WHERE o.xtype IN ('U','V');
 )SQL";
 
-QString ahora() {
-    return ahoraLocal();
-}
-
 std::optional<Objeto> leer(Sentencia& s) {
     if (!s.step()) {
         return std::nullopt;
@@ -149,7 +143,7 @@ qint64 registrarObjeto(sqlite3* db, const QString& nombre, const QString& xtype,
     s.bind(1, nombre);
     s.bind(2, xtype);
     s.bind(3, padre);
-    s.bind(4, ahora());
+    s.bind(4, ahoraLocal());
     s.bind(5, texto.isNull() ? QVariant() : QVariant(texto));
     s.bind(6, columna.isNull() ? QVariant() : QVariant(columna));
     s.step();
@@ -210,21 +204,6 @@ void registrarColumnas(sqlite3* db, const QString& tabla,
         s.bind(n++, c.identidad ? 1 : 0);
     }
     s.step();
-}
-
-QString tipoColumna(sqlite3* db, const QString& tabla, const QString& columna) {
-    return valorSql(
-               db, QStringLiteral("SELECT tipo FROM qx_columnas WHERE tabla = ?1 AND columna = ?2"),
-               tabla, columna)
-        .toString();
-}
-
-bool esIdentidad(sqlite3* db, const QString& tabla, const QString& columna) {
-    return valorSql(db,
-                    QStringLiteral(
-                        "SELECT identidad FROM qx_columnas WHERE tabla = ?1 AND columna = ?2"),
-                    tabla, columna)
-               .toInt() != 0;
 }
 
 void borrarColumnas(sqlite3* db, const QString& tabla, const QString& columna) {
@@ -319,9 +298,8 @@ QString textoDefecto(const QString& expresion) {
         return QStringLiteral("(NULL)");
     }
     if (b - a == 1 && t[a].clase == Clase::Cadena) {
-        QString v = t[a].texto;
-        v.replace(QLatin1Char('\''), QLatin1String("''"));
-        return QStringLiteral("(%1'%2')").arg(t[a].unicode ? QStringLiteral("N") : QString(), v);
+        return QLatin1Char('(') + (t[a].unicode ? QStringLiteral("N") : QString()) +
+               literal(t[a].texto) + QLatin1Char(')');
     }
     if (b - a >= 3 && t[a].clase == Clase::Palabra && t[a + 1].simbolo('(')) {
         return QLatin1Char('(') + t[a].texto.toLower() +

@@ -44,8 +44,6 @@ struct ColumnaDeclarada {
 };
 void registrarColumnas(sqlite3* db, const QString& tabla,
                        const std::vector<ColumnaDeclarada>& columnas);
-QString tipoColumna(sqlite3* db, const QString& tabla, const QString& columna);
-bool esIdentidad(sqlite3* db, const QString& tabla, const QString& columna);
 void borrarColumnas(sqlite3* db, const QString& tabla, const QString& columna = QString());
 void renombrarTablaColumnas(sqlite3* db, const QString& tabla, const QString& nueva);
 void renombrarColumna(sqlite3* db, const QString& tabla, const QString& columna,

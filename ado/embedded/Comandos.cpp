@@ -32,7 +32,10 @@ QVariant ConexionEmbebida::evaluar(const Lote& lote, int a, int b) {
     if (a >= b) {
         lanzarSintaxis(lote.tokens[qMax(0, a - 1)].texto);
     }
-    Sentencia& s = planExpresion(lote, -1 - a, a, b, QStringLiteral("SELECT "), QString());
+    // Expression plans sit below the statements' keys (their first token, >= 0);
+    // values take the odd keys and IF conditions the even ones, so that the two
+    // never meet however long the batch.
+    Sentencia& s = planExpresion(lote, -(2 * a + 1), a, b, QStringLiteral("SELECT "), QString());
     enlazarVariables(s);
     try {
         const QVariant v = s.step() ? s.valor(0) : QVariant();
@@ -46,7 +49,7 @@ QVariant ConexionEmbebida::evaluar(const Lote& lote, int a, int b) {
 
 bool ConexionEmbebida::evaluarCondicion(const Lote& lote, int a, int b) {
     // SQL Server's IF is true only when the condition is TRUE (not unknown).
-    Sentencia& s = planExpresion(lote, -100000 - a, a, b, QStringLiteral("SELECT CASE WHEN ("),
+    Sentencia& s = planExpresion(lote, -(2 * a + 2), a, b, QStringLiteral("SELECT CASE WHEN ("),
                                  QStringLiteral(") THEN 1 ELSE 0 END"));
     enlazarVariables(s);
     try {
@@ -66,17 +69,7 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
         ++i;
     }
     if (i < n.hasta && t[i].simbolo('(')) {
-        int nivel = 0;
-        int c = i;
-        for (; c < n.hasta; ++c) {
-            if (t[c].simbolo('('))
-                ++nivel;
-            if (t[c].simbolo(')') && --nivel == 0)
-                break;
-        }
-        if (c >= n.hasta) {
-            lanzarSintaxis(t[n.hasta - 1].texto);
-        }
+        const int c = cierreParentesis(t, i, n.hasta);
         const QString sql = evaluar(lote, i + 1, c).toString();
         ejecutarAnidado(sql);
         return;
@@ -84,7 +77,6 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
     if (i + 1 < n.hasta && t[i].clase == Clase::Variable && t[i + 1].simbolo('=')) {
         i += 2;  // "EXEC @resultado = procedure"
     }
-    const int inicioNombre = i;
     const QString proc = leerNombreObjeto(t, i, n.hasta);
     if (proc.isEmpty()) {
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
@@ -116,7 +108,6 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
         spRename(*this, args[0], args[1], args.value(2));
         return;
     }
-    Q_UNUSED(inicioNombre);
     lanzarNativo(2812, QStringLiteral("Could not find stored procedure '%1'.").arg(proc));
 }
 

@@ -19,14 +19,7 @@ int progresoConexion(void* p) {
 
 namespace {
 
-QVariant paraSqlite(const QVariant& v) {
-    if (v.typeId() == QMetaType::Bool) {
-        return QVariant(v.toBool() ? 1 : 0);
-    }
-    return v;
-}
-
-QVariant convertir(const QVariant& crudo, const TipoSql& t, int tipoAdo) {
+QVariant convertir(const QVariant& crudo, int tipoAdo) {
     if (crudo.isNull()) {
         return QVariant();
     }
@@ -81,7 +74,6 @@ QVariant convertir(const QVariant& crudo, const TipoSql& t, int tipoAdo) {
             }
             return QVariant(crudo.toByteArray());
         default:
-            Q_UNUSED(t);
             return crudo;
     }
 }
@@ -375,8 +367,7 @@ Filas ConexionEmbebida::leerFilas(Sentencia& s, const QString& tablaBase) {
     for (auto& fila : crudas) {
         for (int i = 0; i < visibles; ++i) {
             auto& v = fila[static_cast<std::size_t>(i)];
-            v = convertir(v, tipos[static_cast<std::size_t>(i)],
-                          f.columns[static_cast<std::size_t>(i)].type);
+            v = convertir(v, f.columns[static_cast<std::size_t>(i)].type);
         }
         f.rows.push_back(std::move(fila));
     }
@@ -407,7 +398,7 @@ QVariant ConexionEmbebida::insertRow(const QString& table, const QStringList& co
         Sentencia s(db_.get(), sql);
         for (std::size_t i = 0; i < values.size() && i < static_cast<std::size_t>(columns.size());
              ++i) {
-            s.bind(static_cast<int>(i) + 1, paraSqlite(values[i]));
+            s.bind(static_cast<int>(i) + 1, values[i]);
         }
         s.step();
     } catch (const FalloSqlite& f) {
@@ -435,7 +426,7 @@ QVariant ConexionEmbebida::updateRow(const QString& table, const QVariant& locat
         int i = 1;
         for (std::size_t k = 0; k < values.size() && k < static_cast<std::size_t>(columns.size());
              ++k) {
-            s.bind(i++, paraSqlite(values[k]));
+            s.bind(i++, values[k]);
         }
         s.bind(i, locator);
         s.step();

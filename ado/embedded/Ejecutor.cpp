@@ -3,6 +3,7 @@
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ConexionEmbebida.h"
 #include "ado/embedded/CopiaLargos.h"
+#include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Traductor.h"
@@ -256,9 +257,7 @@ void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int int
                            .isValid()
                      : buscarCualquiera(db_.get(), tabla).has_value();
         if (existe) {
-            lanzarNativo(2714,
-                         QStringLiteral("There is already an object named '%1' in the database.")
-                             .arg(tabla));
+            ddl::yaExiste(tabla);
         }
         atomico(db_.get(), [&] {
             ejecutarSql(db_.get(), (temporal ? QStringLiteral("CREATE TEMP TABLE ")
@@ -267,11 +266,13 @@ void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int int
                                        defs.join(QStringLiteral(", ")) + QLatin1Char(')'));
             if (!temporal) {
                 registrarObjeto(db_.get(), tabla, QStringLiteral("U"), 0, QString());
+                std::vector<ColumnaDeclarada> declaradas;
                 for (const DefColumna& c : columnas) {
                     if (c.tipo.conocido()) {
-                        registrarColumna(db_.get(), tabla, c.nombre, c.tipo.texto(), false);
+                        declaradas.push_back({c.nombre, c.tipo.texto(), false});
                     }
                 }
+                registrarColumnas(db_.get(), tabla, declaradas);
             }
             Sentencia llenar(db_.get(), QStringLiteral("INSERT INTO ") + citar(tabla) +
                                             QLatin1Char(' ') + tr.sql);
