@@ -8,7 +8,22 @@ namespace ado {
 
 namespace {
 const QString kFuente = QStringLiteral("ADODB.Connection");
+
+// A table name as adCmdTable gives it, in brackets part by part ("owner.table"),
+// "]" doubled; a name that already has brackets or quotes is taken as written.
+QString tablaCitada(const QString& nombre) {
+    const QString t = nombre.trimmed();
+    if (t.contains(QLatin1Char('[')) || t.contains(QLatin1Char('"'))) {
+        return t;
+    }
+    QStringList partes = t.split(QLatin1Char('.'));
+    for (QString& p : partes) {
+        p = QLatin1Char('[') + p.trimmed().replace(QLatin1Char(']'), QLatin1String("]]")) +
+            QLatin1Char(']');
+    }
+    return partes.join(QLatin1Char('.'));
 }
+}  // namespace
 
 Connection::Connection() = default;
 Connection::~Connection() = default;
@@ -57,21 +72,7 @@ int Connection::State() const {
 
 std::unique_ptr<Recordset> Connection::Execute(const QString& sql, long* recordsAffected,
                                                int options) {
-    requireOpen();
-    errors_.Clear();
-    // A table name alone, as ADO's adCmdTable, reads the whole table.
-    const bool tabla = options != adCmdUnspecified && (options & adCmdTable) == adCmdTable &&
-                       (options & adCmdText) != adCmdText;
-    const QString texto = tabla ? QStringLiteral("SELECT * FROM ") + sql : sql;
-    ResultadoLote r;
-    try {
-        r = impl_->ejecutar(texto, CommandTimeout);
-    } catch (const FalloProveedor& f) {
-        raise(f);
-    }
-    for (Error& m : r.messages) {
-        errors_.Append(std::move(m));
-    }
+    ResultadoLote r = ejecutarFuente(sql, options, false);  // Execute's rows are read-only
     if (recordsAffected) {
         *recordsAffected = r.recordsAffected;
     }
@@ -158,6 +159,26 @@ std::unique_ptr<Recordset> Connection::OpenSchema(int schema,
     rs->CursorLocation = CursorLocation;
     rs->attach(this, std::move(filas), adLockReadOnly);
     return rs;
+}
+
+ResultadoLote Connection::ejecutarFuente(const QString& fuente, long options, bool escritura) {
+    requireOpen();
+    errors_.Clear();
+    // A table name alone, as ADO's adCmdTable, reads the whole table.
+    const bool tabla = options != adCmdUnspecified && (options & adCmdTable) == adCmdTable &&
+                       (options & adCmdText) != adCmdText;
+    const QString texto = tabla ? QStringLiteral("SELECT * FROM ") + tablaCitada(fuente) : fuente;
+    ResultadoLote r;
+    try {
+        r = escritura ? impl_->ejecutar(texto, CommandTimeout)
+                      : impl_->ejecutarLectura(texto, CommandTimeout);
+    } catch (const FalloProveedor& f) {
+        raise(f);
+    }
+    for (Error& m : r.messages) {
+        errors_.Append(std::move(m));
+    }
+    return r;
 }
 
 ConexionProveedor& Connection::proveedor() {

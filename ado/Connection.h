@@ -13,6 +13,7 @@ namespace ado {
 
 class ConexionProveedor;
 class Recordset;
+struct ResultadoLote;
 
 // ADO's Connection as the program uses it. Failures throw platform::RunError
 // with ADO's number, and fill Errors() with every record the provider gave
@@ -67,6 +68,11 @@ class Connection {
     // Turns a provider failure into Errors() entries and a thrown RunError.
     [[noreturn]] void raise(const struct FalloProveedor& f);
     void requireOpen() const;
+    // Runs a batch for Execute and Recordset::Open: `fuente` is statement text,
+    // or a table name under adCmdTable. Errors() is cleared, then gets the
+    // batch's messages; a failure raises. `escritura` asks the provider for
+    // what writing the rows back needs.
+    ResultadoLote ejecutarFuente(const QString& fuente, long options, bool escritura);
 
     std::unique_ptr<ConexionProveedor> impl_;
     // One token per opening: recordsets keep a weak reference, so a recordset

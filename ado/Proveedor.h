@@ -53,6 +53,11 @@ class ConexionProveedor {
     virtual ~ConexionProveedor() = default;
 
     virtual ResultadoLote ejecutar(const QString& sql, int timeoutSeconds) = 0;
+    // The same for rows that will only be read: a provider may leave out what
+    // writing them back needs (the base table, the row locators).
+    virtual ResultadoLote ejecutarLectura(const QString& sql, int timeoutSeconds) {
+        return ejecutar(sql, timeoutSeconds);
+    }
     virtual void beginTrans() = 0;
     virtual void commitTrans() = 0;
     virtual void rollbackTrans() = 0;

@@ -93,23 +93,10 @@ void Recordset::Open(const QString& source, Connection& connection, int cursorTy
     if (d_->abierto) {
         lanzarErrorAdo(adErrObjectOpen, kFuente);
     }
-    const bool tabla = options != adCmdUnspecified && (options & adCmdTable) == adCmdTable &&
-                       (options & adCmdText) != adCmdText;
-    const QString texto = tabla ? QStringLiteral("SELECT * FROM ") + source : source;
-    ConexionProveedor& proveedor = connection.proveedor();  // 3709 when closed
-    connection.errors_.Clear();
-    ResultadoLote r;
-    try {
-        r = proveedor.ejecutar(texto, connection.CommandTimeout);
-    } catch (const FalloProveedor& f) {
-        connection.raise(f);
-    }
-    for (Error& m : r.messages) {
-        connection.errors_.Append(std::move(m));
-    }
+    const int bloqueo = lockType == adLockUnspecified ? adLockReadOnly : lockType;
+    ResultadoLote r = connection.ejecutarFuente(source, options, bloqueo != adLockReadOnly);
     if (r.filas) {
-        attach(&connection, std::move(*r.filas),
-               lockType == adLockUnspecified ? adLockReadOnly : lockType);
+        attach(&connection, std::move(*r.filas), bloqueo);
     }
 }
 
@@ -224,10 +211,10 @@ void Recordset::Update() {
     ConexionProveedor& proveedor = cn.proveedor();
     QStringList columnas;
     std::vector<QVariant> valores;
+    const QStringList base = columnasBase(d_->filas);
     for (std::size_t i = 0; i < d_->cambiado.size(); ++i) {
         if (d_->cambiado[i]) {
-            const Columna& c = d_->filas.columns[i];
-            columnas << (c.baseColumn.isEmpty() ? c.name : c.baseColumn);
+            columnas << base[static_cast<qsizetype>(i)];
             valores.push_back(d_->buffer[i]);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "ado/Constantes.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace ado::odbc {
@@ -19,6 +20,14 @@ QString infoTexto(SQLHDBC dbc, SQLUSMALLINT tipo) {
         return {};
     }
     return deWc(buf, std::min<qsizetype>(largo / 2, 255));
+}
+
+// A batch that may change a table's columns or keys (its text is not parsed
+// further: a word inside a string only costs a cache refill).
+bool cambiaEsquema(const QString& sql) {
+    static const QRegularExpression ddl(QStringLiteral(R"(\b(CREATE|ALTER|DROP|sp_rename)\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
 }
 
 bool soloSecuencia(const std::vector<RegistroDiag>& registros) {
@@ -160,6 +169,17 @@ Sentencia ConexionOdbc::nuevaSentencia() {
 }
 
 ResultadoLote ConexionOdbc::ejecutar(const QString& sql, int timeoutSeconds) {
+    return ejecutarLote(sql, timeoutSeconds, true);
+}
+
+ResultadoLote ConexionOdbc::ejecutarLectura(const QString& sql, int timeoutSeconds) {
+    return ejecutarLote(sql, timeoutSeconds, false);
+}
+
+ResultadoLote ConexionOdbc::ejecutarLote(const QString& sql, int timeoutSeconds, bool localizar) {
+    if (!claves_.isEmpty() && cambiaEsquema(sql)) {
+        claves_.clear();  // a table's primary key may be another one now
+    }
     ResultadoLote r;
     std::vector<Error> fallos;
     {
@@ -207,7 +227,7 @@ ResultadoLote ConexionOdbc::ejecutar(const QString& sql, int timeoutSeconds) {
         fallos.insert(fallos.end(), r.messages.begin(), r.messages.end());
         throw FalloProveedor{std::move(fallos)};
     }
-    if (r.filas) {
+    if (r.filas && localizar) {
         ponerLocalizadores(*r.filas, sql);
     }
     return r;

@@ -25,6 +25,7 @@ class ConexionOdbc final : public ConexionProveedor {
     ~ConexionOdbc() override;
 
     ResultadoLote ejecutar(const QString& sql, int timeoutSeconds) override;
+    ResultadoLote ejecutarLectura(const QString& sql, int timeoutSeconds) override;
     void beginTrans() override;
     void commitTrans() override;
     void rollbackTrans() override;
@@ -67,6 +68,9 @@ class ConexionOdbc final : public ConexionProveedor {
     void terminarTransaccion(SQLSMALLINT como);
     QStringList clavesPrimarias(const QString& tabla);
     void ponerLocalizadores(Filas& filas, const QString& sql);
+    // `localizar`: find the base table and the row locators (a one-table SELECT
+    // that is to be written back).
+    ResultadoLote ejecutarLote(const QString& sql, int timeoutSeconds, bool localizar);
 
     Entorno env_;
     Enlace dbc_;
@@ -78,7 +82,7 @@ class ConexionOdbc final : public ConexionProveedor {
     QString catalogoLocal_;
     int trans_ = 0;
     mutable bool vivo_ = true;
-    QHash<QString, QStringList> claves_;
+    QHash<QString, QStringList> claves_;  // primary keys by table; emptied by DDL
 };
 
 // Reads the statement's current result set whole (ADO types, nulls as null

@@ -251,7 +251,7 @@ QVariant ConexionOdbc::insertRow(const QString& table, const QStringList& column
         }
     }
     if (faltaClave && claves.size() == 1 && dialecto_ == Dialecto::Sqlite) {
-        const auto r = ejecutar(QStringLiteral("SELECT last_insert_rowid()"), 0);
+        const auto r = ejecutarLectura(QStringLiteral("SELECT last_insert_rowid()"), 0);
         if (r.filas && !r.filas->rows.empty()) {
             identidad = r.filas->rows.front().front();
         }

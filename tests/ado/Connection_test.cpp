@@ -89,6 +89,15 @@ TEST_F(Connection, ExecuteCountsRowsAndReturnsRowsOnlyForQueries) {
     // adCmdTable reads a whole table by its name.
     rs = cn.Execute(QStringLiteral("Cuentas"), nullptr, ado::adCmdTable);
     EXPECT_EQ(rs->RecordCount(), 3);
+    // A name that is no plain identifier goes in brackets, on Recordset::Open too.
+    cn.Execute(QStringLiteral("CREATE TABLE [Mis Cuentas] (Codigo nvarchar(5))"));
+    cn.Execute(QStringLiteral("INSERT INTO [Mis Cuentas] VALUES (N'C9')"));
+    rs = cn.Execute(QStringLiteral("Mis Cuentas"), nullptr, ado::adCmdTable);
+    EXPECT_EQ(rs->RecordCount(), 1);
+    ado::Recordset abierto;
+    abierto.Open(QStringLiteral("Mis Cuentas"), cn, ado::adOpenStatic, ado::adLockOptimistic,
+                 ado::adCmdTable);
+    EXPECT_EQ(abierto.fields()[0].Value().toString(), QStringLiteral("C9"));
 }
 
 TEST_F(Connection, ServerErrorsRaiseAdoNumbersWithNativeRecords) {

@@ -326,6 +326,15 @@ TEST_F(SqliteOdbc, SinClavePrimariaLaFilaSeBuscaPorTodasSusColumnas) {
     r = cn_->ejecutar(QStringLiteral("SELECT * FROM notas, clientes"), 30);
     EXPECT_TRUE(r.filas->baseTable.isEmpty());
     EXPECT_TRUE(r.filas->rowLocators.empty());
+
+    // The table made again with a key on the same connection: rows are found by it.
+    cn_->ejecutar(QStringLiteral("DROP TABLE notas"), 30);
+    cn_->ejecutar(QStringLiteral("CREATE TABLE notas (id INTEGER PRIMARY KEY, texto nvarchar(20))"),
+                  30);
+    cn_->ejecutar(QStringLiteral("INSERT INTO notas VALUES (4, 'a')"), 30);
+    r = cn_->ejecutar(QStringLiteral("SELECT * FROM notas"), 30);
+    ASSERT_EQ(r.filas->rowLocators.size(), 1u);
+    EXPECT_EQ(r.filas->rowLocators[0].toMap(), (QVariantMap{{QStringLiteral("id"), QVariant(4)}}));
 }
 
 TEST_F(SqliteOdbc, EnlacePerdido) {
