@@ -62,9 +62,12 @@ QString indices(const QString& tabla) {
                "JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id "
                "WHERE i.object_id = ") +
            objeto(tabla) +
+           // INCLUDE columns come after the keys (their key_ordinal is 0), in the
+           // order they were declared.
            QStringLiteral(
-               " AND i.name IS NOT NULL AND ic.is_included_column = 0 "
-               "ORDER BY i.index_id, ic.key_ordinal");
+               " AND i.name IS NOT NULL "
+               "ORDER BY i.index_id, ic.is_included_column, ic.key_ordinal, "
+               "ic.index_column_id");
 }
 
 namespace {

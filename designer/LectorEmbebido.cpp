@@ -45,20 +45,12 @@ void leerColumnas(db::DB_Dll& base, DefinicionTabla& t) {
             c.porDefecto = campo(rs, "COLUMN_DEFAULT");
             t.columnas.push_back(c);
         });
-    auto columna = [&t](const QString& nombre) -> ColumnaTabla* {
-        for (ColumnaTabla& c : t.columnas) {
-            if (c.nombre.compare(nombre, Qt::CaseInsensitive) == 0) {
-                return &c;
-            }
-        }
-        return nullptr;
-    };
     // The engine's own catalogue tables: identity flags and default names.
     recorrer(base,
              QStringLiteral("SELECT columna FROM qx_columnas WHERE identidad <> 0 AND tabla = '") +
                  literal(t.nombre) + QStringLiteral("'"),
              [&](ado::Recordset& rs) {
-                 if (ColumnaTabla* c = columna(campo(rs, "columna"))) {
+                 if (ColumnaTabla* c = t.columna(campo(rs, "columna"))) {
                      c->identidad = true;
                  }
              });
@@ -67,7 +59,7 @@ void leerColumnas(db::DB_Dll& base, DefinicionTabla& t) {
                             "parent_obj = ") +
                  idTabla(t.nombre),
              [&](ado::Recordset& rs) {
-                 if (ColumnaTabla* c = columna(campo(rs, "columna"))) {
+                 if (ColumnaTabla* c = t.columna(campo(rs, "columna"))) {
                      c->nombrePorDefecto = campo(rs, "name");
                  }
              });

@@ -1,16 +1,14 @@
 #include "designer/Reconstruccion.h"
 
 #include "designer/TextosCampos.h"
+#include "platform/Utilidades.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 namespace designer {
 
 namespace {
-
-bool iguales(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -26,15 +24,6 @@ QString listaColumnas(const QStringList& nombres) {
         l << nombreSQL(n);
     }
     return l.join(QStringLiteral(", "));
-}
-
-bool usaColumna(const QStringList& columnas, const QString& columna) {
-    for (const QString& c : columnas) {
-        if (iguales(c, columna)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The final name of a column's default constraint, and the name it carries
@@ -61,7 +50,7 @@ QString loteCrear(const DefinicionTabla& t, const QString& columna) {
     QStringList defs;
     bool grande = false;
     for (const ColumnaTabla& c : t.columnas) {
-        if (iguales(c.nombre, columna)) {
+        if (platform::IgualesTexto(c.nombre, columna)) {
             continue;
         }
         QString d =
@@ -138,11 +127,15 @@ QString loteForanea(const DefinicionTabla& t, const ClaveForanea& f) {
 
 const ColumnaTabla* DefinicionTabla::columna(const QString& n) const {
     for (const ColumnaTabla& c : columnas) {
-        if (iguales(c.nombre, n)) {
+        if (platform::IgualesTexto(c.nombre, n)) {
             return &c;
         }
     }
     return nullptr;
+}
+
+ColumnaTabla* DefinicionTabla::columna(const QString& n) {
+    return const_cast<ColumnaTabla*>(std::as_const(*this).columna(n));
 }
 
 QString tipoDeclarado(const ColumnaTabla& c) {
@@ -209,7 +202,7 @@ QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna) {
     QStringList quedan;
     bool identidad = false;
     for (const ColumnaTabla& c : t.columnas) {
-        if (!iguales(c.nombre, columna)) {
+        if (!platform::IgualesTexto(c.nombre, columna)) {
             quedan << c.nombre;
             identidad = identidad || c.identidad;
         }
@@ -237,7 +230,7 @@ QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna) {
     // own names, and the keys and triggers come back, only once the old table
     // and its objects are gone.
     for (const ColumnaTabla& c : t.columnas) {
-        if (iguales(c.nombre, columna) || c.porDefecto.trimmed().isEmpty()) {
+        if (platform::IgualesTexto(c.nombre, columna) || c.porDefecto.trimmed().isEmpty()) {
             continue;
         }
         lotes << QStringLiteral("EXECUTE sp_rename '") +
@@ -245,14 +238,19 @@ QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna) {
                      textos::literal(nombreDefault(t, c)) + QStringLiteral("', 'OBJECT'");
     }
     for (const IndiceTabla& i : t.indices) {
-        if (i.clavePrimaria && !usaColumna(i.columnas, columna)) {
+        if (i.clavePrimaria && !i.columnas.contains(columna, Qt::CaseInsensitive)) {
             lotes << loteIndice(t, i);
         }
     }
     for (const IndiceTabla& i : t.indices) {
-        if (!i.clavePrimaria && !usaColumna(i.columnas, columna) &&
-            !usaColumna(i.incluidas, columna) && !nombraColumna(i.filtro, columna)) {
-            lotes << loteIndice(t, i);
+        if (!i.clavePrimaria && !i.columnas.contains(columna, Qt::CaseInsensitive) &&
+            !nombraColumna(i.filtro, columna)) {
+            // An index that only carries the column along keeps its keys and
+            // its other included columns.
+            IndiceTabla sinColumna = i;
+            sinColumna.incluidas.removeIf(
+                [&columna](const QString& c) { return platform::IgualesTexto(c, columna); });
+            lotes << loteIndice(t, sinColumna);
         }
     }
     for (const RestriccionCheck& c : t.checks) {
@@ -263,13 +261,13 @@ QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna) {
         }
     }
     for (const ClaveForanea& f : t.foraneas) {
-        if (!usaColumna(f.columnas, columna)) {
+        if (!f.columnas.contains(columna, Qt::CaseInsensitive)) {
             lotes << loteForanea(t, f);
         }
     }
     const QString propio = textos::nombreTrigger(T, columna);
     for (int k = 0; k < t.triggers.size(); ++k) {
-        if (k < t.nombresTriggers.size() && iguales(t.nombresTriggers[k], propio)) {
+        if (k < t.nombresTriggers.size() && platform::IgualesTexto(t.nombresTriggers[k], propio)) {
             continue;  // the removed column's rule goes with it
         }
         lotes << t.triggers[k];

@@ -58,7 +58,9 @@ struct DefinicionTabla {
     QStringList nombresTriggers;
     bool sqlServer = true;  // SET IDENTITY_INSERT is SQL Server's
 
+    // The column of that name, without regard to case; nullptr when there is none.
     const ColumnaTabla* columna(const QString& nombre) const;
+    ColumnaTabla* columna(const QString& nombre);
 };
 
 // The column's type as it is declared: "nvarchar(50)", "nvarchar(max)",

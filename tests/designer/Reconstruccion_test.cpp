@@ -92,11 +92,14 @@ TEST(Reconstruccion, IncludedColumnsFiltersAndChecksComeBackUnlessTheyNameTheCol
     cubierto.incluidas = {"Matricula"};
     cubierto.filtro = "([Modelo] IS NOT NULL)";
     IndiceTabla conKm{"IX_MA_VEHICULOS_inc", false, false, false, {"Modelo"}, {}};
-    conKm.incluidas = {"P_Km"};
+    conKm.incluidas = {"P_Color", "p_km", "P_Alta"};
+    IndiceTabla soloKm{"IX_MA_VEHICULOS_solo", false, false, false, {"Matricula"}, {}};
+    soloKm.incluidas = {"P_Km"};
     IndiceTabla filtroKm{"IX_MA_VEHICULOS_fil", false, false, false, {"Modelo"}, {}};
     filtroKm.filtro = "([P_Km]>(0))";
     t.indices.push_back(cubierto);
     t.indices.push_back(conKm);
+    t.indices.push_back(soloKm);
     t.indices.push_back(filtroKm);
     t.checks = {{"CK_MA_VEHICULOS_Matricula", "([Matricula]<>'')"},
                 {"CK_MA_VEHICULOS_Km", "([P_Km]>=(0))"},
@@ -105,7 +108,13 @@ TEST(Reconstruccion, IncludedColumnsFiltersAndChecksComeBackUnlessTheyNameTheCol
     EXPECT_TRUE(
         s.contains("    Modelo\r\n    ) INCLUDE (Matricula) WHERE ([Modelo] IS NOT NULL) ON "
                    "[PRIMARY]"));
-    EXPECT_FALSE(s.contains("IX_MA_VEHICULOS_inc"));
+    // An index that only carries the column along comes back without it.
+    EXPECT_TRUE(
+        s.contains("CREATE NONCLUSTERED INDEX IX_MA_VEHICULOS_inc ON dbo.MA_VEHICULOS\r\n    "
+                   "(\r\n    Modelo\r\n    ) INCLUDE (P_Color, P_Alta) ON [PRIMARY]"));
+    EXPECT_TRUE(
+        s.contains("CREATE NONCLUSTERED INDEX IX_MA_VEHICULOS_solo ON dbo.MA_VEHICULOS\r\n    "
+                   "(\r\n    Matricula\r\n    ) ON [PRIMARY]"));
     EXPECT_FALSE(s.contains("IX_MA_VEHICULOS_fil"));
     EXPECT_TRUE(s.contains("ADD CONSTRAINT CK_MA_VEHICULOS_Matricula CHECK ([Matricula]<>'')"));
     EXPECT_FALSE(s.contains("CK_MA_VEHICULOS_Km "));
