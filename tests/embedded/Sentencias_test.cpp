@@ -1,5 +1,6 @@
 // The statement forms the program sends, each with SQL Server's outcome.
 #include "Fixture.h"
+#include "ado/embedded/Lexico.h"
 
 #include <QDateTime>
 
@@ -262,6 +263,29 @@ TEST_F(Sentencias, VariablesYMensajes) {
     EXPECT_EQ(r.filas->rows[0][1].toInt(), 2);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].Description, QStringLiteral("hola"));
+}
+
+// A long batch: a value 99,999 tokens after an IF condition gets its own plan,
+// not the condition's.
+TEST_F(Sentencias, ExpresionesLejanasDeUnLoteLargoNoSeConfunden) {
+    const QString inicio = QStringLiteral("DECLARE @v int\nSET @v = 0\nIF 1 = 0 SET @v = -1\n");
+    const auto tokens = ado::embedded::tokenizar(inicio);
+    int condicion = 0;  // the "1" after the IF
+    while (!tokens[static_cast<std::size_t>(condicion)].es("IF"))
+        ++condicion;
+    ++condicion;
+    const int posicion = condicion + 99999;  // the "7" of SET @v = 7, three tokens after SET
+    const auto relleno = [](int n) {         // 2 tokens more for each n
+        return QStringLiteral("IF 1 IN (") + QStringLiteral("1, ").repeated(n) +
+               QStringLiteral("1) SET @v = @v\n");
+    };
+    const auto contar = [](const QString& sql) {
+        return static_cast<int>(ado::embedded::tokenizar(sql).size());
+    };
+    const int faltan = posicion - 3 - contar(inicio + relleno(0));
+    QString lote = inicio + relleno(faltan / 2) + (faltan % 2 ? QStringLiteral(";") : QString());
+    ASSERT_EQ(contar(lote) + 3, posicion);
+    EXPECT_EQ(valor(lote + QStringLiteral("SET @v = 7\nSELECT @v")).toInt(), 7);
 }
 
 TEST_F(Sentencias, SelectQueAsignaVariables) {
