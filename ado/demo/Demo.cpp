@@ -2,6 +2,7 @@
 
 #include "ado/Connection.h"
 #include "ado/embedded/Embebido.h"
+#include "ado/embedded/Servidor.h"
 #include "platform/RunError.h"
 
 #include <QDir>
@@ -34,18 +35,6 @@ void ejecutarLotes(const QString& base, const QString& claveAdmin, const QString
     cn.CommitTrans();
 }
 
-// The server's folder, found as the engine finds it (without regard to case).
-QString carpetaServidor() {
-    const QDir raiz(embedded::raizDatos());
-    const QStringList carpetas = raiz.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& c : carpetas) {
-        if (c.compare(kServidor, Qt::CaseInsensitive) == 0) {
-            return raiz.filePath(c);
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 bool existe() {
@@ -65,7 +54,7 @@ Lanzamiento crear(const QString& claveAdmin, const QString& usuarioEstadisticas,
     } catch (...) {
         // A half-made demo would pass for a finished one on the next run.
         embedded::cortarConexiones(kServidor);
-        const QString carpeta = carpetaServidor();
+        const QString carpeta = embedded::carpetaServidor(kServidor);
         if (!carpeta.isEmpty()) {
             QDir(carpeta).removeRecursively();
         }
