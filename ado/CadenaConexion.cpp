@@ -1,7 +1,5 @@
 #include "ado/CadenaConexion.h"
 
-#include <QRegularExpression>
-
 namespace ado {
 
 namespace {
@@ -140,26 +138,12 @@ bool CadenaConexion::esOdbc() const {
     return p.isEmpty() || empiezaCon(p, "MSDASQL");
 }
 
-QString ocultarClaves(const QString& texto) {
-    // key (possibly "@Password", "Jet OLEDB:Database Password"), "=", then a quoted
-    // value or everything up to the next ";".
-    static const QRegularExpression re(
-        QStringLiteral(
-            R"((^|[;\s])(@?\s*(?:pwd|password|jet\s+oledb\s*:\s*database\s+password)\s*=))"
-            R"(\s*("(?:[^"]|"")*"|'(?:[^']|'')*'|[^;]*))"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString r = texto;
-    qsizetype desde = 0;
-    for (;;) {
-        const auto m = re.match(r, desde);
-        if (!m.hasMatch()) {
-            break;
-        }
-        const QString reemplazo = m.captured(1) + m.captured(2) + QStringLiteral("****");
-        r.replace(m.capturedStart(0), m.capturedLength(0), reemplazo);
-        desde = m.capturedStart(0) + reemplazo.size();
+QString valorCadena(const QString& valor) {
+    if (!valor.contains(u';') && !valor.startsWith(u'"') && !valor.startsWith(u'\'')) {
+        return valor;
     }
-    return r;
+    QString v = valor;
+    return u'"' + v.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 }  // namespace ado

@@ -37,9 +37,10 @@ class CadenaConexion {
     std::vector<std::pair<QString, QString>> pares_;  // key as written (trimmed), value
 };
 
-// The text with every password value replaced by "****": the Pwd, Password and
-// "Jet OLEDB:Database Password" keys of a connection string, and the
-// "@Password" of the family's launch text. Use it for anything shown or logged.
-QString ocultarClaves(const QString& texto);
+// A value ready for a "key=value;" piece: in double quotes (a quote inside
+// doubled) when it holds ";" or begins with a quote, so that it cannot end its
+// pair or add keys of its own; any other value as it stands. CadenaConexion
+// reads it back as it was.
+QString valorCadena(const QString& valor);
 
 }  // namespace ado

@@ -1,5 +1,7 @@
 #include "ado/Lanzamiento.h"
 
+#include "ado/CadenaConexion.h"
+
 #include <QStringList>
 
 namespace ado {
@@ -38,7 +40,8 @@ QString textoLanzamiento(const Lanzamiento& l) {
 }
 
 QString cadenaSqlServer(const Lanzamiento& l) {
-    return QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =%2;").arg(l.servidor, l.base);
+    return QStringLiteral("PROVIDER=SQLOLEDB;Server=") + valorCadena(l.servidor) +
+           QStringLiteral(";Database =") + valorCadena(l.base) + u';';
 }
 
 }  // namespace ado

@@ -7,13 +7,12 @@ namespace ado::odbc {
 
 namespace {
 
-// Where one "key=value" lies in the original text, so that masking can replace a
-// value without rewriting the rest of the string.
+// One "key=value" and where its value starts in the text, so that an unquoted
+// value cut at a ";" can be taken up again with the piece after it.
 struct Tramo {
     QString clave;
     QString valor;
     qsizetype inicioValor = 0;
-    qsizetype finValor = 0;  // one past the value's last character
 };
 
 // Reads a quoted value starting at `i` (on the quote); returns the index after it.
@@ -51,7 +50,6 @@ std::vector<Tramo> tramos(const QString& s) {
             if (!pieza.trimmed().isEmpty() && !salida.empty()) {
                 Tramo& previo = salida.back();
                 previo.valor = s.mid(previo.inicioValor, finPieza - previo.inicioValor).trimmed();
-                previo.finValor = finPieza;
             }
             i = finPieza + 1;
             continue;
@@ -66,7 +64,6 @@ std::vector<Tramo> tramos(const QString& s) {
         if (j < s.size() &&
             (s[j] == QLatin1Char('"') || s[j] == QLatin1Char('\'') || s[j] == QLatin1Char('{'))) {
             j = leerEntreComillas(s, j, t.valor);
-            t.finValor = j;
             while (j < s.size() && s[j] != QLatin1Char(';')) {
                 ++j;
             }
@@ -75,7 +72,6 @@ std::vector<Tramo> tramos(const QString& s) {
                 ++j;
             }
             t.valor = s.mid(t.inicioValor, j - t.inicioValor).trimmed();
-            t.finValor = j;
         }
         salida.push_back(t);
         i = j + 1;

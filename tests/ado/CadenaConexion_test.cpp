@@ -49,27 +49,24 @@ TEST(CadenaConexion, PiecesWithoutEqualsAndEmptyTextsCarryNothing) {
     EXPECT_TRUE(cc.esOdbc());  // no provider: ADO's default, the ODBC bridge
 }
 
-TEST(OcultarClaves, MasksEveryPasswordForm) {
+TEST(CadenaConexion, QuotedValuesReadBackWhole) {
     struct Caso {
-        const char* texto;
-        const char* oculto;
+        const char* valor;
+        const char* escrito;
     } casos[] = {
-        {"PROVIDER=SQLOLEDB;Server=S;Database =B;UId=sa;Pwd=secreta;",
-         "PROVIDER=SQLOLEDB;Server=S;Database =B;UId=sa;Pwd=****;"},
-        {"Provider=OraOLEDB.Oracle.1;Data Source=O;User Id=u;Password=p w;",
-         "Provider=OraOLEDB.Oracle.1;Data Source=O;User Id=u;Password=****;"},
-        {"Data Source=x; Jet OLEDB:Database Password=abc;",
-         "Data Source=x; Jet OLEDB:Database Password=****;"},
-        {"@Server=DEMO;@DbName=DEMO;@Usuario=admin;@Password=Xy9;",
-         "@Server=DEMO;@DbName=DEMO;@Usuario=admin;@Password=****;"},
-        {"PWD = \"a;b\";Server=S", "PWD =****;Server=S"},
-        {"Server=S;Pwd=ultima", "Server=S;Pwd=****"},
-        // A key that merely ends in "pwd" is not a password.
-        {"Server=S;OldPwdHint=x;", "Server=S;OldPwdHint=x;"},
+        {"Ventas", "Ventas"},
+        {"a;b", "\"a;b\""},
+        {"\"x", "\"\"\"x\""},
+        {"'x;\"y", "\"'x;\"\"y\""},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.texto);
-        EXPECT_EQ(ado::ocultarClaves(QString::fromUtf8(c.texto)), QString::fromUtf8(c.oculto));
+        SCOPED_TRACE(c.valor);
+        const QString valor = QString::fromUtf8(c.valor);
+        EXPECT_EQ(ado::valorCadena(valor), QString::fromUtf8(c.escrito));
+        const CadenaConexion cc(QStringLiteral("Server=") + ado::valorCadena(valor) +
+                                QStringLiteral(";Database=B;"));
+        EXPECT_EQ(cc.servidor(), valor);
+        EXPECT_EQ(cc.base(), QStringLiteral("B"));
     }
 }
 
@@ -86,6 +83,10 @@ TEST(Lanzamiento, ReadsTheLaunchTextAsTheFamilyWritesIt) {
     EXPECT_EQ(ado::cadenaSqlServer(l),
               QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV1;Database =Ventas;"));
     EXPECT_EQ(ado::leerLanzamiento(ado::textoLanzamiento(l)).usuario, QStringLiteral("ana"));
+    // A ";" in a name cannot add keys to the connection string.
+    EXPECT_EQ(ado::cadenaSqlServer(
+                  ado::Lanzamiento{QStringLiteral("S"), QStringLiteral("B;Provider=X"), {}, {}}),
+              QStringLiteral("PROVIDER=SQLOLEDB;Server=S;Database =\"B;Provider=X\";"));
 }
 
 }  // namespace
