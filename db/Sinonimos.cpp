@@ -46,6 +46,8 @@ void redirigir(QString& s, const QString& base, const QString& restringida) {
     }
 }
 
+// Reads the settings file: asked only when the statement names the view the
+// list exempts, since this runs for every query of a non-administrator.
 bool corriendoComo(const QString& clave) {
     const QString yo = platform::nombreEjecutable();
     for (const QString& n : ajustes::programas(clave)) {
@@ -72,12 +74,16 @@ QString DB_Dll::SS_TSinonimos(const QString& Sentencia) const {
               Qt::CaseInsensitive);
     s.replace(QStringLiteral("@Admin_MA_CUENTAS"), QStringLiteral("MA_CUENTAS"),
               Qt::CaseInsensitive);
-    if (!corriendoComo(ajustes::kSinRestriccionDeposito)) {
-        redirigir(s, QStringLiteral("V_TA_DEPOSITO"), QStringLiteral("SS_V_TA_DEPOSITO"));
+    const QString deposito = QStringLiteral("V_TA_DEPOSITO");
+    if (s.contains(deposito, Qt::CaseInsensitive) &&
+        !corriendoComo(ajustes::kSinRestriccionDeposito)) {
+        redirigir(s, deposito, QStringLiteral("SS_V_TA_DEPOSITO"));
     }
     redirigir(s, QStringLiteral("MV_ASIENTOS"), QStringLiteral("SS_MV_ASIENTOS"));
-    if (!corriendoComo(ajustes::kSinRestriccionFamilias)) {
-        redirigir(s, QStringLiteral("V_TA_FAMILIAS"), QStringLiteral("SS_V_TA_FAMILIAS"));
+    const QString familias = QStringLiteral("V_TA_FAMILIAS");
+    if (s.contains(familias, Qt::CaseInsensitive) &&
+        !corriendoComo(ajustes::kSinRestriccionFamilias)) {
+        redirigir(s, familias, QStringLiteral("SS_V_TA_FAMILIAS"));
     }
     redirigir(s, QStringLiteral("V_TA_CAJAS"), QStringLiteral("SS_V_TA_CAJAS"));
     redirigir(s, QStringLiteral("AC_CUENTASDIARIO"), QStringLiteral("SS_AC_CUENTASDIARIO"));
