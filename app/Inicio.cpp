@@ -155,7 +155,15 @@ bool AbrirConexionDesdeTexto(const QString& texto) {
     const ParametrosLanzamiento p = LeerParametros(texto);
     db::DB_Dll& base = cargarLogin(p);
     base.OpenServerADODB(false, ado::adUseClient, QString(), true, false);
-    return base.gOpenFlag && base.gCnn->State() == ado::adStateOpen;
+    const bool abierta = base.gOpenFlag && base.gCnn->State() == ado::adStateOpen;
+    // A silent open takes every login for an administrator once TA_USUARIOS
+    // exists; the command line must still send a common login through the
+    // restricted views, so the flag is read as a shown open would read it.
+    if (abierta && !platform::TrimBlancos(base.gDBName).isEmpty() &&
+        base.ExisteTablaDB(QStringLiteral("TA_USUARIOS"))) {
+        base.leerAdministrador(true);
+    }
+    return abierta;
 }
 
 bool AbrirConexionPrincipal(const QString& texto, const QString& CadenaConexion, int TipoCursor) {

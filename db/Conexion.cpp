@@ -175,12 +175,16 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, int lCursor, const QString&
                 gEsAdmin = true;
                 return;
             }
-            const QString admin =
-                DatosTabla(QStringLiteral("ta_usuarios"), gUsuario, QStringLiteral("Administrador"),
-                           QStringLiteral("nombre"), ado::adBSTR, QString(), true, false);
-            gEsAdmin = platform::ValorNumerico(admin) == 1;
+            leerAdministrador(false);
         },
     });
+}
+
+void DB_Dll::leerAdministrador(bool IgnoraError) {
+    const QString admin =
+        DatosTabla(QStringLiteral("ta_usuarios"), gUsuario, QStringLiteral("Administrador"),
+                   QStringLiteral("nombre"), ado::adBSTR, QString(), true, IgnoraError);
+    gEsAdmin = platform::ValorNumerico(admin) == 1;
 }
 
 void DB_Dll::ReintentaConectar() {
@@ -233,13 +237,12 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaID,
             if (estado == QLatin1String("3031")) {
                 QString clave;
                 if (gIgnoraPassWord.toBool()) {
-                    clausulaClave = QStringLiteral("Jet OLEDB:Database Password=") + gUserPassWord +
-                                    QStringLiteral(";");
+                    clausulaClave = textos::clausulaClaveAccess(gUserPassWord);
                 } else {
                     const auto r = ui::operador().passwordBox(
                         QStringLiteral("ingrese el password:"), QStringLiteral("Password Access"));
-                    clausulaClave = QStringLiteral(" Jet OLEDB:Database Password=") +
-                                    r.value_or(QString()) + QStringLiteral(";");
+                    clausulaClave =
+                        QStringLiteral(" ") + textos::clausulaClaveAccess(r.value_or(QString()));
                 }
                 return platform::kReintentar;
             }

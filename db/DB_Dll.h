@@ -56,6 +56,9 @@ class DB_Dll {
     // Outcome in gOpenFlag, gConnString, gEsAdmin and the login members.
     void OpenServerADODB(bool PideParametrosSQL, int lCursor, const QString& ConnString,
                          bool ValidaAdmin, bool MuestraError);
+    // gEsAdmin from the login's "Administrador" column in TA_USUARIOS (1 is an
+    // administrator; no row, or a failed lookup, is not).
+    void leerAdministrador(bool IgnoraError);
     // Silent re-open of a dropped connection; outcome in gOpenFlag.
     void ReintentaConectar();
     void OpenLocalADODB(const QString& ConnString, const QString& CadenaID,

@@ -1,11 +1,14 @@
 #include "db/TextosSQL.h"
 
+#include "ado/CadenaConexion.h"
 #include "db/DB_Dll.h"
 #include "platform/Utilidades.h"
 
 namespace db::textos {
 
 namespace {
+
+using ado::valorCadena;  // quoting of a connection-string value, shared with ado
 
 const QString kCR = QStringLiteral("\r");
 const QString kCRLF = QStringLiteral("\r\n");
@@ -17,19 +20,6 @@ QString cabezaTop1(const QString& tabla) {
 QString extra(const QString& condicion) {
     return platform::TrimBlancos(condicion).isEmpty() ? QString()
                                                       : QStringLiteral(" AND ") + condicion;
-}
-
-// A value that holds ";" (or begins with a quote) would end its pair and could
-// add keys of its own: OLE DB's quoting keeps it one value. Every other value
-// goes in as it stands.
-QString valorCadena(const QString& v) {
-    if (!v.contains(QLatin1Char(';')) && !v.startsWith(QLatin1Char('"')) &&
-        !v.startsWith(QLatin1Char('\''))) {
-        return v;
-    }
-    QString d = v;
-    return QStringLiteral("\"") + d.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QStringLiteral("\"");
 }
 
 // One "key=value;" piece of a connection string, its value quoted when needed.
@@ -68,6 +58,11 @@ QString cadenaAccess(const QString& proveedor, const QString& base, const QStrin
            QStringLiteral("Data Source =") + valorCadena(base) + QStringLiteral(";") + cadenaID +
            QStringLiteral("=") + valorCadena(usuario) + QStringLiteral(";") + cadenaPWD +
            QStringLiteral("=") + valorCadena(clave) + QStringLiteral(";") + extendido;
+}
+
+QString clausulaClaveAccess(const QString& clave) {
+    return QStringLiteral("Jet OLEDB:Database Password=") + valorCadena(clave) +
+           QStringLiteral(";");
 }
 
 QString dentroDeComillas(const QString& valor) {

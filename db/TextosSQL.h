@@ -18,6 +18,8 @@ QString cadenaOracle(const QString& base, const QString& usuario, const QString&
 QString cadenaAccess(const QString& proveedor, const QString& base, const QString& cadenaID,
                      const QString& usuario, const QString& cadenaPWD, const QString& clave,
                      const QString& extendido);
+// The database password clause appended to an Access string, quoted as above.
+QString clausulaClaveAccess(const QString& clave);
 
 // Quotes doubled, so that a searched value cannot end the literal it goes in.
 QString dentroDeComillas(const QString& valor);

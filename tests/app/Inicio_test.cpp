@@ -123,6 +123,19 @@ TEST_F(Inicio, UsuarioSinTareaNiAdministrador) {
     EXPECT_EQ(acceso("Usuario").toString(), QStringLiteral("ANA"));
 }
 
+TEST_F(Inicio, LineaDeComandosNoHaceAdministradorAUnUsuarioComun) {
+    // The command line opens silently, yet reads the flag from TA_USUARIOS.
+    ASSERT_TRUE(
+        app::AbrirConexionDesdeTexto(prueba::lanzamiento(prueba::kUsuario, prueba::kClaveUsuario)));
+    EXPECT_FALSE(db::principal().gEsAdmin);
+    EXPECT_EQ(db::principal().SS_TSinonimos("SELECT * FROM MA_CUENTAS WHERE 1=1"),
+              QStringLiteral("SELECT * FROM SS_MA_CUENTAS WHERE 1=1"));
+    prueba::reiniciarEstado();
+    ASSERT_TRUE(app::AbrirConexionDesdeTexto(prueba::lanzamiento()));
+    EXPECT_TRUE(db::principal().gEsAdmin);
+    EXPECT_TRUE(operador.mostrados().empty());
+}
+
 TEST_F(Inicio, ClaveIncorrectaTerminaSinEscribirNada) {
     operador.responder(ui::kNo);
     EXPECT_FALSE(app::InicioSistema(false, prueba::lanzamiento(prueba::kAdmin, "mala"), QString(),

@@ -29,6 +29,10 @@ TEST(CadenasConexion, TablaDeCasos) {
          "PROVIDER=SQLOLEDB;Server=SRV1;Database =Base;UId=sa;Pwd=\"a;Server=otro\";"},
         {"comillas dobladas", t::cadenaOracle("ORCL", "u", "\"x;y"),
          "Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=u;Password=\"\"\"x;y\";"},
+        {"clave de la base access", t::clausulaClaveAccess("a;Mode=Share Exclusive"),
+         "Jet OLEDB:Database Password=\"a;Mode=Share Exclusive\";"},
+        {"clave de la base access simple", t::clausulaClaveAccess("abc"),
+         "Jet OLEDB:Database Password=abc;"},
     };
     for (const Caso& c : casos) {
         EXPECT_EQ(c.obtenida, c.esperada) << c.nombre;
