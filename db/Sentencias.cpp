@@ -168,7 +168,7 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::Recordset& Lrcs,
     CierraRecordset(Lrcs);
     SentenciaSQL = SS_TSinonimos(SentenciaSQL);
     QString texto = SentenciaSQL;
-    if (platform::InStr(gCnn->ConnectionString, QStringLiteral("ORACLE")) > 1 && ConvOracle) {
+    if (ConvOracle && esOracle()) {
         texto = ORACLE_Dicc(texto);
     }
 
