@@ -81,26 +81,26 @@ QString RutaLogTratamiento(const QString& gLogErr) {
 }
 
 bool AnotarEnLog(const QString& ruta, const QString& linea) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    try {
+        platform::agregarTexto(ruta, linea);
+        return true;
+    } catch (const platform::RunError&) {
         return false;
     }
-    const QByteArray bytes = platform::aWindows1252(linea);
-    return f.write(bytes) == bytes.size() && f.flush();
 }
 
 int AvisoError(const platform::RunError& e, int botones, const QString& rutina) {
     // The log is opened before asking, so it exists afterwards even when nothing
     // is written; a log that cannot be opened only loses the line.
-    QFile log(RutaLogAvisoError());
-    const bool abierto = log.open(QIODevice::WriteOnly | QIODevice::Append);
+    const QString ruta = RutaLogAvisoError();
+    const bool abierto = QFile(ruta).open(QIODevice::WriteOnly | QIODevice::Append);
     if (e.number() == 0) {
         return 0;
     }
     const int resultado =
         ui::operador().msgBox(MensajeError(e), botones, TituloError(e, rutina, 2));
     if (abierto) {
-        log.write(platform::aWindows1252(lineaAhora(rutina, MensajeError(e), resultado)));
+        AnotarEnLog(ruta, lineaAhora(rutina, MensajeError(e), resultado));
     }
     return resultado;
 }
