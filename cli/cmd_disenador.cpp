@@ -1,19 +1,18 @@
 #include "cli/Comandos.h"
 #include "cli/ventanas/Ventanas.h"
+#include "platform/Equipo.h"
 
 #include <dlfcn.h>
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace cli {
 
 namespace {
 
 QString rutaModulo() {
-    const QString programa = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return QDir(QFileInfo(programa).absolutePath()).filePath(QString::fromLatin1(kModuloVentanas));
+    return QDir(platform::carpetaPrograma()).filePath(QString::fromLatin1(kModuloVentanas));
 }
 
 }  // namespace
