@@ -6,6 +6,7 @@
 #include "ado/odbc/Odbc.h"
 #include "db/DB_Dll.h"
 #include "platform/Ini.h"
+#include "platform/RunError.h"
 #include "tests/odbc/Impresion.h"
 #include "ui/OperadorGuionado.h"
 
@@ -15,13 +16,36 @@
 
 namespace {
 
+// One [ODBC] setting for the length of a test; the previous value comes back
+// however the test ends (a failed ASSERT too), so later tests never see it.
+class AjusteOdbcTemporal {
+  public:
+    AjusteOdbcTemporal(const char* clave, const QString& valor)
+        : clave_(QString::fromLatin1(clave)),
+          previo_(platform::LeerIni(archivo(), seccion(), clave_)) {
+        platform::EscribirIni(archivo(), seccion(), clave_, valor);
+    }
+    ~AjusteOdbcTemporal() {
+        try {
+            platform::EscribirIni(archivo(), seccion(), clave_, previo_);
+        } catch (const platform::RunError& e) {
+            ADD_FAILURE() << e.description().toStdString();
+        }
+    }
+    AjusteOdbcTemporal(const AjusteOdbcTemporal&) = delete;
+    AjusteOdbcTemporal& operator=(const AjusteOdbcTemporal&) = delete;
+
+  private:
+    static QString archivo() { return QString::fromLatin1(ado::odbc::kArchivoAjustes); }
+    static QString seccion() { return QString::fromLatin1(ado::odbc::kSeccionAjustes); }
+    QString clave_;
+    QString previo_;
+};
+
 TEST(ReaperturaOdbc, AbrirRecordsetReabreEnSilencio) {
     // The [ODBC] setting sends "SQLOLEDB" strings to the SQLite driver, which
     // reads the database file from "Database" and ignores SQL Server's keywords.
-    const QString archivo = QString::fromLatin1(ado::odbc::kArchivoAjustes);
-    const QString seccion = QString::fromLatin1(ado::odbc::kSeccionAjustes);
-    platform::EscribirIni(archivo, seccion, QString::fromLatin1(ado::odbc::kClaveDriverSqlServer),
-                          QStringLiteral("SQLite3"));
+    const AjusteOdbcTemporal ajuste(ado::odbc::kClaveDriverSqlServer, QStringLiteral("SQLite3"));
     QTemporaryDir dir(testenv::temp() + QStringLiteral("/reabrirXXXXXX"));
     ASSERT_TRUE(dir.isValid());
     const QString base = dir.filePath("empresa.db");
@@ -52,9 +76,6 @@ TEST(ReaperturaOdbc, AbrirRecordsetReabreEnSilencio) {
     EXPECT_EQ(dll.gCnn->CommandTimeout, 5);  // left so by the re-open
     EXPECT_TRUE(dll.gCnn->proveedor().vivo());
     EXPECT_TRUE(operador.mostrados().empty());
-
-    platform::EscribirIni(archivo, seccion, QString::fromLatin1(ado::odbc::kClaveDriverSqlServer),
-                          QString());
 }
 
 }  // namespace
