@@ -176,6 +176,7 @@ bool ConexionEmbebida::vivo() const {
 void ConexionEmbebida::esquemaCambiado() {
     lotes_.clear();
     tablas_.clear();
+    ++generacion_;
 }
 
 void ConexionEmbebida::mensaje(const Error& e) {

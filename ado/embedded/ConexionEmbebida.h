@@ -74,6 +74,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void enlazarVariables(Sentencia& s);
     QVariant evaluar(const Lote& lote, int a, int b);
     Plan& plan(const Lote& lote, const Nodo& n);
+    bool copiaSinChecks(Plan& p);
     Filas leerFilas(Sentencia& s, const QString& tablaBase);
     bool esTabla(const QString& nombre);
 
@@ -86,6 +87,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     std::unordered_map<QString, QVariant> variables_;
     std::vector<QVariant> parametros_;          // the running batch's literal values
     std::unordered_map<QString, bool> tablas_;  // name (folded) -> is a table
+    quint64 generacion_ = 0;                    // schema changes made through this connection
     Corrida* corrida_ = nullptr;
     int profundidad_ = 0;
     std::chrono::steady_clock::time_point limite_{};

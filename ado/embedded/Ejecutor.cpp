@@ -161,6 +161,8 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
     p.verbo = lote.tokens[n.desde].texto.toUpper();
     p.destino = tr.destino;
     p.asignaciones = tr.asignaciones;
+    p.insertaSelect = p.verbo == QLatin1String("INSERT") &&
+                      tr.sql.contains(QLatin1String("SELECT"), Qt::CaseInsensitive);
     QString sql = tr.sql;
     if (!tr.tablaUnica.isEmpty() && tr.posFrom >= 0 && esTabla(tr.tablaUnica)) {
         sql.insert(tr.posFrom, QStringLiteral(", ") + citar(tr.aliasUnico) +
@@ -173,6 +175,22 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
         lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
     }
     return lote.planes.emplace(n.desde, std::move(p)).first->second;
+}
+
+bool ConexionEmbebida::copiaSinChecks(Plan& p) {
+    if (!p.insertaSelect) {
+        return false;
+    }
+    // Worked out again only when the schema changed: plans are prepared before
+    // their batch runs, and the batch itself (or another connection) may add a
+    // check or a trigger to the target in between.
+    const std::pair<quint64, qint64> esquema{
+        generacion_, valorSql(db_.get(), QStringLiteral("PRAGMA schema_version")).toLongLong()};
+    if (!p.copiaSinChecks || p.esquemaCopia != esquema) {
+        p.copiaSinChecks = copiaDentroDeLargos(db_.get(), p.stmt.get());
+        p.esquemaCopia = esquema;
+    }
+    return *p.copiaSinChecks;
 }
 
 void ConexionEmbebida::enlazarVariables(Sentencia& s) {
@@ -294,7 +312,7 @@ void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
         return correrSelectInto(lote, n, into);
     }
     Plan& p = plan(lote, n);
-    if (p.verbo == QLatin1String("INSERT") && copiaDentroDeLargos(db_.get(), p.stmt.get())) {
+    if (copiaSinChecks(p)) {
         // A copy whose values already fit their columns (a table rebuild's)
         // skips the per-row length checks.
         try {

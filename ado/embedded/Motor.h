@@ -11,6 +11,8 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace ado::embedded {
@@ -22,6 +24,11 @@ struct Plan {
     QString destino;
     QString tablaBase;         // one-table SELECT with a row locator in its last column
     QStringList asignaciones;  // SELECT @x = ...: variables in column order
+    // INSERT ... SELECT: whether it may skip the per-row length checks, and the
+    // schema that answer was worked out for (see ConexionEmbebida::copiaSinChecks).
+    bool insertaSelect = false;
+    std::optional<bool> copiaSinChecks;
+    std::pair<quint64, qint64> esquemaCopia{0, 0};
 };
 
 struct Lote {

@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"check of the table",
              "CREATE TABLE T (a nvarchar(10) NULL CONSTRAINT CK_T_a CHECK (a <> 'uno'))",
              "INSERT INTO T (a) SELECT a FROM S", 547},
+        Caso{"check added by the copy's own batch", "CREATE TABLE T (a nvarchar(10) NULL)",
+             "ALTER TABLE T ADD CONSTRAINT CK_T_a CHECK (a <> 'uno')\n"
+             "INSERT INTO T (a) SELECT a FROM S",
+             547},
         Caso{"rule trigger of the table",
              "CREATE TABLE T (a nvarchar(10) NULL)\nGO\nCREATE TRIGGER FMT_T_a ON [T] FOR INSERT, "
              "UPDATE AS IF EXISTS (SELECT * FROM Inserted WHERE NOT (a <> 'uno')) BEGIN "
