@@ -146,19 +146,10 @@ void BM_QuitarCampoQuillon(benchmark::State& state) {
         reloj.start();
         const designer::DefinicionTabla def =
             designer::leerDefinicion(db::principal(), QStringLiteral("MA_VEHICULOS"));
-        const QString texto =
-            designer::textoScript(designer::lotesQuitarCampo(def, QStringLiteral("P_Color")));
         const QString ruta = QDir(QDir::tempPath()).filePath(QStringLiteral("ScriptMantBanco.TXT"));
-        QFile f(ruta);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(texto.toUtf8());
-        f.close();
         bool permitir = true;
-        scripts::OpcionesEjecutar op;
-        op.detenerEnError = true;
-        op.mensajeFinal = false;
-        const scripts::ResultadoEjecutar r =
-            scripts::Ejecutar(ruta, nullptr, QString(), permitir, false, op);
+        const scripts::ResultadoEjecutar r = designer::correrReconstruccion(
+            designer::lotesQuitarCampo(def, QStringLiteral("P_Color")), ruta, permitir);
         msQuillon = static_cast<double>(reloj.nsecsElapsed()) / 1e6;
         state.SetIterationTime(msQuillon / 1000);
         if (r.detenido) {
@@ -244,7 +235,6 @@ int main(int argc, char** argv) {
                 msQuillon, msSqlite, msSqlite > 0 ? msQuillon / msSqlite : 0.0,
                 static_cast<double>(picoKb()) / 1024.0);
     std::printf("the same rebuild straight in SQLite %.0f ms, ratio to DROP COLUMN %.2f\n",
-                msReconstruccionSqlite,
-                msSqlite > 0 ? msReconstruccionSqlite / msSqlite : 0.0);
+                msReconstruccionSqlite, msSqlite > 0 ? msReconstruccionSqlite / msSqlite : 0.0);
     return 0;
 }

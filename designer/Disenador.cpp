@@ -6,15 +6,12 @@
 #include "db/TextosSQL.h"
 #include "designer/LectorDefinicion.h"
 #include "platform/ErrorTrap.h"
+#include "platform/Utilidades.h"
 #include "ui/Operador.h"
 
 namespace designer {
 
 namespace {
-
-bool iguales(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 const QString kTituloAviso = QStringLiteral("Atencion");
 
@@ -68,7 +65,7 @@ void Disenador::CargarTablas() {
     while (!rs->EOF_()) {
         const QString tipo = (*rs)[QStringLiteral("TABLE_TYPE")].Value().toString();
         const QString nombre = (*rs)[QStringLiteral("TABLE_NAME")].Value().toString().toUpper();
-        if (iguales(tipo, QStringLiteral("TABLE")) &&
+        if (platform::IgualesTexto(tipo, QStringLiteral("TABLE")) &&
             textos::tablasPersonalizables().contains(nombre)) {
             tablas << nombre;
         }
@@ -86,7 +83,7 @@ void Disenador::CargarTablas() {
     tabla = tablas.first();
 }
 
-void Disenador::CargarCampos() {
+void Disenador::CargarCampos(const QString& seleccionar) {
     QStringList nombres;
     platform::ErrorTrap trampa(app::reporteAvisoErrorLib(QStringLiteral("ListItemNames")));
     trampa.run({[&] {
@@ -105,7 +102,8 @@ void Disenador::CargarCampos() {
         }
     }});
     campos = nombres;
-    campoSeleccionado = campos.isEmpty() ? -1 : 0;
+    const int indice = seleccionar.isEmpty() ? -1 : static_cast<int>(campos.indexOf(seleccionar));
+    campoSeleccionado = indice >= 0 ? indice : (campos.isEmpty() ? -1 : 0);
     lstFields_Click();
 }
 
@@ -170,7 +168,7 @@ void Disenador::HabilitarEdicion(bool flag) {
     habilitacion.txtFieldName = CampoNuevo;
     habilitacion.cboFieldType = CampoNuevo;
     habilitacion.txtFieldSize =
-        CampoNuevo && iguales(editor.cboFieldType, QStringLiteral("nvarchar"));
+        CampoNuevo && platform::IgualesTexto(editor.cboFieldType, QStringLiteral("nvarchar"));
     habilitacion.txtDefaultValue = CampoNuevo;
     habilitacion.chkValida = flag;
     habilitacion.frmValida = flag && editor.chkValida;
@@ -199,7 +197,8 @@ void Disenador::chkValida_Click(bool marcado) {
 
 void Disenador::cboFieldType_Click(const QString& tipo) {
     editor.cboFieldType = tipo;
-    habilitacion.txtFieldSize = CampoNuevo && iguales(tipo, QStringLiteral("nvarchar"));
+    habilitacion.txtFieldSize =
+        CampoNuevo && platform::IgualesTexto(tipo, QStringLiteral("nvarchar"));
     avisar();
 }
 

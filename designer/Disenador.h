@@ -74,7 +74,9 @@ class Disenador {
     void Cargar();
     void CargarTiposCampo();
     void CargarTablas();
-    void CargarCampos();
+    // Lists the table's columns and shows `seleccionar` (the first column when
+    // it is "" or not there) in the editor.
+    void CargarCampos(const QString& seleccionar = QString());
     void seleccionarTabla(const QString& nombre);  // the table box's click
     void seleccionarCampo(int indice);             // a click in lstFields
     void lstFields_Click();
@@ -112,7 +114,7 @@ class Disenador {
     textos::Regla reglaDelEditor() const;
     QString nombreColumnaEditor() const;
     void ejecutar(const QString& sql, bool filtrada);
-    QString rutaScript() const;
+    QStringList lotesQuitar(QString* error);
 
     db::DB_Dll& db_;
     controls::UtilKor& barra_;

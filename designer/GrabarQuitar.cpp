@@ -5,21 +5,16 @@
 #include "db/TextosSQL.h"
 #include "designer/Disenador.h"
 #include "designer/LectorDefinicion.h"
-#include "platform/Equipo.h"
 #include "platform/Utilidades.h"
+#include "scripts/ArchivoErrores.h"
 #include "scripts/Ejecutar.h"
 #include "ui/Operador.h"
 
-#include <QFile>
 #include <QTime>
 
 namespace designer {
 
 namespace {
-
-bool iguales(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 const QString kBegin = QStringLiteral("BEGIN TRANSACTION");
 const QString kCommit = QStringLiteral("COMMIT TRANSACTION");
@@ -44,8 +39,7 @@ void Disenador::ejecutar(const QString& sql, bool filtrada) {
     ado::Errors& errores = db_.gCnn->errors();
     errores.Clear();
     if (filtrada) {
-        QString s = sql;
-        db_.EjecutaConsultaSQL(s);
+        db_.EjecutaConsultaSQL(sql);
     } else {
         try {
             db_.gCnn->Execute(sql);
@@ -103,7 +97,7 @@ QStringList Disenador::sqlGrabar(QString* error) {
             sql << textos::sentenciaQuitarTrigger(textos::nombreTrigger(T, columna));
             sql << editor.txtValidationRule;
         }
-        if (iguales(T, QStringLiteral("MA_CUENTAS"))) {
+        if (platform::IgualesTexto(T, QStringLiteral("MA_CUENTAS"))) {
             ado::Recordset rs;
             db_.AbrirRecordset(textos::consultaVistaCuentas(), rs);
             if (rs.State() == ado::adStateOpen && !rs.EOF_()) {
@@ -163,18 +157,14 @@ bool Disenador::GrabarCampo() {
         return false;
     }
     CampoNuevo = false;
-    CargarCampos();
-    const int i = campos.indexOf(columna, 0);
-    if (i >= 0 && i != campoSeleccionado) {
-        seleccionarCampo(i);
-    }
+    CargarCampos(columna);
     avisar();
     return true;
 }
 
 // --- removal -----------------------------------------------------------------
 
-QString Disenador::sqlQuitar(QString* error) {
+QStringList Disenador::lotesQuitar(QString* error) {
     if (error) {
         error->clear();
     }
@@ -193,28 +183,21 @@ QString Disenador::sqlQuitar(QString* error) {
         }
         return {};
     }
-    return textoScript(lotesQuitarCampo(t, columna));
+    return lotesQuitarCampo(t, columna);
 }
 
-QString Disenador::rutaScript() const {
-    QString carpeta = qEnvironmentVariable("TEMP").trimmed();
-    if (carpeta.isEmpty()) {
-        carpeta = platform::CarpetaTrabajo();
-    }
-    const QTime ahora = QTime::currentTime();
-    return platform::BarraFinal(carpeta) + QStringLiteral("ScriptMant%1%2%3.TXT")
-                                               .arg(ahora.hour())
-                                               .arg(ahora.minute())
-                                               .arg(ahora.second());
+QString Disenador::sqlQuitar(QString* error) {
+    const QStringList lotes = lotesQuitar(error);
+    return lotes.isEmpty() ? QString() : textoScript(lotes);
 }
 
 bool Disenador::BorrarCampo() {
     const QString columna = campoActual();
     const QString T = tabla;
     QString error;
-    QString script;
+    QStringList lotes;
     try {
-        script = sqlQuitar(&error);
+        lotes = lotesQuitar(&error);
     } catch (const platform::RunError& e) {
         error = QStringLiteral("No se pudo leer la definición de la tabla %1: %2")
                     .arg(T, e.description());
@@ -233,22 +216,16 @@ bool Disenador::BorrarCampo() {
     if (respuesta != ui::kYes) {
         return false;
     }
-    ultimoScript_ = rutaScript();
-    QFile archivo(ultimoScript_);
-    // UTF-8 with its mark: the runner reads it back exactly, whatever the names hold.
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        archivo.write("\xEF\xBB\xBF" + script.toUtf8()) < 0) {
-        mostrarError(QStringLiteral("No se pudo escribir el archivo %1.").arg(ultimoScript_));
+    ultimoScript_ = scripts::rutaTemporal(QStringLiteral("ScriptMant"), QTime::currentTime());
+    bool permitirBorrado = false;
+    scripts::ResultadoEjecutar r;
+    try {
+        r = correrReconstruccion(lotes, ultimoScript_, permitirBorrado);
+    } catch (const platform::RunError& e) {
+        mostrarError(QStringLiteral("No se pudo escribir el archivo %1: %2. No se modificó nada.")
+                         .arg(ultimoScript_, e.description()));
         return false;
     }
-    archivo.close();
-
-    bool permitirBorrado = false;
-    scripts::OpcionesEjecutar opciones;
-    opciones.detenerEnError = true;
-    opciones.mensajeFinal = false;
-    const scripts::ResultadoEjecutar r =
-        scripts::Ejecutar(ultimoScript_, nullptr, QString(), permitirBorrado, false, opciones);
     const bool hecho = !r.rechazado && !r.detenido && !r.abandonado && !r.erroresRegistrados;
     if (!hecho && !r.rechazado) {
         mostrarError(
@@ -259,7 +236,6 @@ bool Disenador::BorrarCampo() {
                                                   : r.descripcionError,
                      r.archivoErrores));
     }
-    lstFields_Click();
     seleccionarTabla(T);
     return hecho;
 }

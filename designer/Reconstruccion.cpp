@@ -1,8 +1,12 @@
 #include "designer/Reconstruccion.h"
 
 #include "designer/TextosCampos.h"
+#include "platform/ArchivoTexto.h"
+#include "platform/RunError.h"
 #include "platform/Utilidades.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <utility>
 
@@ -278,6 +282,25 @@ QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna) {
 
 QString textoScript(const QStringList& lotes) {
     return lotes.join(kCrLf + QStringLiteral("GO") + kCrLf) + kCrLf;
+}
+
+scripts::ResultadoEjecutar correrReconstruccion(const QStringList& lotes, const QString& ruta,
+                                                bool& permitirBorrado) {
+    // The runner decodes by the byte-order mark, so any name comes back exactly.
+    const QByteArray contenido =
+        platform::codificarTexto(textoScript(lotes), platform::Codificacion::Utf8);
+    platform::escribirArchivo(ruta, contenido);
+    // A disk that fills up may cut the file short without the write reporting
+    // it; half a rebuild script must never run.
+    if (QFileInfo(ruta).size() != contenido.size()) {
+        QFile::remove(ruta);
+        throw platform::RunError(platform::err::kDeviceIO,
+                                 QStringLiteral("Error de E/S en el dispositivo"), ruta);
+    }
+    scripts::OpcionesEjecutar opciones;
+    opciones.detenerEnError = true;
+    opciones.mensajeFinal = false;
+    return scripts::Ejecutar(ruta, nullptr, QString(), permitirBorrado, false, opciones);
 }
 
 }  // namespace designer

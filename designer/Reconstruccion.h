@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scripts/Ejecutar.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -86,5 +88,13 @@ QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna);
 
 // The script file's text: the batches separated by "GO" lines, CR LF ends.
 QString textoScript(const QStringList& lotes);
+
+// Writes the rebuild script to `ruta` (UTF-8 with its mark, whole or not at
+// all) and runs it on the main connection, stopping at the first error and
+// leaving the outcome to the caller (no closing message). `permitirBorrado` is
+// the runner's: false makes it ask the operator for the deletion password.
+// Throws platform::RunError when the file cannot be written; nothing ran then.
+scripts::ResultadoEjecutar correrReconstruccion(const QStringList& lotes, const QString& ruta,
+                                                bool& permitirBorrado);
 
 }  // namespace designer

@@ -12,15 +12,13 @@ namespace {
 const QString kRegla = QString(112, QLatin1Char('*')) + QStringLiteral("\r\n");
 }
 
-QString rutaArchivoErrores(const QTime& hora) {
+QString rutaTemporal(const QString& prefijo, const QTime& hora) {
     QString carpeta = qEnvironmentVariable("TEMP").trimmed();
     if (carpeta.isEmpty()) {
         carpeta = platform::CarpetaTrabajo();
     }
-    return platform::BarraFinal(carpeta) + QStringLiteral("Script%1%2%3.TXT")
-                                               .arg(hora.hour())
-                                               .arg(hora.minute())
-                                               .arg(hora.second());
+    return platform::BarraFinal(carpeta) + prefijo +
+           QStringLiteral("%1%2%3.TXT").arg(hora.hour()).arg(hora.minute()).arg(hora.second());
 }
 
 QString grupoError(const QDateTime& cuando, long nativo, const QString& descripcion,

@@ -6,9 +6,15 @@
 
 namespace scripts {
 
-// "Script" + hour, minute and second without leading zeros + ".TXT" (9:05:07
-// gives Script957.TXT), in TEMP or, when TEMP is blank, the work folder.
-QString rutaArchivoErrores(const QTime& hora);
+// A file the family names by the time of day: `prefijo` + hour, minute and
+// second without leading zeros + ".TXT", in TEMP or, when TEMP is blank, the
+// work folder.
+QString rutaTemporal(const QString& prefijo, const QTime& hora);
+
+// The runner's error file: 9:05:07 gives Script957.TXT.
+inline QString rutaArchivoErrores(const QTime& hora) {
+    return rutaTemporal(QStringLiteral("Script"), hora);
+}
 
 // One logged error: a rule of 112 asterisks, the date and time, "  Error " with
 // the native number and the description, a rule, the failing batch, a rule.

@@ -7,9 +7,11 @@
 #include "tests/designer/ConDemo.h"
 #include "tests/support/TestEnv.h"
 
+#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <csignal>
 
 using prueba::ConDemo;
 
@@ -54,6 +56,29 @@ QString foto(ConDemo& t, db::DB_Dll& base, const QString& tabla,
     }
     return partes.join('\n');
 }
+
+// Files of this process cannot grow past `bytes` while it lives, as on a disk
+// that fills up: a write beyond it fails instead of ending the process.
+class DiscoLleno {
+  public:
+    explicit DiscoLleno(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &antes_);
+        senal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = antes_;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~DiscoLleno() {
+        setrlimit(RLIMIT_FSIZE, &antes_);
+        std::signal(SIGXFSZ, senal_);
+    }
+    DiscoLleno(const DiscoLleno&) = delete;
+    DiscoLleno& operator=(const DiscoLleno&) = delete;
+
+  private:
+    rlimit antes_{};
+    void (*senal_)(int) = SIG_DFL;
+};
 
 }  // namespace
 
@@ -168,16 +193,9 @@ TEST_F(Quitar, AFailureAtAnyStatementLeavesTheTableUnchanged) {
         SCOPED_TRACE(k);
         QStringList conFalla = lotes;
         conFalla.insert(k, QStringLiteral("RAISERROR ('falla inyectada', 16, 1)"));
-        QFile f(ruta);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("\xEF\xBB\xBF" + designer::textoScript(conFalla).toUtf8());
-        f.close();
         bool permitir = true;
-        scripts::OpcionesEjecutar op;
-        op.detenerEnError = true;
-        op.mensajeFinal = false;
         const scripts::ResultadoEjecutar r =
-            scripts::Ejecutar(ruta, nullptr, QString(), permitir, false, op);
+            designer::correrReconstruccion(conFalla, ruta, permitir);
         EXPECT_TRUE(r.detenido);
         EXPECT_TRUE(r.descripcionError.contains("falla inyectada"))
             << r.descripcionError.toStdString();
@@ -196,14 +214,26 @@ TEST_F(Quitar, AToleratedErrorAfterTheDropStillUndoesEverything) {
     ASSERT_GT(corte, 1);
     lotes.insert(corte, QStringLiteral("SELECT * FROM tabla_que_no_existe"));
     const QString ruta = QDir(testenv::temp()).filePath("tolerado.TXT");
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(designer::textoScript(lotes).toUtf8());
-    f.close();
     bool permitir = true;
-    scripts::OpcionesEjecutar op;
-    op.detenerEnError = true;
-    op.mensajeFinal = false;
-    EXPECT_TRUE(scripts::Ejecutar(ruta, nullptr, QString(), permitir, false, op).detenido);
+    EXPECT_TRUE(designer::correrReconstruccion(lotes, ruta, permitir).detenido);
+    EXPECT_EQ(fotoDe("V_MA_MANTENIMIENTOS"), antes);
+}
+
+// The disk fills up while the script is written: no part of it is left to run,
+// and the table is untouched.
+TEST_F(Quitar, AScriptThatCannotBeWrittenWholeNeverRuns) {
+    ASSERT_TRUE(agregar("V_MA_MANTENIMIENTOS", "Costo", "nvarchar", "20"));
+    const QString antes = fotoDe("V_MA_MANTENIMIENTOS");
+    const QStringList lotes = designer::lotesQuitarCampo(
+        designer::leerDefinicion(base(), "V_MA_MANTENIMIENTOS"), "P_Costo");
+    ASSERT_GT(designer::textoScript(lotes).size(), 512);
+    const QString ruta = QDir(testenv::temp()).filePath("lleno.TXT");
+    QFile::remove(ruta);
+    bool permitir = true;
+    {
+        DiscoLleno lleno(256);
+        EXPECT_THROW(designer::correrReconstruccion(lotes, ruta, permitir), platform::RunError);
+    }
+    EXPECT_FALSE(QFile::exists(ruta));
     EXPECT_EQ(fotoDe("V_MA_MANTENIMIENTOS"), antes);
 }
