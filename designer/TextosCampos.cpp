@@ -1,18 +1,18 @@
 #include "designer/TextosCampos.h"
 
+#include "db/TextosSQL.h"
+#include "platform/Utilidades.h"
+
 #include <QRegularExpression>
 
 namespace designer::textos {
 
 namespace {
 
-bool iguales(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 bool esTipoEntreComillas(const QString& tipo) {
-    return iguales(tipo, QStringLiteral("datetime")) || iguales(tipo, QStringLiteral("nvarchar")) ||
-           iguales(tipo, QStringLiteral("ntext"));
+    return platform::IgualesTexto(tipo, QStringLiteral("datetime")) ||
+           platform::IgualesTexto(tipo, QStringLiteral("nvarchar")) ||
+           platform::IgualesTexto(tipo, QStringLiteral("ntext"));
 }
 
 constexpr int kLargoMaximoNombre = 128;  // a SQL Server identifier, prefix included
@@ -43,8 +43,7 @@ const QStringList& operadores() {
 }
 
 QString literal(const QString& texto) {
-    QString t = texto;
-    return t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return db::textos::dentroDeComillas(texto);
 }
 
 QString consultaDocumentador(const QString& tabla, const QString& columna) {
@@ -69,7 +68,7 @@ QString nombreNuevo(const QString& tecleado) {
 }
 
 QString tipoConTamano(const QString& tipo, const QString& tamano) {
-    if (iguales(tipo, QStringLiteral("nvarchar"))) {
+    if (platform::IgualesTexto(tipo, QStringLiteral("nvarchar"))) {
         return tipo + QStringLiteral("(") + tamano.trimmed() + QStringLiteral(")");
     }
     return tipo;
@@ -101,13 +100,13 @@ QString validarNombre(const QString& tecleado) {
 }
 
 QString validarTamano(const QString& tipo, const QString& tamano) {
-    if (!iguales(tipo, QStringLiteral("nvarchar"))) {
+    if (!platform::IgualesTexto(tipo, QStringLiteral("nvarchar"))) {
         return {};
     }
     const QString t = tamano.trimmed();
     bool ok = false;
     const int n = t.toInt(&ok);
-    if (iguales(t, QStringLiteral("max")) || (ok && n >= 1 && n <= 4000)) {
+    if (platform::IgualesTexto(t, QStringLiteral("max")) || (ok && n >= 1 && n <= 4000)) {
         return {};
     }
     return QStringLiteral("El tamaño de un campo nvarchar debe ser un número de 1 a 4000 (o MAX).");
@@ -122,11 +121,11 @@ QString validarRegla(const Regla& r) {
     }
     static const QRegularExpression numero(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     static const QRegularExpression entero(QStringLiteral("^-?[0-9]+$"));
-    if (iguales(r.tipo, QStringLiteral("bit"))) {
+    if (platform::IgualesTexto(r.tipo, QStringLiteral("bit"))) {
         if (r.valor != QLatin1String("0") && r.valor != QLatin1String("1")) {
             return QStringLiteral("El valor de un campo bit debe ser 0 o 1.");
         }
-    } else if (iguales(r.tipo, QStringLiteral("int"))) {
+    } else if (platform::IgualesTexto(r.tipo, QStringLiteral("int"))) {
         if (!entero.match(r.valor).hasMatch()) {
             return QStringLiteral("El valor de un campo int debe ser un número entero.");
         }

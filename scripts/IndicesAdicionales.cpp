@@ -59,8 +59,7 @@ void CrearIndicesAdicionales() {
     db::DB_Dll& db = db::principal();
     for (const QString& indice : sentenciasIndicesAdicionales()) {
         try {
-            QString sql = indice;
-            db.EjecutaConsultaSQL(sql);
+            db.EjecutaConsultaSQL(indice);
         } catch (const platform::RunError&) {
             // an index that cannot be created is skipped, like one that exists
         }
