@@ -228,10 +228,14 @@ void Corrida::ejecutarSentencia(const QString& sentencia, bool alFinal) {
 
 void Corrida::ejecutarCiclos() {
     QStringList& lotes = lotes_.lotes();
+    // Once for the run, at one time of day: a later pass re-sends the same text.
+    const QDateTime ahora = QDateTime::currentDateTime();
+    for (QString& lote : lotes) {
+        lote = SustituirMacros(lote, ahora, db_.gDBName);
+    }
     for (int ciclo = 1; ciclo <= kMaximoCiclos && !terminar_; ++ciclo) {
         bool faltanObjetos = false;
         for (int i = 0; i < lotes.size() && !terminar_; ++i) {
-            lotes[i] = conMacros(lotes[i]);
             servicios::darTurno();
             if (!filtro_.isEmpty() && !lotes[i].contains(filtro_, Qt::CaseInsensitive)) {
                 continue;
@@ -292,8 +296,7 @@ bool Corrida::ejecutarLote(int ciclo, int indice) {
 // Sends one statement; returns the first server error, if any, and leaves the
 // connection's error collection empty.
 std::optional<ErrorServidor> Corrida::enviar(const QString& sql) {
-    QString sentencia = sql;
-    db_.EjecutaConsultaSQL(sentencia);
+    db_.EjecutaConsultaSQL(sql);
     ado::Errors& errores = db_.gCnn->errors();
     if (errores.Count() == 0) {
         return std::nullopt;
