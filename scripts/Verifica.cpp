@@ -10,6 +10,8 @@
 #include "scripts/Servicios.h"
 #include "ui/Operador.h"
 
+#include <utility>
+
 namespace scripts {
 
 OpcionesVerifica Verifica::opcionesPorDefecto(const QString& carpetaPrograma) {
@@ -73,7 +75,7 @@ ResultadoVerifica Verifica::ejecutar(const OpcionesVerifica& o) {
     auto script = [this, &pasos](bool marcado, const QString& ruta, const QString& filtro,
                                  bool propio = false) {
         if (marcado) {
-            pasos.push_back([=, this] { correrScript(ruta, filtro, propio, propio); });
+            pasos.push_back([=, this] { correrScript(ruta, filtro, propio, propio, form_); });
         }
     };
     script(o.vistas, o.txtVistas, {});
@@ -118,11 +120,9 @@ void Verifica::agregarPasosCatalogo(std::vector<platform::ErrorTrap::Step>& paso
                 case PasoCatalogo::Tipo::Script: {
                     const QString carpeta =
                         carpetaScripts_.isEmpty() ? platform::carpetaPrograma() : carpetaScripts_;
-                    bool permitir = false;
-                    r_.scripts.push_back(
-                        {platform::BarraFinal(carpeta) + QString::fromLatin1(p.texto), {}, {}});
-                    r_.scripts.back().resultado = Ejecutar(r_.scripts.back().ruta, nullptr, {},
-                                                           permitir, false, opcionesEjecutar_);
+                    // Before the status box is shown: no progress is drawn.
+                    correrScript(platform::BarraFinal(carpeta) + QString::fromLatin1(p.texto), {},
+                                 false, false, nullptr);
                     break;
                 }
             }
@@ -141,13 +141,12 @@ bool Verifica::CrearTablaPercepcion() {
     return true;
 }
 
-ScriptCorrido Verifica::correrScript(const QString& ruta, const QString& filtro,
-                                     bool permitirBorrado, bool porSentencia) {
+void Verifica::correrScript(const QString& ruta, const QString& filtro, bool permitirBorrado,
+                            bool porSentencia, FormAvance* form) {
     ScriptCorrido s{ruta, filtro, {}};
     bool permitir = permitirBorrado;
-    s.resultado = Ejecutar(ruta, form_, filtro, permitir, porSentencia, opcionesEjecutar_);
-    r_.scripts.push_back(s);
-    return s;
+    s.resultado = Ejecutar(ruta, form, filtro, permitir, porSentencia, opcionesEjecutar_);
+    r_.scripts.push_back(std::move(s));
 }
 
 }  // namespace scripts

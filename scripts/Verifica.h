@@ -78,8 +78,10 @@ class Verifica {
 
   private:
     void agregarPasosCatalogo(std::vector<platform::ErrorTrap::Step>& pasos);
-    ScriptCorrido correrScript(const QString& ruta, const QString& filtro, bool permitirBorrado,
-                               bool porSentencia);
+    // Runs one script and records it in the result; `form` shows the progress
+    // (nullptr: none).
+    void correrScript(const QString& ruta, const QString& filtro, bool permitirBorrado,
+                      bool porSentencia, FormAvance* form);
     platform::Reporter reporte();
 
     FormAvance* form_;

@@ -47,8 +47,9 @@ QPushButton* botonBuscar(QWidget* parent, int index) {
     return b;
 }
 
-QLineEdit* cajaTexto(QWidget* parent, const char* nombre, const QString& texto) {
-    auto* t = new QLineEdit(texto, parent);
+// Empty: cargar() fills in the default paths.
+QLineEdit* cajaTexto(QWidget* parent, const char* nombre) {
+    auto* t = new QLineEdit(parent);
     t->setObjectName(QString::fromLatin1(nombre));
     t->setMinimumWidth(320);
     return t;
@@ -75,11 +76,11 @@ void FrmVerifica::construir() {
         CmdBuscar[i] = botonBuscar(this, i);
         connect(CmdBuscar[i], &QPushButton::clicked, this, [this, i] { CmdBuscar_Click(i); });
     }
-    TxtVistas = cajaTexto(this, "TxtVistas", QStringLiteral("Vistas.sql"));
-    TxtStores = cajaTexto(this, "TxtStores", QStringLiteral("Completo.Sql"));
-    TxtMenu = cajaTexto(this, "TxtMenu", QStringLiteral("MenuJr.Sql"));
-    TxtCompleto = cajaTexto(this, "TxtCompleto", QStringLiteral("Completo.Sql"));
-    txtArchSQL = cajaTexto(this, "txtArchSQL", QString());
+    TxtVistas = cajaTexto(this, "TxtVistas");
+    TxtStores = cajaTexto(this, "TxtStores");
+    TxtMenu = cajaTexto(this, "TxtMenu");
+    TxtCompleto = cajaTexto(this, "TxtCompleto");
+    txtArchSQL = cajaTexto(this, "txtArchSQL");
 
     auto* actualizaciones = new QGroupBox(QStringLiteral("Control de Actualizaciones"), this);
     auto* g = new QGridLayout(actualizaciones);
