@@ -8,8 +8,7 @@ namespace designer {
 // picture strip uses it too) and the style sheet that draws it.
 struct Tema {
     int numero = 1;
-    QString archivo;      // below the program folder: "Styles/Vista.qss"...
-    QString descripcion;  // the theme's description file, "" except for the iTunes one
+    QString archivo;  // below the program folder: "Styles/Vista.qss"...
 };
 
 // The theme number stored for this workstation's user ("Styles" in de000da.ini).
