@@ -214,8 +214,9 @@ QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna) {
     const QString L = listaColumnas(quedan);
 
     QStringList lotes{QStringLiteral("BEGIN TRANSACTION"), loteCrear(t, columna)};
-    const bool conIdentidad = identidad && t.sqlServer;
-    if (conIdentidad) {
+    // Both servers a definition is read from (SQL Server and the embedded
+    // engine) take SET IDENTITY_INSERT.
+    if (identidad) {
         lotes << QStringLiteral("SET IDENTITY_INSERT dbo.Tmp_") + T + QStringLiteral(" ON");
     }
     lotes << QStringLiteral("IF EXISTS(SELECT * FROM dbo.") + T + QStringLiteral(")") + kCrLf +
@@ -223,7 +224,7 @@ QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna) {
                  textos::literal(L) + QStringLiteral(")") + kCrLf +
                  QStringLiteral("        SELECT ") + textos::literal(L) +
                  QStringLiteral(" FROM dbo.") + T + QStringLiteral(" TABLOCKX')");
-    if (conIdentidad) {
+    if (identidad) {
         lotes << QStringLiteral("SET IDENTITY_INSERT dbo.Tmp_") + T + QStringLiteral(" OFF");
     }
     lotes << QStringLiteral("DROP TABLE dbo.") + T;

@@ -58,7 +58,6 @@ struct DefinicionTabla {
     std::vector<RestriccionCheck> checks;
     QStringList triggers;  // stored texts of the validation triggers
     QStringList nombresTriggers;
-    bool sqlServer = true;  // SET IDENTITY_INSERT is SQL Server's
 
     // The column of that name, without regard to case; nullptr when there is none.
     const ColumnaTabla* columna(const QString& nombre) const;

@@ -121,7 +121,7 @@ TEST(Reconstruccion, IncludedColumnsFiltersAndChecksComeBackUnlessTheyNameTheCol
     EXPECT_TRUE(s.contains("ADD CONSTRAINT CK_MA_VEHICULOS_Kmx CHECK ([P_Kmx]>=(0))"));
 }
 
-TEST(Reconstruccion, IdentityValuesAreKeptOnSqlServer) {
+TEST(Reconstruccion, IdentityValuesAreKept) {
     DefinicionTabla t;
     t.nombre = "MA_CHOFERES";
     t.columnas = {col("Id", "int", 0, false), col("Nombre", "nvarchar", -1, true),
@@ -140,7 +140,8 @@ TEST(Reconstruccion, IdentityValuesAreKeptOnSqlServer) {
     EXPECT_TRUE(lotes[3].startsWith("IF EXISTS(SELECT * FROM dbo.MA_CHOFERES)"));
     EXPECT_EQ(lotes[4], "SET IDENTITY_INSERT dbo.Tmp_MA_CHOFERES OFF");
 
-    t.sqlServer = false;
+    // Without an identity column the copy needs no IDENTITY_INSERT.
+    t.columnas[0].identidad = false;
     lotes = lotesQuitarCampo(t, "P_Zona");
     EXPECT_FALSE(lotes.join("\n").contains("IDENTITY_INSERT"));
     // Without large columns there is no TEXTIMAGE_ON.
