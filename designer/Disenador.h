@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace controls {
 class UtilKor;
@@ -38,6 +39,17 @@ struct HabilitacionEditor {
     bool txtDefaultValue = false;
     bool chkValida = false;
     bool frmValida = false;
+};
+
+// One statement of a save and how it is sent.
+struct SentenciaGrabar {
+    enum class Envio {
+        Filtrada,  // through the statement filter (EjecutaConsultaSQL)
+        Directa,   // to the connection unchanged: trigger texts
+        Columna,   // the new column, added through VerCampoDB as the family adds columns
+    };
+    QString texto;
+    Envio envio = Envio::Filtrada;
 };
 
 // Where the window should put the focus after a command.
@@ -99,7 +111,9 @@ class Disenador {
     void comando(const QString& BTag);
 
     // --- what a save or a removal would send, before sending it ----------------
-    // The statements of a save, in order; "" in `error` when they can be built.
+    // The statements of a save, in order, each with how it is sent; "" in
+    // `error` when they can be built. sqlGrabar gives their texts alone.
+    std::vector<SentenciaGrabar> sentenciasGrabar(QString* error = nullptr);
     QStringList sqlGrabar(QString* error = nullptr);
     // The rebuild script of removing the selected column; "" and a reason when refused.
     QString sqlQuitar(QString* error = nullptr);

@@ -52,12 +52,12 @@ void Disenador::ejecutar(const QString& sql, bool filtrada) {
     comprobarErrores(db_);
 }
 
-QStringList Disenador::sqlGrabar(QString* error) {
+std::vector<SentenciaGrabar> Disenador::sentenciasGrabar(QString* error) {
     auto fallar = [error](const QString& texto) {
         if (error) {
             *error = texto;
         }
-        return QStringList();
+        return std::vector<SentenciaGrabar>();
     };
     if (error) {
         error->clear();
@@ -70,7 +70,8 @@ QStringList Disenador::sqlGrabar(QString* error) {
             QStringLiteral("Genere la regla con el botón Generar antes de grabar, o "
                            "desmarque Regla de Validación."));
     }
-    QStringList sql{kBegin};
+    using Envio = SentenciaGrabar::Envio;
+    std::vector<SentenciaGrabar> sql{{kBegin, Envio::Filtrada}};
     if (CampoNuevo) {
         const QString porNombre = textos::validarNombre(editor.txtFieldName);
         if (!porNombre.isEmpty()) {
@@ -88,22 +89,26 @@ QStringList Disenador::sqlGrabar(QString* error) {
             return fallar(QStringLiteral("El campo %1 ya existe en la tabla %2.").arg(columna, T));
         }
         const QString defecto = editor.txtDefaultValue.trimmed();
-        sql << db::textos::sentenciaAddField(
-            T, columna, textos::tipoConTamano(editor.cboFieldType, editor.txtFieldSize), true,
-            defecto.isEmpty() ? QVariant() : QVariant(defecto));
+        sql.push_back(
+            {db::textos::sentenciaAddField(
+                 T, columna, textos::tipoConTamano(editor.cboFieldType, editor.txtFieldSize), true,
+                 defecto.isEmpty() ? QVariant() : QVariant(defecto)),
+             Envio::Columna});
         if (conRegla) {
             // A trigger left behind by an earlier column of the same name would
             // make the new rule fail.
-            sql << textos::sentenciaQuitarTrigger(textos::nombreTrigger(T, columna));
-            sql << editor.txtValidationRule;
+            sql.push_back({textos::sentenciaQuitarTrigger(textos::nombreTrigger(T, columna)),
+                           Envio::Directa});
+            sql.push_back({editor.txtValidationRule, Envio::Directa});
         }
         if (platform::IgualesTexto(T, QStringLiteral("MA_CUENTAS"))) {
             ado::Recordset rs;
             db_.AbrirRecordset(textos::consultaVistaCuentas(), rs);
             if (rs.State() == ado::adStateOpen && !rs.EOF_()) {
-                sql << textos::sentenciaQuitarVistaCuentas();
-                sql << textos::sentenciaRecrearVista(
-                    rs[QStringLiteral("VIEW_DEFINITION")].Value().toString());
+                sql.push_back({textos::sentenciaQuitarVistaCuentas(), Envio::Filtrada});
+                sql.push_back({textos::sentenciaRecrearVista(
+                                   rs[QStringLiteral("VIEW_DEFINITION")].Value().toString()),
+                               Envio::Filtrada});
             }
             db_.CierraRecordset(rs);
         }
@@ -112,37 +117,50 @@ QStringList Disenador::sqlGrabar(QString* error) {
         if (columna.isEmpty()) {
             return fallar(QStringLiteral("Seleccione un campo de la lista."));
         }
-        sql << textos::sentenciaQuitarTrigger(textos::nombreTrigger(tabla, columna));
+        sql.push_back({textos::sentenciaQuitarTrigger(textos::nombreTrigger(tabla, columna)),
+                       Envio::Directa});
         if (conRegla) {
-            sql << editor.txtValidationRule;
+            sql.push_back({editor.txtValidationRule, Envio::Directa});
         }
     }
-    sql << kCommit;
+    sql.push_back({kCommit, Envio::Filtrada});
+    return sql;
+}
+
+QStringList Disenador::sqlGrabar(QString* error) {
+    QStringList sql;
+    for (const SentenciaGrabar& s : sentenciasGrabar(error)) {
+        sql << s.texto;
+    }
     return sql;
 }
 
 bool Disenador::GrabarCampo() {
     QString error;
-    const QStringList sql = sqlGrabar(&error);
+    const std::vector<SentenciaGrabar> sql = sentenciasGrabar(&error);
     if (!error.isEmpty()) {
         mostrarError(error);
         return false;
     }
     const QString columna = CampoNuevo ? textos::nombreNuevo(editor.txtFieldName) : campoActual();
     try {
-        for (const QString& s : sql) {
-            // The column goes through VerCampoDB as the family adds columns; the
-            // trigger texts go to the connection unchanged; the rest is filtered.
-            if (s.startsWith(QStringLiteral("ALTER TABLE dbo."))) {
-                const QString defecto = editor.txtDefaultValue.trimmed();
-                db_.gCnn->errors().Clear();
-                db_.VerCampoDB(tabla.trimmed(), columna, true,
-                               textos::tipoConTamano(editor.cboFieldType, editor.txtFieldSize),
-                               true, defecto.isEmpty() ? QVariant() : QVariant(defecto));
-                comprobarErrores(db_);  // what AddField left behind
-            } else {
-                const bool directa = s.contains(QStringLiteral("TRIGGER"), Qt::CaseInsensitive);
-                ejecutar(s, !directa);
+        for (const SentenciaGrabar& s : sql) {
+            switch (s.envio) {
+                case SentenciaGrabar::Envio::Columna: {
+                    const QString defecto = editor.txtDefaultValue.trimmed();
+                    db_.gCnn->errors().Clear();
+                    db_.VerCampoDB(tabla.trimmed(), columna, true,
+                                   textos::tipoConTamano(editor.cboFieldType, editor.txtFieldSize),
+                                   true, defecto.isEmpty() ? QVariant() : QVariant(defecto));
+                    comprobarErrores(db_);  // what AddField left behind
+                    break;
+                }
+                case SentenciaGrabar::Envio::Directa:
+                    ejecutar(s.texto, false);
+                    break;
+                case SentenciaGrabar::Envio::Filtrada:
+                    ejecutar(s.texto, true);
+                    break;
             }
         }
     } catch (const platform::RunError& e) {
