@@ -244,7 +244,9 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
     if (nombre.startsWith(QLatin1Char('#'))) {
         // A temporary table lives with the connection, outside the database's catalogue.
         const QVariant hay = valorSql(
-            m.db(), QStringLiteral("SELECT 1 FROM temp.sqlite_schema WHERE name = ?1"), nombre);
+            m.db(),
+            QStringLiteral("SELECT 1 FROM temp.sqlite_schema WHERE name = ?1 COLLATE NOCASE"),
+            nombre);
         if (hay.isValid()) {
             yaExiste(nombre);
         }
@@ -367,8 +369,8 @@ void ejecutarDrop(Motor& m, const Lote& l, const Nodo& n) {
         if (clase.es("TABLE") && nombre.startsWith(QLatin1Char('#'))) {
             const QVariant hay =
                 valorSql(m.db(),
-                         QStringLiteral(
-                             "SELECT 1 FROM temp.sqlite_schema WHERE name = ?1 AND type = 'table'"),
+                         QStringLiteral("SELECT 1 FROM temp.sqlite_schema WHERE name = ?1 COLLATE "
+                                        "NOCASE AND type = 'table'"),
                          nombre);
             if (hay.isValid()) {
                 ejecutarSql(m.db(), QStringLiteral("DROP TABLE temp.") + citar(nombre));

@@ -269,11 +269,13 @@ void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int int
             columnas.push_back(c);
         }
         const bool existe =
-            temporal ? valorSql(db_.get(),
-                                QStringLiteral("SELECT 1 FROM temp.sqlite_schema WHERE name = ?1"),
-                                tabla)
-                           .isValid()
-                     : buscarCualquiera(db_.get(), tabla).has_value();
+            temporal
+                ? valorSql(db_.get(),
+                           QStringLiteral(
+                               "SELECT 1 FROM temp.sqlite_schema WHERE name = ?1 COLLATE NOCASE"),
+                           tabla)
+                      .isValid()
+                : buscarCualquiera(db_.get(), tabla).has_value();
         if (existe) {
             ddl::yaExiste(tabla);
         }

@@ -248,6 +248,11 @@ TEST_F(Sentencias, TablasTemporalesDeLaConexion) {
               255);
     EXPECT_EQ(falla(QStringLiteral("SELECT * INTO Respaldo FROM TA_CONFIGURACION")).NativeError,
               2714);
+    // Their names, like every other, are matched without regard to case.
+    EXPECT_EQ(falla(QStringLiteral("CREATE TABLE #ttemp (x int)")).NativeError, 2714);
+    EXPECT_EQ(falla(QStringLiteral("SELECT Clave INTO #COPIA FROM TA_CONFIGURACION")).NativeError,
+              2714);
+    ok(QStringLiteral("DROP TABLE #copia"));
     ok(QStringLiteral("TRUNCATE TABLE #TTEmp"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM #TTEmp")).toInt(), 0);
     ok(QStringLiteral("DROP TABLE #TTEmp"));
