@@ -236,6 +236,7 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
             const QString nc = r.nombre.isEmpty()
                                    ? nombreAutomatico(QStringLiteral("CK"), nombre, QString())
                                    : r.nombre;
+            exigirNombreLibre(m, nc);
             defs << QStringLiteral("CONSTRAINT ") + citar(nc) + QStringLiteral(" CHECK ") +
                         traducirTexto(r.textoTsql);
             checks.push_back({nc, r.textoTsql});

@@ -35,6 +35,10 @@ TEST_F(Errores, NativosConSuMensajeYNumeroAdo) {
         {"CREATE TABLE U (x int, X int)", 2705, ado::kErrorsInCommand,
          "Column names in each table must be unique. Column name 'X' in table 'U' is specified "
          "more than once."},
+        {"CREATE TABLE U (x int CONSTRAINT pk_t CHECK (x > 0))", 2714, ado::kErrorsInCommand,
+         "There is already an object named 'pk_t' in the database."},
+        {"CREATE TABLE U (x int, CONSTRAINT PK_T CHECK (x > 0))", 2714, ado::kErrorsInCommand,
+         "There is already an object named 'PK_T' in the database."},
         {"ALTER TABLE T ADD nombre nvarchar(3) NULL", 2705, ado::kErrorsInCommand,
          "Column names in each table must be unique. Column name 'nombre' in table 'T' is "
          "specified more than once."},
