@@ -18,17 +18,6 @@ RegistroAcceso& registro() {
     return r;
 }
 
-// The family's other programs that are audited under another name, skip the
-// task lookup or write no row. This program is none of them.
-struct Normalizacion {
-    QString nombre;
-    bool buscarTarea = true;
-    bool auditar = true;
-};
-Normalizacion normalizar(const QString& nombre) {
-    return {nombre, true, true};
-}
-
 }  // namespace
 
 QString SentenciaTareas(const QString& usuario, const QString& formulario) {
@@ -55,9 +44,8 @@ const RegistroAcceso& ultimoRegistroAcceso() {
 void RegistrarAcceso(const QString& Formulario) {
     db::DB_Dll& base = db::principal();
     const QString ejecutable = platform::nombreEjecutable();
-    QString nombre = Formulario.isEmpty() ? ejecutable : Formulario;
+    const QString nombre = Formulario.isEmpty() ? ejecutable : Formulario;
     QString tarea;
-    Normalizacion n;
     ado::Recordset tareas;
     ado::Recordset primero;
     QStringList sentencias;
@@ -68,20 +56,10 @@ void RegistrarAcceso(const QString& Formulario) {
     trap.run({
         [&] { gUsuarioLogeado = base.gUsuario; },
         [&] {
-            n = normalizar(nombre);
-            nombre = n.nombre;
-        },
-        [&] {
-            if (!n.auditar || !n.buscarTarea) {
-                return;
-            }
             base.AbrirRecordset(SentenciaTareas(gUsuarioLogeado, nombre), tareas, nullptr,
                                 ado::adOpenForwardOnly, ado::adLockReadOnly);
         },
         [&] {
-            if (!n.auditar || !n.buscarTarea) {
-                return;
-            }
             if (tareas.State() == ado::adStateOpen && !tareas.EOF_()) {
                 tarea = platform::TextoCampo(tareas[QStringLiteral("Nombre")].Value());
             } else if (platform::IgualesTexto(ejecutable, QStringLiteral("DE000DA"))) {
@@ -94,15 +72,10 @@ void RegistrarAcceso(const QString& Formulario) {
         },
         [&] { base.CierraRecordset(tareas); },
         [&] {
-            if (n.auditar) {
-                base.AbrirRecordset(AdaptaSQLOracle(SentenciaPrimerAcceso()), primero, nullptr,
-                                    ado::adOpenForwardOnly, ado::adLockReadOnly);
-            }
+            base.AbrirRecordset(AdaptaSQLOracle(SentenciaPrimerAcceso()), primero, nullptr,
+                                ado::adOpenForwardOnly, ado::adLockReadOnly);
         },
         [&] {
-            if (!n.auditar) {
-                return;
-            }
             r.Maquina = platform::TrimBlancos(platform::NombreEquipo()).toUpper();
             r.Usuario = platform::TrimBlancos(gUsuarioLogeado).toUpper();
             r.Formulario = platform::TrimBlancos(nombre).toUpper();
@@ -120,9 +93,6 @@ void RegistrarAcceso(const QString& Formulario) {
             r.NombreUsuario = gUsuarioLogeado;
         },
         [&] {
-            if (!n.auditar) {
-                return;
-            }
             QString condicion;
             ArmaSentenciaSQL(gCamposValores, sentencias, QStringLiteral("Control_Acceso"), false,
                              condicion, false);

@@ -57,12 +57,6 @@ std::int32_t entero32(double v) {
     return static_cast<std::int32_t>(r);
 }
 
-// The family's sales executables that use their own decimal count: none of them
-// is this program, so the list stays empty.
-bool esProgramaDeVentas() {
-    return false;
-}
-
 }  // namespace
 
 void CargarConfiguracion(const QString& CarpetaPrograma) {
@@ -80,14 +74,6 @@ void CargarConfiguracion(const QString& CarpetaPrograma) {
         [] { gUsaConsultaLike = si("UsaConsultaLike"); },
         [] { gCantidadDecimales = leer("CantidadDecimales"); },
         [] { gConfidencialidad = si("SS_CONFIDENCIALIDAD"); },
-        [] {
-            if (esProgramaDeVentas()) {
-                const QString v = leer("CantidadDecimalesVentas");
-                if (platform::ValorNumerico(v) > 0) {
-                    gCantidadDecimales = v;
-                }
-            }
-        },
         [] { gUsaMultilesMonedas = si("UsaMultilesMonedas"); },
         [] { gUsaFacturaProforma = si("UsaFacturaProforma"); },
         [] { gUsaCCosto = si("USACCOSTO"); },
