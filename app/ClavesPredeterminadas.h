@@ -5,41 +5,46 @@
 // file, with the family's usual value when the key is absent, so that a site can
 // change it without a new build. Written (scrambled, as the file's other
 // credentials) under [QX_ESTADISTICAS] UserPassWord of "DE000da.INI".
+#include "db/Ajustes.h"
 #include "platform/Ini.h"
 #include "platform/Utilidades.h"
 
 #include <QString>
+#include <optional>
 
 namespace app {
 
 inline const QString kBaseEstadisticas = QStringLiteral("QX_ESTADISTICAS");
 inline const QString kUsuarioEstadisticas = QStringLiteral("QX_ESTADISTICAS");
 
-inline const QString kArchivoIni = QStringLiteral("DE000da.INI");
+inline const QString& kArchivoIni = db::ajustes::kArchivo;
 inline const QString kSeccionEstadisticas = QStringLiteral("QX_ESTADISTICAS");
 inline const QString kClaveIniEstadisticas = QStringLiteral("UserPassWord");
 inline const QString kClaveEstadisticasPredeterminada = QStringLiteral("RV_MONTECRISTAL");
 
-// The statistics login's password: the setting when present, else the default.
-inline QString claveEstadisticas() {
-    const QString guardada =
-        platform::LeerIni(kArchivoIni, kSeccionEstadisticas, kClaveIniEstadisticas);
-    return guardada.isEmpty() ? kClaveEstadisticasPredeterminada : platform::Decodificar(guardada);
+// A scrambled login or password of the settings file, unscrambled;
+// `predeterminado` when the key is missing, and when it is empty unless
+// `vacioEsValor` (an empty value then reads as the empty login).
+inline QString credencialIni(const QString& seccion, const QString& clave,
+                             const QString& predeterminado, bool vacioEsValor = false) {
+    const std::optional<QString> guardado = platform::LeerIniSiEsta(kArchivoIni, seccion, clave);
+    if (!guardado || (guardado->isEmpty() && !vacioEsValor)) {
+        return predeterminado;
+    }
+    return platform::Decodificar(*guardado);
 }
 
-// Stores a new password for the statistics login (scrambled).
-inline void guardarClaveEstadisticas(const QString& clave) {
-    platform::EscribirIni(kArchivoIni, kSeccionEstadisticas, kClaveIniEstadisticas,
-                          platform::Codificar(clave));
+// The statistics login's password: the setting when present, else the default.
+inline QString claveEstadisticas() {
+    return credencialIni(kSeccionEstadisticas, kClaveIniEstadisticas,
+                         kClaveEstadisticasPredeterminada);
 }
 
 // The statistics login itself: [QX_ESTADISTICAS] Usuario (scrambled) when
 // present, else the family's usual login.
 inline const QString kClaveIniUsuarioEstadisticas = QStringLiteral("Usuario");
 inline QString usuarioEstadisticas() {
-    const QString guardado =
-        platform::LeerIni(kArchivoIni, kSeccionEstadisticas, kClaveIniUsuarioEstadisticas);
-    return guardado.isEmpty() ? kUsuarioEstadisticas : platform::Decodificar(guardado);
+    return credencialIni(kSeccionEstadisticas, kClaveIniUsuarioEstadisticas, kUsuarioEstadisticas);
 }
 
 // The login and password that the workstation's connection keys fall back to
@@ -50,14 +55,12 @@ inline const QString kSeccionCredencialesPredeterminadas =
 inline const QString kUsuarioPredeterminado = QStringLiteral("Brenlow");
 inline const QString kClaveUsuarioPredeterminada = QStringLiteral("trevano");
 inline QString usuarioPredeterminado() {
-    const QString guardado = platform::LeerIni(kArchivoIni, kSeccionCredencialesPredeterminadas,
-                                               QStringLiteral("Usuario"));
-    return guardado.isEmpty() ? kUsuarioPredeterminado : platform::Decodificar(guardado);
+    return credencialIni(kSeccionCredencialesPredeterminadas, QStringLiteral("Usuario"),
+                         kUsuarioPredeterminado);
 }
 inline QString clavePredeterminada() {
-    const QString guardada = platform::LeerIni(kArchivoIni, kSeccionCredencialesPredeterminadas,
-                                               QStringLiteral("UserPassWord"));
-    return guardada.isEmpty() ? kClaveUsuarioPredeterminada : platform::Decodificar(guardada);
+    return credencialIni(kSeccionCredencialesPredeterminadas, QStringLiteral("UserPassWord"),
+                         kClaveUsuarioPredeterminada);
 }
 
 }  // namespace app

@@ -19,8 +19,6 @@ namespace app {
 
 namespace {
 
-const QString kArchivo = QStringLiteral("DE000da.INI");
-
 QString sinBarras(const QString& v) {
     return platform::Reemplazar(v, QStringLiteral("|"), QString());
 }
@@ -85,15 +83,14 @@ QString SeccionBaseDeDatos() {
 QString TextoDesdeIni() {
     const QString seccion = SeccionBaseDeDatos();
     const QString servidor =
-        sinBarras(platform::LeerIni(kArchivo, seccion, QStringLiteral("Servidor"), QString()));
+        sinBarras(platform::LeerIni(kArchivoIni, seccion, QStringLiteral("Servidor"), QString()));
     const QString base =
-        sinBarras(platform::LeerIni(kArchivo, seccion, QStringLiteral("DbName"), QString()));
-    const QString usuario = sinBarras(
-        platform::Decodificar(platform::LeerIni(kArchivo, seccion, QStringLiteral("Usuario"),
-                                                platform::Codificar(usuarioPredeterminado()))));
+        sinBarras(platform::LeerIni(kArchivoIni, seccion, QStringLiteral("DbName"), QString()));
+    // Only a missing key falls back: a key written empty is an empty login.
+    const QString usuario =
+        sinBarras(credencialIni(seccion, QStringLiteral("Usuario"), usuarioPredeterminado(), true));
     const QString clave = sinBarras(
-        platform::Decodificar(platform::LeerIni(kArchivo, seccion, QStringLiteral("UserPassWord"),
-                                                platform::Codificar(clavePredeterminada()))));
+        credencialIni(seccion, QStringLiteral("UserPassWord"), clavePredeterminada(), true));
     return QStringLiteral("@server=") + servidor + QStringLiteral("; @dbname= ") + base +
            QStringLiteral("; @usuario= ") + usuario + QStringLiteral("; @Password= ") + clave +
            QStringLiteral("; @ParametroAdicional=; @Caja=1;kxpt@");
@@ -257,7 +254,7 @@ bool InicioSistema(bool DesdeIni, const QString& Parametros, const QString& Cade
         [] { gClaveEquipo = ClaveEquipo(); },
         [] {
             gBarrasPlanas = platform::ValorNumerico(platform::LeerIni(
-                kArchivo, gClaveEquipo, QStringLiteral("FlatToolbars"), QStringLiteral("1")));
+                kArchivoIni, gClaveEquipo, QStringLiteral("FlatToolbars"), QStringLiteral("1")));
         },
         [&] { yaAbierta = base.gOpenFlag; },
         [&] {

@@ -100,9 +100,14 @@ QString carpetaConfiguracion() {
 
 QString LeerIni(const QString& archivo, const QString& seccion, const QString& clave,
                 const QString& porDefecto) {
+    return LeerIniSiEsta(archivo, seccion, clave).value_or(porDefecto);
+}
+
+std::optional<QString> LeerIniSiEsta(const QString& archivo, const QString& seccion,
+                                     const QString& clave) {
     QFile f(resolverArchivo(archivo));
     if (!f.open(QIODevice::ReadOnly)) {
-        return porDefecto;
+        return std::nullopt;
     }
     const QStringList lineas = lineasDe(decodificarTexto(f.readAll()));
     bool dentro = false;
@@ -123,7 +128,7 @@ QString LeerIni(const QString& archivo, const QString& seccion, const QString& c
             return sinComillas(p->valor);
         }
     }
-    return porDefecto;
+    return std::nullopt;
 }
 
 void EscribirIni(const QString& archivo, const QString& seccion, const QString& clave,

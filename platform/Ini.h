@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -13,6 +14,9 @@ namespace platform {
 // a path with a folder is used as it stands.
 QString LeerIni(const QString& archivo, const QString& seccion, const QString& clave,
                 const QString& porDefecto = {});
+// The same, telling a missing key (nullopt) from one written with an empty value.
+std::optional<QString> LeerIniSiEsta(const QString& archivo, const QString& seccion,
+                                     const QString& clave);
 
 // Writes (or replaces) one key, creating the file and section when missing.
 // Throws RunError when the file cannot be written.

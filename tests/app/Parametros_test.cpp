@@ -52,6 +52,9 @@ TEST(Parametros, TextoDesdeElArchivoDeAjustes) {
     EXPECT_EQ(p.DbName, QStringLiteral("BASE"));
     EXPECT_EQ(p.Usuario, QStringLiteral("ana"));
     EXPECT_EQ(p.Password, QStringLiteral("xy"));
+    // A login key written empty is an empty login, not the family's default.
+    platform::EscribirIni("DE000da.INI", seccion, "Usuario", QString());
+    EXPECT_EQ(app::LeerParametros(app::TextoDesdeIni()).Usuario, QString());
 }
 
 TEST(Parametros, CredencialesPredeterminadasConfigurables) {
@@ -60,6 +63,10 @@ TEST(Parametros, CredencialesPredeterminadasConfigurables) {
     EXPECT_EQ(app::usuarioPredeterminado(), QStringLiteral("otro"));
     EXPECT_EQ(app::clavePredeterminada(), QStringLiteral("trevano"));
     EXPECT_EQ(app::usuarioEstadisticas(), QStringLiteral("QX_ESTADISTICAS"));
+    // Here an empty value is as good as none.
+    platform::EscribirIni("DE000da.INI", app::kSeccionCredencialesPredeterminadas, "Usuario",
+                          QString());
+    EXPECT_EQ(app::usuarioPredeterminado(), QStringLiteral("Brenlow"));
 }
 
 TEST(Parametros, ClaveDeEquipo) {
