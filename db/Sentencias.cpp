@@ -13,54 +13,8 @@ namespace {
 
 constexpr long kTruncado = 8152;  // string or binary data would be truncated
 
-char16_t mayuscula(char16_t c) {
-    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
-}
-
-// Case-insensitive search for an upper-case ASCII word. Qt folds every
-// character through the Unicode tables, and every statement run passes here;
-// in plain ASCII text folding is just upper-casing, so that is done by hand.
-// A word found that way is found by Qt too; when it is not found, text with
-// any other character keeps Qt's comparison, because a few non-ASCII letters
-// fold to ASCII ones.
-bool contieneAscii(const char16_t* p, qsizetype n, QLatin1StringView palabra) {
-    const qsizetype m = palabra.size();
-    const char16_t primero = char16_t(palabra[0].unicode());
-    for (qsizetype i = 0; i + m <= n; ++i) {
-        // Cheap filter first: clearing the case bit keeps every true match.
-        if ((p[i] & ~0x20) != (primero & ~0x20) || mayuscula(p[i]) != primero) {
-            continue;
-        }
-        qsizetype k = 1;
-        while (k < m && mayuscula(p[i + k]) == char16_t(palabra[k].unicode())) {
-            ++k;
-        }
-        if (k == m) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool soloAscii(const char16_t* p, qsizetype n) {
-    char16_t todos = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        todos |= p[i];
-    }
-    return todos < 0x80;
-}
-
-bool contiene(const QString& texto, QLatin1StringView palabra) {
-    const auto* p = reinterpret_cast<const char16_t*>(texto.utf16());
-    const qsizetype n = texto.size();
-    if (contieneAscii(p, n, palabra)) {
-        return true;
-    }
-    return !soloAscii(p, n) && texto.contains(palabra, Qt::CaseInsensitive);
-}
-
 bool hablaDeTransaccion(const QString& s) {
-    return contiene(s, QLatin1StringView("TRANS"));
+    return platform::ContieneTexto(s, QLatin1StringView("TRANS"));
 }
 
 bool esPerdidaDeConexion(const platform::RunError& e, const ado::Connection& c) {
@@ -75,17 +29,18 @@ bool DB_Dll::esOracle() const {
     const QString& cadena = gCnn->ConnectionString;
     if (!oracleSabido_ || cadena != cadenaVista_) {
         cadenaVista_ = cadena;
-        esOracle_ = contiene(cadena, QLatin1StringView("ORACLE"));
+        esOracle_ = platform::ContieneTexto(cadena, QLatin1StringView("ORACLE"));
         oracleSabido_ = true;
     }
     return esOracle_;
 }
 
 QString DB_Dll::filtrarSentencia(const QString& sentencia) const {
-    const bool marcada = contiene(sentencia, QLatin1StringView("@ADMIN_"));
-    const bool reconstruye = !marcada && contiene(sentencia, QLatin1StringView("DROP")) &&
-                             contiene(sentencia, QLatin1StringView("CREATE")) &&
-                             !contiene(sentencia, QLatin1StringView("DELETE"));
+    const bool marcada = platform::ContieneTexto(sentencia, QLatin1StringView("@ADMIN_"));
+    const bool reconstruye = !marcada &&
+                             platform::ContieneTexto(sentencia, QLatin1StringView("DROP")) &&
+                             platform::ContieneTexto(sentencia, QLatin1StringView("CREATE")) &&
+                             !platform::ContieneTexto(sentencia, QLatin1StringView("DELETE"));
     if (reconstruye) {
         return SS_TSinonimos(sentencia);
     }
@@ -238,7 +193,7 @@ void DB_Dll::CierraRecordset(ado::Recordset& LrcsTemp) {
 }
 
 QString DB_Dll::ORACLE_Dicc(const QString& Valor) const {
-    if (!gConnString.contains(QStringLiteral("ORACLE"), Qt::CaseInsensitive)) {
+    if (!platform::ContieneTexto(gConnString, QLatin1StringView("ORACLE"))) {
         return Valor;
     }
     return oracle::traducir(Valor);

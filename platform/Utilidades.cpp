@@ -146,6 +146,47 @@ QString Reemplazar(const QString& texto, const QString& buscar, const QString& n
     return out.replace(buscar, nuevo, Qt::CaseInsensitive);
 }
 
+namespace {
+
+char16_t mayusculaAscii(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+bool soloAscii(QStringView texto) {
+    char16_t todos = 0;
+    for (const QChar c : texto) {
+        todos |= c.unicode();
+    }
+    return todos < 0x80;
+}
+
+}  // namespace
+
+bool ContieneTexto(QStringView texto, QLatin1StringView palabra) {
+    const qsizetype m = palabra.size();
+    if (m == 0) {
+        return true;
+    }
+    const auto* p = reinterpret_cast<const char16_t*>(texto.utf16());
+    const qsizetype n = texto.size();
+    const char16_t primero = mayusculaAscii(char16_t(palabra[0].unicode()));
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        // Cheap filter first: clearing the case bit keeps every true match.
+        if ((p[i] & ~0x20) != (primero & ~0x20) || mayusculaAscii(p[i]) != primero) {
+            continue;
+        }
+        qsizetype k = 1;
+        while (k < m &&
+               mayusculaAscii(p[i + k]) == mayusculaAscii(char16_t(palabra[k].unicode()))) {
+            ++k;
+        }
+        if (k == m) {
+            return true;
+        }
+    }
+    return !soloAscii(texto) && texto.contains(palabra, Qt::CaseInsensitive);
+}
+
 int InStr(const QString& texto, const QString& buscar, int desde) {
     if (desde < 1) {
         throw RunError(err::kInvalidCall,

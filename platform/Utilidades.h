@@ -37,7 +37,13 @@ QString Decodificar(const QString& texto);  // the inverse; text that Codificar 
 
 // The runtime's own helpers that the procedures lean on.
 int InStr(const QString& texto, const QString& buscar, int desde = 1);  // 1-based, 0 = absent
-bool IgualesTexto(const QString& a, const QString& b);                  // case-insensitive
+// Whether `texto` holds the ASCII `palabra`, letters in any case on either side:
+// the answer of Qt::CaseInsensitive, for the searches that every statement or
+// script line passes. Plain ASCII text is scanned by hand; text with any other
+// character that the scan does not match goes to Qt, because a few non-ASCII
+// letters (the long s, the Kelvin sign) fold to ASCII ones.
+bool ContieneTexto(QStringView texto, QLatin1StringView palabra);
+bool IgualesTexto(const QString& a, const QString& b);  // case-insensitive
 QString TrimBlancos(const QString& texto);  // Trim: blanks only, not tabs or line breaks
 QString FormatoNumero(double valor);        // the runtime's CStr of a number (up to 15
                                             // significant digits, workstation's separator)

@@ -1,5 +1,7 @@
 #include "scripts/Lotes.h"
 
+#include "platform/Utilidades.h"
+
 namespace scripts {
 
 namespace {
@@ -80,32 +82,7 @@ std::optional<QString> UnidorSentencias::terminar() {
 }
 
 bool contieneAscii(QStringView texto, QLatin1StringView palabras) {
-    const qsizetype n = palabras.size();
-    if (n == 0) {
-        return true;
-    }
-    // Run on every line and batch of a script: positions whose first character
-    // cannot match, case bit set, are passed over before the full comparison.
-    const char16_t primero = static_cast<char16_t>(palabras[0].unicode()) | 0x20;
-    const QChar* d = texto.data();
-    for (qsizetype i = 0; i + n <= texto.size(); ++i) {
-        if ((d[i].unicode() | 0x20) != primero) {
-            continue;
-        }
-        qsizetype k = 0;
-        while (k < n) {
-            const char16_t c = texto[i + k].unicode();
-            const char16_t minuscula = c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
-            if (minuscula != static_cast<char16_t>(palabras[k].unicode())) {
-                break;
-            }
-            ++k;
-        }
-        if (k == n) {
-            return true;
-        }
-    }
-    return false;
+    return platform::ContieneTexto(texto, palabras);
 }
 
 }  // namespace scripts

@@ -10,11 +10,8 @@ namespace scripts {
 // adds no empty line.
 QStringList lineasDe(const QString& texto);
 
-// Whether `texto` holds `minusculas` (ASCII, lower case) with letters in any case.
-// Every line and batch of a script is checked, and this plain scan costs a
-// fraction of a case-folding search. It equals Qt::CaseInsensitive only for words
-// no other character folds into: not for words with an "s" (the long s folds
-// into it) or a "k" (the Kelvin sign).
+// Whether `texto` holds `minusculas` (ASCII) with letters in any case: every
+// line and batch of a script is checked (platform::ContieneTexto).
 bool contieneAscii(QStringView texto, QLatin1StringView minusculas);
 
 // Batch mode: a line whose trimmed text is "GO" (any case) or "/" closes the

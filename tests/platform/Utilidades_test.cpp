@@ -79,6 +79,33 @@ TEST(Utilidades, TextHelpersIgnoreCaseAndTrimBlanksOnly) {
     EXPECT_TRUE(IgualesTexto("De000DA", "DE000da"));
 }
 
+TEST(Utilidades, ContieneTextoAnswersAsQtCaseInsensitive) {
+    struct Caso {
+        QString texto;
+        const char* palabra;
+        bool esperado;
+    };
+    const Caso casos[] = {
+        {"drop view x CREATE view", "DROP", true},
+        {"Begin Tran", "trans", false},
+        {"x @admin_t", "@ADMIN_", true},
+        {"PROVIDER=OraOLEDB.Oracle.1", "oracle", true},
+        {"abc", "", true},
+        {"ab", "abc", false},
+        // Non-ASCII letters that fold to ASCII ones: Qt's comparison decides.
+        {QString::fromUtf8("claſe"), "CLASE", true},
+        {QString::fromUtf8("Kelvin"), "kelvin", true},
+        {QString::fromUtf8("año TRANS"), "trans", true},
+        {QString::fromUtf8("año"), "ANO", false},
+    };
+    for (const Caso& c : casos) {
+        const QLatin1StringView palabra(c.palabra);
+        EXPECT_EQ(ContieneTexto(c.texto, palabra), c.esperado) << c.texto.toStdString();
+        EXPECT_EQ(c.texto.contains(palabra, Qt::CaseInsensitive), c.esperado)
+            << c.texto.toStdString();
+    }
+}
+
 TEST(Utilidades, NumbersAsTheRuntimeWritesThem) {
     const std::pair<double, const char*> casos[] = {
         {0, "0"},
