@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/OperadorGuionado.h"
+
 #include <CLI/CLI.hpp>
 #include <QString>
 #include <stdexcept>
@@ -30,6 +32,28 @@ QString textoConexion(const std::string& opcion);
 // Prints a line of text on standard output / standard error, in UTF-8.
 void imprimir(const QString& linea);
 void imprimirError(const QString& linea);
+
+QString q(const std::string& texto);  // an option's text as a QString
+
+// The operator of a run without windows, installed while it lives: notices are
+// accepted and kept, every other question is answered No (a refused connection
+// is not retried, a procedure is left after a run-time error).
+struct OperadorSinVentana {
+    OperadorSinVentana();
+    ui::OperadorGuionado guion;
+    ui::OperadorEnUso enUso{guion};
+
+    // What was shown, one line each on standard error: nobody is there to read a box.
+    void imprimirMostrados() const;
+};
+
+// Opens the main connection (db::principal()) from the launch text without
+// windows: Inicio runs the whole start-up (InicioSistema: configuration,
+// statistics connection, audit), SoloConexion only opens the connection
+// (AbrirConexionDesdeTexto). Throws Fallo naming the server, database and login,
+// with the server's reason (else the last notice shown) when it does not open.
+enum class Apertura { Inicio, SoloConexion };
+void abrirPrincipal(const QString& lanzamiento, Apertura modo);
 
 // Each subsystem registers its subcommands in a file of its own (cmd_*.cpp).
 void registrarDemo(CLI::App& app);      // quillon demo

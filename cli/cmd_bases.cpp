@@ -3,12 +3,11 @@
 #include "access/ControlAcceso.h"
 #include "access/Lanzador.h"
 #include "access/RegistroBases.h"
-#include "ado/Lanzamiento.h"
 #include "app/Globales.h"
+#include "app/Inicio.h"
 #include "cli/Comandos.h"
 #include "db/DB_Dll.h"
 #include "platform/Equipo.h"
-#include "ui/OperadorGuionado.h"
 
 namespace cli {
 
@@ -25,22 +24,8 @@ struct OpcionesBases {
     std::string conexion;
 };
 
-QString q(const std::string& texto) {
-    return QString::fromStdString(texto);
-}
-
 acceso::RegistroBases registroDe(const OpcionesBases& o) {
     return acceso::RegistroBases(q(o.registro));
-}
-
-// What the operator was told, on standard error: nobody is there to read a box.
-void contarMensajes(const ui::OperadorGuionado& operador) {
-    for (const auto& m : operador.mostrados()) {
-        QString texto = m.prompt;
-        texto.replace(QLatin1Char('\r'), QLatin1Char(' '))
-            .replace(QLatin1Char('\n'), QLatin1Char(' '));
-        imprimirError(m.title.isEmpty() ? texto : m.title.trimmed() + QStringLiteral(": ") + texto);
-    }
 }
 
 void listar(const OpcionesBases& o) {
@@ -56,10 +41,7 @@ void registrar(const OpcionesBases& o) {
     if (o.clave.empty()) {
         clave = qEnvironmentVariable("QUILLON_CLAVE");
     }
-    ui::OperadorGuionado operador;
-    operador.aceptarAvisos(true);
-    operador.respuestaPorDefecto(ui::kNo);  // no second try without someone to type
-    ui::OperadorEnUso enUso(operador);
+    const OperadorSinVentana operador;  // no second try without someone to type
 
     acceso::ControlAcceso control(registroDe(o), db::principal());
     control.TxtServidor = q(o.servidor);
@@ -67,7 +49,7 @@ void registrar(const OpcionesBases& o) {
     control.TxtUserId = q(o.usuario);
     control.TxtUserPassword = clave;
     const acceso::ResultadoRegistro r = control.CmdRegistrar();
-    contarMensajes(operador);
+    operador.imprimirMostrados();
     if (r != acceso::ResultadoRegistro::Registrada) {
         throw Fallo(
             QStringLiteral("la conexion no se registro en %1").arg(control.registro().ruta()));
@@ -78,19 +60,17 @@ void registrar(const OpcionesBases& o) {
 void lanzar(const OpcionesBases& o) {
     acceso::ValoresLanzamiento valores;
     if (!o.conexion.empty() || qEnvironmentVariableIsSet("QUILLON_CONEXION")) {
-        const ado::Lanzamiento l = ado::leerLanzamiento(textoConexion(o.conexion));
-        valores = {l.servidor, l.base, l.usuario, l.clave, l.usuario, app::gCaja};
+        const app::ParametrosLanzamiento p = app::LeerParametros(textoConexion(o.conexion));
+        valores = {p.Server, p.DbName, p.Usuario, p.Password, p.Usuario, app::gCaja};
     }
-    ui::OperadorGuionado operador;
-    operador.aceptarAvisos(true);
-    operador.respuestaPorDefecto(ui::kIgnore);  // a failed start goes on to its notice
-    ui::OperadorEnUso enUso(operador);
+    OperadorSinVentana operador;
+    operador.guion.respuestaPorDefecto(ui::kIgnore);  // a failed start goes on to its notice
 
     QString parametro = q(o.parametro);
     qint64 pid = 0;
     acceso::MenuExes(q(o.programa), parametro, pid, valores, platform::carpetaPrograma(),
                      acceso::iniciadorDelSistema());
-    contarMensajes(operador);
+    operador.imprimirMostrados();
     if (pid == 0) {
         throw Fallo(QStringLiteral("no se pudo iniciar %1").arg(q(o.programa)));
     }

@@ -1,7 +1,5 @@
 // quillon campo ver | agregar | regla | quitar: the custom field designer
 // without its window, running the same code the window runs.
-#include "ado/Constantes.h"
-#include "app/Inicio.h"
 #include "cli/Comandos.h"
 #include "controls/UtilKor.h"
 #include "db/DB_Dll.h"
@@ -32,19 +30,13 @@ struct OpcionesCampo {
     bool soloSql = false;
 };
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 // The designer on the main connection, opened from the launch text, with the
 // table chosen and (when asked) the column selected.
 class Sesion {
   public:
     explicit Sesion(const OpcionesCampo& o) : disenador_(db::principal(), barra_) {
         operador_.aceptarAvisos(true);
-        if (!app::InicioSistema(false, textoConexion(o.conexion), QString(), ado::adUseClient)) {
-            throw Fallo(QStringLiteral("no se pudo abrir la conexion"));
-        }
+        abrirPrincipal(textoConexion(o.conexion), Apertura::Inicio);
         const QString tabla = q(o.tabla).trimmed().toUpper();
         if (!designer::textos::tablasPersonalizables().contains(tabla)) {
             throw Fallo(QStringLiteral("la tabla %1 no admite campos personalizados (%2)")

@@ -6,54 +6,13 @@
 #include "app/Inicio.h"
 #include "cli/Comandos.h"
 #include "db/DB_Dll.h"
-#include "ui/OperadorGuionado.h"
 
 namespace cli {
 
 namespace {
 
-// Headless, a refused connection is answered "No" instead of waiting; notices
-// are accepted and kept for the failure's reason.
-struct SinPreguntas {
-    SinPreguntas() : enUso(operador) {
-        operador.aceptarAvisos(true);
-        operador.respuestaPorDefecto(ui::kNo);
-    }
-    ui::OperadorGuionado operador;
-    ui::OperadorEnUso enUso;
-};
-
-QString unaLinea(QString texto) {
-    return texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-        .replace(QLatin1Char('\r'), QLatin1Char(' '))
-        .replace(QLatin1Char('\n'), QLatin1Char(' '))
-        .simplified();
-}
-
-// Why the main connection did not open: the server's first record, else the
-// last notice shown.
-[[noreturn]] void falloConexion(const SinPreguntas& s) {
-    const db::DB_Dll& base = db::principal();
-    QString motivo;
-    if (base.gCnn->errors().Count() > 0) {
-        const ado::Error& e = base.gCnn->errors().Item(0);
-        motivo = QStringLiteral("error %1: %2")
-                     .arg(e.NativeError != 0 ? e.NativeError : e.Number)
-                     .arg(unaLinea(e.Description));
-    } else if (!s.operador.mostrados().empty()) {
-        motivo = unaLinea(s.operador.mostrados().back().prompt);
-    } else {
-        motivo = QStringLiteral("no se obtuvo conexion");
-    }
-    throw Fallo(QStringLiteral("no se pudo conectar a %1 (base %2, usuario %3): %4")
-                    .arg(base.gServidor, base.gDBName, base.gUsuario, motivo));
-}
-
 void conectar(const QString& texto) {
-    SinPreguntas s;
-    if (!app::InicioSistema(false, texto, QString(), ado::adUseClient)) {
-        falloConexion(s);
-    }
+    abrirPrincipal(texto, Apertura::Inicio);
     const db::DB_Dll& base = db::principal();
     imprimir(QStringLiteral("servidor: ") + base.gServidor);
     imprimir(QStringLiteral("base: ") + base.gDBName);
@@ -72,12 +31,6 @@ void conectar(const QString& texto) {
     }
 }
 
-void abrirPrincipal(const QString& texto, SinPreguntas& s) {
-    if (!app::AbrirConexionDesdeTexto(texto)) {
-        falloConexion(s);
-    }
-}
-
 void abrirEstadisticas() {
     app::AbrirEstadisticas();
     if (!db::estadisticas().gOpenFlag) {
@@ -87,8 +40,8 @@ void abrirEstadisticas() {
 }
 
 void cfgLeer(const QString& texto, const QString& clave, bool estadisticas) {
-    SinPreguntas s;
-    abrirPrincipal(texto, s);
+    abrirPrincipal(texto, Apertura::SoloConexion);
+    const OperadorSinVentana operador;
     QString aux;
     QString valor;
     if (estadisticas) {
@@ -103,8 +56,8 @@ void cfgLeer(const QString& texto, const QString& clave, bool estadisticas) {
 
 void cfgEscribir(const QString& texto, const QString& clave, const QString& valor,
                  const QString& aux, const QString& grupo) {
-    SinPreguntas s;
-    abrirPrincipal(texto, s);
+    abrirPrincipal(texto, Apertura::SoloConexion);
+    const OperadorSinVentana operador;
     abrirEstadisticas();
     if (app::gTablaConfiguracion.trimmed().isEmpty()) {
         app::gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");

@@ -1,5 +1,4 @@
 #include "ado/Recordset.h"
-#include "app/Inicio.h"
 #include "cli/Comandos.h"
 #include "db/DB_Dll.h"
 #include "lookup/Lib_ClsCons3.h"
@@ -46,9 +45,7 @@ void imprimirFilas(const QString& sql, int filas) {
 }
 
 void ejecutarConsulta(const OpcionesConsulta& o) {
-    if (!app::InicioSistema(false, textoConexion(o.conexion), QString(), ado::adUseClient)) {
-        throw Fallo(QStringLiteral("no se pudo abrir la conexion"));
-    }
+    abrirPrincipal(textoConexion(o.conexion), Apertura::Inicio);
     lookup::Lib_ClsCons3 motor;
     QString campo = QString::fromStdString(o.campoBusqueda);
     QString where = QString::fromStdString(o.where);

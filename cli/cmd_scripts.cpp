@@ -2,54 +2,17 @@
 // without windows. Questions the operator would answer are answered as a careful
 // operator would (no to "keep showing errors", leave after a run-time error),
 // and the outcome is printed: the error file and whether errors were logged.
-#include "ado/Constantes.h"
-#include "app/Inicio.h"
 #include "cli/Comandos.h"
-#include "db/DB_Dll.h"
 #include "platform/Equipo.h"
 #include "scripts/Ejecutar.h"
 #include "scripts/ProgresoTerminal.h"
 #include "scripts/Verifica.h"
-#include "ui/OperadorGuionado.h"
 
 #include <optional>
 
 namespace cli {
 
 namespace {
-
-// Opens the main connection (db::principal()) from the launch text as the
-// program's start-up does (configuration, statistics connection, audit).
-void abrirBase(const QString& lanzamiento) {
-    if (!app::InicioSistema(false, lanzamiento, QString(), ado::adUseClient)) {
-        QString motivo = QStringLiteral("no se pudo abrir la conexion");
-        const ado::Errors& errores = db::principal().gCnn->errors();
-        if (errores.Count() > 0) {
-            motivo += QStringLiteral(": ") + errores.Item(0).Description;
-        }
-        throw Fallo(motivo, 2);
-    }
-}
-
-// The headless operator: OK-only notices are accepted, every other question is
-// answered No (which also leaves a procedure after a run-time error), and the
-// deletion password is the one given on the command line, if any.
-struct OperadorSinVentana {
-    explicit OperadorSinVentana(const std::optional<QString>& clave) {
-        guion.aceptarAvisos(true);
-        guion.respuestaPorDefecto(ui::kNo);
-        guion.responderTexto(clave);
-    }
-    ui::OperadorGuionado guion;
-    ui::OperadorEnUso enUso{guion};
-
-    // What was shown besides the notices the command prints itself.
-    void imprimirMostrados() const {
-        for (const auto& m : guion.mostrados()) {
-            imprimirError(m.title.isEmpty() ? m.prompt : m.title + QStringLiteral(": ") + m.prompt);
-        }
-    }
-};
 
 QString siNo(bool b) {
     return b ? QStringLiteral("SI") : QStringLiteral("NO");
@@ -89,7 +52,7 @@ struct ArgsScript {
 };
 
 void correrScript(const ArgsScript& a) {
-    abrirBase(textoConexion(a.conexion));
+    abrirPrincipal(textoConexion(a.conexion), Apertura::Inicio);
     // The password may come from the environment, where other users' process
     // listings cannot see it as they can see the command line.
     std::optional<QString> clave;
@@ -98,7 +61,9 @@ void correrScript(const ArgsScript& a) {
     } else if (!a.permitirBorrado && qEnvironmentVariableIsSet("QUILLON_CLAVE_BORRADO")) {
         clave = qEnvironmentVariable("QUILLON_CLAVE_BORRADO");
     }
-    OperadorSinVentana operador(clave);
+    // The deletion password, if any, answers the question that asks for it.
+    OperadorSinVentana operador;
+    operador.guion.responderTexto(clave);
     scripts::ProgresoTerminal progreso;
     scripts::OpcionesEjecutar opciones;
     opciones.detenerEnError = a.detener;
@@ -121,8 +86,9 @@ struct ArgsVerificar {
 };
 
 void correrVerificar(const ArgsVerificar& a) {
-    abrirBase(textoConexion(a.conexion));
-    OperadorSinVentana operador(std::nullopt);
+    abrirPrincipal(textoConexion(a.conexion), Apertura::Inicio);
+    OperadorSinVentana operador;
+    operador.guion.responderTexto(std::nullopt);
     scripts::OpcionesVerifica o =
         scripts::Verifica::opcionesPorDefecto(platform::carpetaPrograma());
     auto ruta = [](const std::string& valor, bool& marca, QString& caja) {

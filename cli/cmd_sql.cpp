@@ -2,7 +2,6 @@
 // it with a query tool.
 #include "ado/Connection.h"
 #include "ado/FormatoResultado.h"
-#include "ado/Lanzamiento.h"
 #include "ado/Recordset.h"
 #include "app/Inicio.h"
 #include "cli/Comandos.h"
@@ -18,8 +17,8 @@ namespace {
 // Opens the connection named by the family's launch text: the main connection
 // of the database access class, opened as start-up opens it, without questions.
 void abrirConexion(ado::Connection& cn, const QString& textoLanzamiento) {
-    const ado::Lanzamiento l = ado::leerLanzamiento(textoLanzamiento);
-    if (l.servidor.isEmpty()) {
+    // Read by the same parser that opens it, so the two cannot disagree.
+    if (app::LeerParametros(textoLanzamiento).Server.isEmpty()) {
         throw Fallo(QStringLiteral("el texto de conexion no nombra el servidor (@Server=...;)"), 2);
     }
     if (!app::AbrirConexionDesdeTexto(textoLanzamiento)) {

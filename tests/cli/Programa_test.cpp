@@ -35,6 +35,13 @@ Salida correr(const QString& programa, const QStringList& argumentos,
 
 const QString kPrograma = QStringLiteral(QUILLON_PROGRAMA);
 
+// The demonstration database, created once per test process.
+const ado::Lanzamiento& demoCreada() {
+    static const ado::Lanzamiento demo = ado::demo::crear(
+        QStringLiteral("Clave.Prueba1"), app::usuarioEstadisticas(), app::claveEstadisticas());
+    return demo;
+}
+
 TEST(Programa, HeadlessSubcommandsNeverLoadTheGraphicalLibraries) {
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     entorno.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
@@ -46,8 +53,7 @@ TEST(Programa, HeadlessSubcommandsNeverLoadTheGraphicalLibraries) {
 }
 
 TEST(Programa, TheDesignerOpensThroughTheWindowsModule) {
-    const ado::Lanzamiento demo = ado::demo::crear(
-        QStringLiteral("Clave.Prueba1"), app::usuarioEstadisticas(), app::claveEstadisticas());
+    const ado::Lanzamiento& demo = demoCreada();
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     entorno.insert(QStringLiteral("QUILLON_MEDIR_ARRANQUE"), QStringLiteral("1"));
     const Salida s = correr(kPrograma, {ado::textoLanzamiento(demo)}, entorno);
@@ -62,6 +68,27 @@ TEST(Programa, TheDesignerOpensThroughTheWindowsModule) {
     EXPECT_EQ(sinModulo.estado, 1);
     EXPECT_TRUE(sinModulo.errores.contains(QStringLiteral("quillon_ventanas.so")))
         << sinModulo.errores.toStdString();
+}
+
+TEST(Programa, ARefusedConnectionGivesTheServersReason) {
+    ado::Lanzamiento demo = demoCreada();
+    demo.clave = QStringLiteral("otra");
+    const QString conexion = QStringLiteral("--conexion=") + ado::textoLanzamiento(demo);
+    const QStringList casos[] = {
+        {QStringLiteral("consulta"), QStringLiteral("--tabla=Clientes"), conexion},
+        {QStringLiteral("campo"), QStringLiteral("ver"), QStringLiteral("--tabla=Clientes"),
+         conexion},
+        {QStringLiteral("conectar"), conexion},
+    };
+    for (const QStringList& argumentos : casos) {
+        SCOPED_TRACE(argumentos.first().toStdString());
+        const Salida s = correr(kPrograma, argumentos);
+        EXPECT_EQ(s.estado, 1);
+        EXPECT_TRUE(s.errores.contains(
+            QStringLiteral("no se pudo conectar a %1 (base %2, usuario %3): error ")
+                .arg(demo.servidor, demo.base, demo.usuario)))
+            << s.errores.toStdString();
+    }
 }
 
 }  // namespace
