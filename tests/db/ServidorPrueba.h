@@ -6,10 +6,12 @@
 // database "QX_ESTADISTICAS". Logins: "admin" (administrator), "ana" (not an
 // administrator) and the statistics login.
 #include "ado/Connection.h"
+#include "ado/Lanzamiento.h"
 #include "ado/embedded/Embebido.h"
 #include "app/ClavesPredeterminadas.h"
 #include "app/Globales.h"
 #include "db/DB_Dll.h"
+#include "db/TextosSQL.h"
 #include "platform/Equipo.h"
 #include "platform/Ini.h"
 
@@ -29,8 +31,7 @@ inline const QString kUsuario = QStringLiteral("ana");
 inline const QString kClaveUsuario = QStringLiteral("clave-ana");
 
 inline QString cadena(const QString& base) {
-    return QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =%2;UId=%3;Pwd=%4;")
-        .arg(kServidor, base, kAdmin, kClaveAdmin);
+    return db::textos::cadenaSqlServer(kServidor, base, kAdmin, kClaveAdmin, QString());
 }
 
 // Runs batches on a database as the administrator.
@@ -152,8 +153,7 @@ inline void prepararServidor() {
 // The family's launch text for a login of the test server.
 inline QString lanzamiento(const QString& usuario = kAdmin, const QString& clave = kClaveAdmin,
                            const QString& base = kBase) {
-    return QStringLiteral("@Server=%1;@DbName=%2;@Usuario=%3;@Password=%4;")
-        .arg(kServidor, base, usuario, clave);
+    return ado::textoLanzamiento({kServidor, base, usuario, clave});
 }
 
 }  // namespace prueba
