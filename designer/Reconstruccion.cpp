@@ -5,8 +5,6 @@
 #include "platform/RunError.h"
 #include "platform/Utilidades.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <utility>
 
@@ -290,14 +288,7 @@ scripts::ResultadoEjecutar correrReconstruccion(const QStringList& lotes, const 
     // The runner decodes by the byte-order mark, so any name comes back exactly.
     const QByteArray contenido =
         platform::codificarTexto(textoScript(lotes), platform::Codificacion::Utf8);
-    platform::escribirArchivo(ruta, contenido);
-    // A disk that fills up may cut the file short without the write reporting
-    // it; half a rebuild script must never run.
-    if (QFileInfo(ruta).size() != contenido.size()) {
-        QFile::remove(ruta);
-        throw platform::RunError(platform::err::kDeviceIO,
-                                 QStringLiteral("Error de E/S en el dispositivo"), ruta);
-    }
+    platform::escribirArchivo(ruta, contenido);  // whole or not at all: half a script never runs
     scripts::OpcionesEjecutar opciones;
     opciones.detenerEnError = true;
     opciones.mensajeFinal = false;

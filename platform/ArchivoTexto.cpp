@@ -140,7 +140,12 @@ void escribirArchivo(const QString& ruta, const QByteArray& contenido) {
     if (!f.open(QIODevice::WriteOnly)) {
         throw RunError(err::kPermissionDenied, QStringLiteral("Permiso denegado"), ruta);
     }
-    f.write(contenido);
+    // A full disk can leave bytes in the buffer with commit() still saying yes:
+    // the write and the flush are checked before the file replaces the old one.
+    if (f.write(contenido) != contenido.size() || !f.flush()) {
+        f.cancelWriting();
+        throw RunError(err::kDeviceIO, QStringLiteral("Error de E/S en el dispositivo"), ruta);
+    }
     if (!f.commit()) {
         throw RunError(err::kDeviceIO, QStringLiteral("Error de E/S en el dispositivo"), ruta);
     }
