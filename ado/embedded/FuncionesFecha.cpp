@@ -185,15 +185,6 @@ QX_FN(fnDatediff) {
 
 namespace {
 
-bool en(const QString& b, std::initializer_list<const char*> lista) {
-    for (const char* x : lista) {
-        if (b == QLatin1String(x)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A value shown as text in one of CONVERT's date styles.
 QString conEstilo(const QDateTime& d, int estilo) {
     switch (estilo) {
@@ -257,8 +248,8 @@ void aEntero(sqlite3_context* ctx, sqlite3_value* v, const TipoSql& t) {
 }
 
 void aNumero(sqlite3_context* ctx, sqlite3_value* v, const TipoSql& t) {
-    const bool decimal = en(t.base, {"decimal", "numeric"});
-    const bool moneda = en(t.base, {"money", "smallmoney"});
+    const bool decimal = esUnoDe(t.base, {"decimal", "numeric"});
+    const bool moneda = esUnoDe(t.base, {"money", "smallmoney"});
     double x = 0;
     if (sqlite3_value_type(v) == SQLITE_TEXT) {
         const QString s = arg(v).trimmed();
@@ -327,10 +318,10 @@ QX_FN(fnConvert) {
         }
         return resultado(ctx, iso);
     }
-    if (en(t.base, {"int", "smallint", "bigint", "tinyint", "bit"})) {
+    if (esUnoDe(t.base, {"int", "smallint", "bigint", "tinyint", "bit"})) {
         return aEntero(ctx, v, t);
     }
-    if (en(t.base, {"decimal", "numeric", "money", "smallmoney", "float", "real"})) {
+    if (esUnoDe(t.base, {"decimal", "numeric", "money", "smallmoney", "float", "real"})) {
         return aNumero(ctx, v, t);
     }
     // uniqueidentifier, binary, varbinary, image: the value as it is.

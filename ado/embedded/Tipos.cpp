@@ -10,19 +10,6 @@
 
 namespace ado::embedded {
 
-namespace {
-
-bool en(const QString& b, std::initializer_list<const char*> lista) {
-    for (const char* x : lista) {
-        if (b == QLatin1String(x)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 TipoSql leerTipoSinCache(const QString& declarado);
 
 // Declared types repeat endlessly (every column of every result): read each once.
@@ -60,7 +47,7 @@ TipoSql leerTipoSinCache(const QString& declarado) {
     }
     const QString a = m.captured(2);
     const QString b = m.captured(3);
-    if (en(t.base, {"decimal", "numeric"})) {
+    if (esUnoDe(t.base, {"decimal", "numeric"})) {
         t.precision = a.isEmpty() ? 18 : a.toInt();
         t.escala = b.isEmpty() ? 0 : b.toInt();
     } else if (t.base == QLatin1String("float")) {
@@ -71,7 +58,7 @@ TipoSql leerTipoSinCache(const QString& declarado) {
         } else {
             t.precision = 53;
         }
-    } else if (en(t.base, {"nvarchar", "varchar", "nchar", "char", "varbinary", "binary"})) {
+    } else if (esUnoDe(t.base, {"nvarchar", "varchar", "nchar", "char", "varbinary", "binary"})) {
         t.largo = a.isEmpty()
                       ? 1
                       : (a.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? 0 : a.toInt());
@@ -86,30 +73,30 @@ QString TipoSql::texto() const {
     if (largo == 0) {
         return base + QStringLiteral("(max)");
     }
-    if (en(base, {"decimal", "numeric"})) {
+    if (esUnoDe(base, {"decimal", "numeric"})) {
         return QStringLiteral("%1(%2,%3)").arg(base).arg(precision).arg(escala);
     }
     return base;
 }
 
 bool TipoSql::conocido() const {
-    return en(base,
-              {"nvarchar",  "varchar",  "nchar",           "char", "ntext", "text",       "int",
+    return esUnoDe(
+        base, {"nvarchar",  "varchar",  "nchar",           "char", "ntext", "text",       "int",
                "smallint",  "tinyint",  "bigint",          "bit",  "money", "smallmoney", "float",
                "real",      "datetime", "smalldatetime",   "date", "image", "decimal",    "numeric",
                "varbinary", "binary",   "uniqueidentifier"});
 }
 
 bool TipoSql::esTexto() const {
-    return en(base, {"nvarchar", "varchar", "nchar", "char", "ntext", "text"});
+    return esUnoDe(base, {"nvarchar", "varchar", "nchar", "char", "ntext", "text"});
 }
 
 bool TipoSql::esUnicode() const {
-    return en(base, {"nvarchar", "nchar", "ntext"});
+    return esUnoDe(base, {"nvarchar", "nchar", "ntext"});
 }
 
 bool TipoSql::esFecha() const {
-    return en(base, {"datetime", "smalldatetime", "date"});
+    return esUnoDe(base, {"datetime", "smalldatetime", "date"});
 }
 
 int TipoSql::tipoAdo() const {
@@ -135,7 +122,7 @@ int TipoSql::tipoAdo() const {
         return adBigInt;
     if (base == QLatin1String("bit"))
         return adBoolean;
-    if (en(base, {"money", "smallmoney"}))
+    if (esUnoDe(base, {"money", "smallmoney"}))
         return adCurrency;
     if (base == QLatin1String("float"))
         return adDouble;
@@ -145,7 +132,7 @@ int TipoSql::tipoAdo() const {
         return adDBTimeStamp;
     if (base == QLatin1String("image"))
         return adLongVarBinary;
-    if (en(base, {"decimal", "numeric"}))
+    if (esUnoDe(base, {"decimal", "numeric"}))
         return adNumeric;
     if (base == QLatin1String("varbinary"))
         return adVarBinary;
@@ -157,11 +144,11 @@ int TipoSql::tipoAdo() const {
 }
 
 int TipoSql::tipoOleDb() const {
-    if (en(base, {"nvarchar", "nchar", "ntext"}))
+    if (esUnoDe(base, {"nvarchar", "nchar", "ntext"}))
         return 130;  // DBTYPE_WSTR
-    if (en(base, {"varchar", "char", "text"}))
+    if (esUnoDe(base, {"varchar", "char", "text"}))
         return 129;  // DBTYPE_STR
-    if (en(base, {"image", "varbinary", "binary"}))
+    if (esUnoDe(base, {"image", "varbinary", "binary"}))
         return 128;  // DBTYPE_BYTES
     if (base == QLatin1String("tinyint"))
         return 17;
@@ -173,17 +160,17 @@ long TipoSql::tamanoDefinido() const {
         return largo;
     if (largo == 0 || base == QLatin1String("ntext"))
         return 1073741823;
-    if (en(base, {"text", "image"}))
+    if (esUnoDe(base, {"text", "image"}))
         return 2147483647;
-    if (en(base, {"int", "real", "smallmoney", "smalldatetime"}))
+    if (esUnoDe(base, {"int", "real", "smallmoney", "smalldatetime"}))
         return 4;
-    if (en(base, {"bigint", "money", "float", "datetime"}))
+    if (esUnoDe(base, {"bigint", "money", "float", "datetime"}))
         return 8;
-    if (en(base, {"smallint", "bit"}))
+    if (esUnoDe(base, {"smallint", "bit"}))
         return 2;
     if (base == QLatin1String("tinyint"))
         return 1;
-    if (en(base, {"decimal", "numeric"}))
+    if (esUnoDe(base, {"decimal", "numeric"}))
         return 19;
     if (base == QLatin1String("uniqueidentifier"))
         return 16;
@@ -197,7 +184,7 @@ std::optional<long> TipoSql::largoMaximo() const {
         return -1;
     if (base == QLatin1String("ntext"))
         return 1073741823;
-    if (en(base, {"text", "image"}))
+    if (esUnoDe(base, {"text", "image"}))
         return 2147483647;
     return std::nullopt;
 }
@@ -209,7 +196,7 @@ std::optional<long> TipoSql::largoOctetos() const {
         return -1;
     if (base == QLatin1String("ntext"))
         return 2147483646;
-    if (en(base, {"text", "image"}))
+    if (esUnoDe(base, {"text", "image"}))
         return 2147483647;
     return std::nullopt;
 }
@@ -231,17 +218,17 @@ std::optional<int> TipoSql::precisionNumerica() const {
         return 53;
     if (base == QLatin1String("real"))
         return 24;
-    if (en(base, {"decimal", "numeric"}))
+    if (esUnoDe(base, {"decimal", "numeric"}))
         return precision;
     return std::nullopt;
 }
 
 std::optional<int> TipoSql::escalaNumerica() const {
-    if (en(base, {"int", "smallint", "tinyint", "bigint"}))
+    if (esUnoDe(base, {"int", "smallint", "tinyint", "bigint"}))
         return 0;
-    if (en(base, {"money", "smallmoney"}))
+    if (esUnoDe(base, {"money", "smallmoney"}))
         return 4;
-    if (en(base, {"decimal", "numeric"}))
+    if (esUnoDe(base, {"decimal", "numeric"}))
         return escala;
     return std::nullopt;
 }

@@ -4,9 +4,20 @@
 // and ADO say about it, and how the column is declared in SQLite.
 #include <QDateTime>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 
 namespace ado::embedded {
+
+// True when `b` is one of the (lower-case) type names listed.
+inline bool esUnoDe(const QString& b, std::initializer_list<const char*> lista) {
+    for (const char* x : lista) {
+        if (b == QLatin1String(x)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 struct TipoSql {
     QString base;        // lower case: "nvarchar", "int", "money"...
