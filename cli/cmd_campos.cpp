@@ -231,7 +231,9 @@ void registrarCampos(CLI::App& app) {
     sAgr->add_option("--tipo", oAgr->tipo, "bit, datetime, float, int, money, ntext o nvarchar")
         ->required();
     sAgr->add_option("--tamano", oAgr->tamano, "Tamaño (solo nvarchar)");
-    sAgr->add_option("--default", oAgr->porDefecto, "Valor predeterminado (expresion SQL)");
+    sAgr->add_option("--default", oAgr->porDefecto,
+                     "Valor predeterminado: un numero, un 'texto' entre comillas simples, NULL o "
+                     "una funcion como getdate(); una sola palabra se toma como texto");
     auto* op = sAgr->add_option("--operador", oAgr->operador, "Regla: =, <, > o <>");
     auto* va = sAgr->add_option("--valor", oAgr->valor, "Regla: valor de comparacion");
     auto* me = sAgr->add_option("--mensaje", oAgr->mensaje, "Regla: texto de validacion");

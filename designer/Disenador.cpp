@@ -107,13 +107,16 @@ void Disenador::CargarCampos(const QString& seleccionar) {
     lstFields_Click();
 }
 
+// Choosing a table or a column is browsing: a new column being typed is dropped.
 void Disenador::seleccionarTabla(const QString& nombre) {
+    CampoNuevo = false;
     tabla = nombre;
     CargarCampos();
     avisar();
 }
 
 void Disenador::seleccionarCampo(int indice) {
+    CampoNuevo = false;
     campoSeleccionado = (indice >= 0 && indice < campos.size()) ? indice : -1;
     lstFields_Click();
 }
@@ -126,6 +129,7 @@ void Disenador::lstFields_Click() {
     }
     platform::ErrorTrap trampa(app::reporteAvisoErrorLib());
     ado::Recordset rs;
+    reglaMostrada_.clear();
     trampa.run({
         [&] { LimpiarCampos(); },
         [&] { db_.AbrirRecordset(textos::consultaDocumentador(tabla, columna), rs); },
@@ -150,12 +154,25 @@ void Disenador::lstFields_Click() {
             } else {
                 editor.chkValida = true;
                 editor.txtValidationRule = rs[QStringLiteral("Text")].Value().toString();
+                reglaMostrada_ = editor.txtValidationRule;
+                mostrarRegla(columna);
                 habilitacion.frmValida = habilitacion.chkValida;
             }
             db_.CierraRecordset(rs);
         },
     });
     avisar();
+}
+
+// A rule in the designer's own form is shown in its boxes, ready to change.
+void Disenador::mostrarRegla(const QString& columna) {
+    const auto r = textos::leerRegla(editor.txtValidationRule);
+    if (!r || !platform::IgualesTexto(r->columna, columna)) {
+        return;
+    }
+    editor.CboOperadores = r->operador;
+    editor.txtValor = r->valor;
+    editor.txtValidationText = r->mensaje;
 }
 
 void Disenador::LimpiarCampos() {

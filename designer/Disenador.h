@@ -47,6 +47,8 @@ struct SentenciaGrabar {
         Filtrada,  // through the statement filter (EjecutaConsultaSQL)
         Directa,   // to the connection unchanged: trigger texts
         Columna,   // the new column, added through VerCampoDB as the family adds columns
+        Bloqueo,   // locks the table for the transaction; then what the save was built
+                   // from is checked again before anything changes
     };
     QString texto;
     Envio envio = Envio::Filtrada;
@@ -128,11 +130,21 @@ class Disenador {
     textos::Regla reglaDelEditor() const;
     QString nombreColumnaEditor() const;
     void ejecutar(const QString& sql, bool filtrada);
+    void mostrarRegla(const QString& columna);
+    void deshacer();
     QStringList lotesQuitar(QString* error);
+    // Checks of a save, in Comprobaciones.cpp: "" when they pass, else the
+    // operator's message.
+    QString comprobarPredeterminado(const QString& expresion, const QString& columna);
+    QString comprobarSinCambios(const QString& columna);
+    bool quitarEnTransaccion(const QString& columna, const QString& T);
 
     db::DB_Dll& db_;
     controls::UtilKor& barra_;
     QString ultimoScript_;
+    // The rule text of the column as it was shown (the save of an existing
+    // column replaces exactly this one, or nothing when it had none).
+    QString reglaMostrada_;
 };
 
 }  // namespace designer

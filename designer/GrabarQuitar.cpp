@@ -5,9 +5,11 @@
 #include "db/TextosSQL.h"
 #include "designer/Disenador.h"
 #include "designer/LectorDefinicion.h"
+#include "designer/ValorPredeterminado.h"
 #include "platform/Utilidades.h"
 #include "scripts/ArchivoErrores.h"
 #include "scripts/Ejecutar.h"
+#include "scripts/Guardia.h"
 #include "ui/Operador.h"
 
 #include <QTime>
@@ -30,6 +32,18 @@ void comprobarErrores(db::DB_Dll& base) {
         throw platform::RunError(e.Number, e.Description, e.Source, e.NativeError);
     }
 }
+
+// The statement that holds the table for the rest of the transaction, so that
+// nobody changes it between the checks and the changes.
+QString sentenciaBloqueo(const QString& tabla) {
+    return QStringLiteral("SELECT COUNT(*) FROM dbo.") + tabla +
+           QStringLiteral(" WITH (TABLOCKX, HOLDLOCK)");
+}
+
+// What another administrator changed meanwhile; the save stops and says so.
+struct CambioAjeno {
+    QString mensaje;
+};
 
 }  // namespace
 
@@ -71,7 +85,8 @@ std::vector<SentenciaGrabar> Disenador::sentenciasGrabar(QString* error) {
                            "desmarque Regla de Validación."));
     }
     using Envio = SentenciaGrabar::Envio;
-    std::vector<SentenciaGrabar> sql{{kBegin, Envio::Filtrada}};
+    std::vector<SentenciaGrabar> sql{{kBegin, Envio::Filtrada},
+                                     {sentenciaBloqueo(T), Envio::Bloqueo}};
     if (CampoNuevo) {
         const QString porNombre = textos::validarNombre(editor.txtFieldName);
         if (!porNombre.isEmpty()) {
@@ -84,11 +99,22 @@ std::vector<SentenciaGrabar> Disenador::sentenciasGrabar(QString* error) {
         if (!porTamano.isEmpty()) {
             return fallar(porTamano);
         }
+        QString porDefecto;
+        const QString defecto =
+            textos::expresionPredeterminada(editor.txtDefaultValue, &porDefecto);
+        if (!porDefecto.isEmpty()) {
+            return fallar(porDefecto);
+        }
         const QString columna = textos::nombreNuevo(editor.txtFieldName);
         if (db_.ExisteCampoDB(T, columna)) {
             return fallar(QStringLiteral("El campo %1 ya existe en la tabla %2.").arg(columna, T));
         }
-        const QString defecto = editor.txtDefaultValue.trimmed();
+        if (!defecto.isEmpty()) {
+            const QString porRegla = comprobarPredeterminado(defecto, columna);
+            if (!porRegla.isEmpty()) {
+                return fallar(porRegla);
+            }
+        }
         sql.push_back(
             {db::textos::sentenciaAddField(
                  T, columna, textos::tipoConTamano(editor.cboFieldType, editor.txtFieldSize), true,
@@ -102,20 +128,24 @@ std::vector<SentenciaGrabar> Disenador::sentenciasGrabar(QString* error) {
             sql.push_back({editor.txtValidationRule, Envio::Directa});
         }
         if (platform::IgualesTexto(T, QStringLiteral("MA_CUENTAS"))) {
-            ado::Recordset rs;
-            db_.AbrirRecordset(textos::consultaVistaCuentas(), rs);
-            if (rs.State() == ado::adStateOpen && !rs.EOF_()) {
-                sql.push_back({textos::sentenciaQuitarVistaCuentas(), Envio::Filtrada});
-                sql.push_back({textos::sentenciaRecrearVista(
-                                   rs[QStringLiteral("VIEW_DEFINITION")].Value().toString()),
-                               Envio::Filtrada});
+            for (const QString& s : recrearVistaCuentas(db_)) {
+                sql.push_back({s, Envio::Filtrada});
             }
-            db_.CierraRecordset(rs);
         }
     } else {
         const QString columna = campoActual();
         if (columna.isEmpty()) {
             return fallar(QStringLiteral("Seleccione un campo de la lista."));
+        }
+        if (conRegla) {
+            // The column keeps its default: the new rule must let it through.
+            const QString defecto =
+                textos::expresionPredeterminada(editor.txtDefaultValue, nullptr);
+            const QString porRegla =
+                defecto.isEmpty() ? QString() : comprobarPredeterminado(defecto, columna);
+            if (!porRegla.isEmpty()) {
+                return fallar(porRegla);
+            }
         }
         sql.push_back({textos::sentenciaQuitarTrigger(textos::nombreTrigger(tabla, columna)),
                        Envio::Directa});
@@ -135,6 +165,15 @@ QStringList Disenador::sqlGrabar(QString* error) {
     return sql;
 }
 
+// Leaves the transaction the save opened, whatever state the server is in.
+void Disenador::deshacer() {
+    try {
+        ejecutar(kRollback, true);
+    } catch (const platform::RunError&) {
+        // The server already ended the transaction (or the link is gone).
+    }
+}
+
 bool Disenador::GrabarCampo() {
     QString error;
     const std::vector<SentenciaGrabar> sql = sentenciasGrabar(&error);
@@ -147,7 +186,8 @@ bool Disenador::GrabarCampo() {
         for (const SentenciaGrabar& s : sql) {
             switch (s.envio) {
                 case SentenciaGrabar::Envio::Columna: {
-                    const QString defecto = editor.txtDefaultValue.trimmed();
+                    const QString defecto =
+                        textos::expresionPredeterminada(editor.txtDefaultValue, nullptr);
                     db_.gCnn->errors().Clear();
                     db_.VerCampoDB(tabla.trimmed(), columna, true,
                                    textos::tipoConTamano(editor.cboFieldType, editor.txtFieldSize),
@@ -158,17 +198,25 @@ bool Disenador::GrabarCampo() {
                 case SentenciaGrabar::Envio::Directa:
                     ejecutar(s.texto, false);
                     break;
+                case SentenciaGrabar::Envio::Bloqueo: {
+                    ejecutar(s.texto, false);
+                    const QString cambio = comprobarSinCambios(columna);
+                    if (!cambio.isEmpty()) {
+                        throw CambioAjeno(cambio);
+                    }
+                    break;
+                }
                 case SentenciaGrabar::Envio::Filtrada:
                     ejecutar(s.texto, true);
                     break;
             }
         }
+    } catch (const CambioAjeno& c) {
+        deshacer();
+        mostrarError(c.mensaje);
+        return false;
     } catch (const platform::RunError& e) {
-        try {
-            ejecutar(kRollback, true);
-        } catch (const platform::RunError&) {
-            // The server already ended the transaction (or the link is gone).
-        }
+        deshacer();
         mostrarError(QStringLiteral("No se grabó el campo %1 de la tabla %2; la base de datos "
                                     "quedó como estaba.\r\n\r\nEl servidor respondió: %3")
                          .arg(columna, tabla.trimmed(), e.description()));
@@ -201,6 +249,10 @@ QStringList Disenador::lotesQuitar(QString* error) {
         }
         return {};
     }
+    if (platform::IgualesTexto(t.nombre.trimmed(), QStringLiteral("MA_CUENTAS"))) {
+        // The restricted view lists the table's columns: it is re-created as a save does.
+        t.recrearAlFinal = recrearVistaCuentas(db_);
+    }
     return lotesQuitarCampo(t, columna);
 }
 
@@ -213,9 +265,8 @@ bool Disenador::BorrarCampo() {
     const QString columna = campoActual();
     const QString T = tabla;
     QString error;
-    QStringList lotes;
     try {
-        lotes = lotesQuitar(&error);
+        lotesQuitar(&error);
     } catch (const platform::RunError& e) {
         error = QStringLiteral("No se pudo leer la definición de la tabla %1: %2")
                     .arg(T, e.description());
@@ -234,18 +285,62 @@ bool Disenador::BorrarCampo() {
     if (respuesta != ui::kYes) {
         return false;
     }
-    ultimoScript_ = scripts::rutaTemporal(QStringLiteral("ScriptMant"), QTime::currentTime());
+    // The deletion password is asked before the table is held: nobody else
+    // waits while the operator types it.
     bool permitirBorrado = false;
+    if (!scripts::pasaGuardia(QStringLiteral("DROP TABLE dbo.") + T, permitirBorrado)) {
+        return false;
+    }
+    const bool hecho = quitarEnTransaccion(columna, T);
+    seleccionarTabla(T);
+    return hecho;
+}
+
+// The rebuild is built from the definition read after the table is held by
+// this transaction, so a column added or a rule changed by another
+// administrator before that moment is part of the new table; the runner's own
+// transaction nests in this one.
+bool Disenador::quitarEnTransaccion(const QString& columna, const QString& T) {
+    QStringList lotes;
+    try {
+        ejecutar(kBegin, true);
+        ejecutar(sentenciaBloqueo(T), false);
+        QString motivo;
+        lotes = lotesQuitar(&motivo);
+        if (!motivo.isEmpty()) {
+            deshacer();
+            mostrarError(motivo + QStringLiteral(" No se modificó nada."));
+            return false;
+        }
+    } catch (const platform::RunError& e) {
+        deshacer();
+        mostrarError(QStringLiteral("No se pudo leer la definición de la tabla %1: %2. No se "
+                                    "modificó nada.")
+                         .arg(T, e.description()));
+        return false;
+    }
+    ultimoScript_ = scripts::rutaTemporal(QStringLiteral("ScriptMant"), QTime::currentTime());
+    bool permitirBorrado = true;  // the operator gave the password already
     scripts::ResultadoEjecutar r;
     try {
         r = correrReconstruccion(lotes, ultimoScript_, permitirBorrado);
     } catch (const platform::RunError& e) {
+        deshacer();
         mostrarError(QStringLiteral("No se pudo escribir el archivo %1: %2. No se modificó nada.")
                          .arg(ultimoScript_, e.description()));
         return false;
     }
-    const bool hecho = !r.rechazado && !r.detenido && !r.abandonado && !r.erroresRegistrados;
-    if (!hecho && !r.rechazado) {
+    bool hecho = !r.rechazado && !r.detenido && !r.abandonado && !r.erroresRegistrados;
+    if (hecho) {
+        try {
+            ejecutar(kCommit, true);
+        } catch (const platform::RunError& e) {
+            hecho = false;
+            r.descripcionError = e.description();
+        }
+    }
+    if (!hecho) {
+        deshacer();
         mostrarError(
             QStringLiteral("No se quitó el campo %1: la tabla %2 quedó como estaba.\r\n\r\nEl "
                            "servidor respondió: %3\r\n\r\nEl detalle está en %4")
@@ -254,7 +349,6 @@ bool Disenador::BorrarCampo() {
                                                   : r.descripcionError,
                      r.archivoErrores));
     }
-    seleccionarTabla(T);
     return hecho;
 }
 

@@ -113,6 +113,19 @@ QString triggers(const QString& tabla) {
 
 }  // namespace consultas
 
+QStringList recrearVistaCuentas(db::DB_Dll& base) {
+    QStringList sql;
+    ado::Recordset rs;
+    base.AbrirRecordset(textos::consultaVistaCuentas(), rs);
+    if (rs.State() == ado::adStateOpen && !rs.EOF_()) {
+        sql << textos::sentenciaQuitarVistaCuentas()
+            << textos::sentenciaRecrearVista(
+                   rs[QStringLiteral("VIEW_DEFINITION")].Value().toString());
+    }
+    base.CierraRecordset(rs);
+    return sql;
+}
+
 DefinicionTabla leerDefinicion(db::DB_Dll& base, const QString& tabla) {
     if (ado::embedded::esServidorLocal(base.gServidor)) {
         return leerDefinicionEmbebida(base, tabla);

@@ -20,6 +20,11 @@ DefinicionTabla leerDefinicion(db::DB_Dll& base, const QString& tabla);
 DefinicionTabla leerDefinicionSqlServer(db::DB_Dll& base, const QString& tabla);
 DefinicionTabla leerDefinicionEmbebida(db::DB_Dll& base, const QString& tabla);
 
+// The statements that re-create the restricted view SS_MA_CUENTAS from its
+// stored definition (dropped, then created again, so that it lists the table's
+// columns as they are now); none when the view does not exist.
+QStringList recrearVistaCuentas(db::DB_Dll& base);
+
 // The catalogue queries, one per kind, for tests and for showing them.
 namespace consultas {
 QString columnas(const QString& tabla);

@@ -275,6 +275,7 @@ QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna) {
         }
         lotes << t.triggers[k];
     }
+    lotes << t.recrearAlFinal;
     lotes << QStringLiteral("COMMIT");
     return lotes;
 }

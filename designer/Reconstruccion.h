@@ -58,6 +58,9 @@ struct DefinicionTabla {
     std::vector<RestriccionCheck> checks;
     QStringList triggers;  // stored texts of the validation triggers
     QStringList nombresTriggers;
+    // Statements that re-create objects built on the table (a view listing its
+    // columns), run once the table is back; the reader leaves it empty.
+    QStringList recrearAlFinal;
 
     // The column of that name, without regard to case; nullptr when there is none.
     const ColumnaTabla* columna(const QString& nombre) const;
@@ -81,7 +84,8 @@ QString validarQuitar(const DefinicionTabla& t, const QString& columna);
 // nullability, identity); the copy of the rows (identity values kept); the
 // old table dropped and the new one renamed; then the defaults, the primary
 // key, the indexes and foreign keys that do not use the column, and the
-// validation triggers of the remaining columns; COMMIT. Run with the runner's
+// validation triggers of the remaining columns; the statements of
+// `recrearAlFinal`; COMMIT. Run with the runner's
 // stop-at-first-error option, any failure leaves the table as it was.
 QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna);
 

@@ -3,7 +3,9 @@
 #include "db/TextosSQL.h"
 #include "platform/Utilidades.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <optional>
 
 namespace designer::textos {
 
@@ -16,6 +18,39 @@ bool esTipoEntreComillas(const QString& tipo) {
 }
 
 constexpr int kLargoMaximoNombre = 128;  // a SQL Server identifier, prefix included
+
+// A rule's date as the operator may type it; nullopt when it is no date the
+// datetime type holds (1753 to 9999).
+std::optional<QDateTime> fechaDeRegla(const QString& valor, bool* conHora) {
+    static const char* const soloFecha[] = {"yyyy-MM-dd", "yyyyMMdd", "dd/MM/yyyy"};
+    static const char* const conTiempo[] = {"yyyy-MM-dd HH:mm",        "yyyy-MM-dd HH:mm:ss",
+                                            "yyyy-MM-ddTHH:mm:ss",     "yyyy-MM-dd HH:mm:ss.zzz",
+                                            "yyyy-MM-ddTHH:mm:ss.zzz", "yyyyMMdd HH:mm:ss",
+                                            "dd/MM/yyyy HH:mm",        "dd/MM/yyyy HH:mm:ss"};
+    std::optional<QDateTime> f;
+    for (const char* formato : soloFecha) {
+        const QDate d = QDate::fromString(valor, QString::fromLatin1(formato));
+        if (d.isValid()) {
+            f = QDateTime(d, QTime(0, 0));
+            *conHora = false;
+            break;
+        }
+    }
+    for (const char* formato : conTiempo) {
+        if (f) {
+            break;
+        }
+        const QDateTime d = QDateTime::fromString(valor, QString::fromLatin1(formato));
+        if (d.isValid()) {
+            f = d;
+            *conHora = true;
+        }
+    }
+    if (!f || f->date() < QDate(1753, 1, 1) || f->date() > QDate(9999, 12, 31)) {
+        return std::nullopt;
+    }
+    return f;
+}
 
 }  // namespace
 
@@ -116,6 +151,16 @@ QString validarRegla(const Regla& r) {
     if (!operadores().contains(r.operador)) {
         return QStringLiteral("Elija un operador de la lista (=, <, >, <>).");
     }
+    if (platform::IgualesTexto(r.tipo, QStringLiteral("datetime"))) {
+        bool conHora = false;
+        if (!fechaDeRegla(r.valor, &conHora)) {
+            // Compared with a text that is no date, the rule would reject every row.
+            return QStringLiteral(
+                "El valor de un campo datetime debe ser una fecha entre 1753 y 9999, escrita "
+                "como aaaa-mm-dd o dd/mm/aaaa (con la hora, si hace falta: aaaa-mm-dd hh:mm:ss).");
+        }
+        return {};
+    }
     if (esTipoEntreComillas(r.tipo)) {
         return {};
     }
@@ -135,14 +180,29 @@ QString validarRegla(const Regla& r) {
     return {};
 }
 
+QString valorSqlRegla(const Regla& r) {
+    if (platform::IgualesTexto(r.tipo, QStringLiteral("datetime"))) {
+        bool conHora = false;
+        if (const auto f = fechaDeRegla(r.valor, &conHora)) {
+            const char* formato = !conHora           ? "yyyyMMdd"
+                                  : f->time().msec() ? "yyyy-MM-ddTHH:mm:ss.zzz"
+                                                     : "yyyy-MM-ddTHH:mm:ss";
+            return QStringLiteral("'") + f->toString(QString::fromLatin1(formato)) +
+                   QStringLiteral("'");
+        }
+    }
+    if (esTipoEntreComillas(r.tipo)) {
+        return QStringLiteral("'") + literal(r.valor) + QStringLiteral("'");
+    }
+    return r.valor;
+}
+
 QString textoTrigger(const Regla& r) {
-    const QString comilla = esTipoEntreComillas(r.tipo) ? QStringLiteral("'") : QString();
-    const QString valor = comilla.isEmpty() ? r.valor : literal(r.valor);
     return QStringLiteral(" CREATE TRIGGER ") + nombreTrigger(r.tabla, r.columna) +
            QStringLiteral(" ON [") + r.tabla + QStringLiteral("]") + kCrLf +
            QStringLiteral(" FOR INSERT, UPDATE AS ") + kCrLf +
            QStringLiteral(" IF EXISTS (SELECT * FROM Inserted WHERE NOT (") + r.columna +
-           QStringLiteral(" ") + r.operador + QStringLiteral(" ") + comilla + valor + comilla +
+           QStringLiteral(" ") + r.operador + QStringLiteral(" ") + valorSqlRegla(r) +
            QStringLiteral("))") + kCrLf + QStringLiteral(" BEGIN RAISERROR ('") +
            literal(r.mensaje) + QStringLiteral("',16,1) ROLLBACK TRANSACTION END");
 }

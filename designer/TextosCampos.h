@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Every statement the custom field designer composes for browsing, saving and
 // rules is built here, one function per kind, so tests compare the text and the
@@ -49,12 +50,31 @@ struct Regla {
 };
 
 // "" when the rule can be built; otherwise why not (an unknown operator, a
-// value that is not a number for a numeric column...).
+// value that is not a number for a numeric column, a datetime value that is
+// not a date...).
 QString validarRegla(const Regla& r);
+// The value as the trigger compares it: quoted for text and dates, quotes
+// doubled; a date written as the server reads it whatever its language
+// ('yyyyMMdd', or 'yyyy-MM-ddThh:mm:ss' with a time). Only for a valid rule.
+QString valorSqlRegla(const Regla& r);
 // The complete CREATE TRIGGER statement of a rule. It checks every inserted or
 // updated row at once, lets a null pass, and rolls the change back when a row
 // breaks the rule, raising the message with severity 16.
 QString textoTrigger(const Regla& r);
+// What a validation trigger in the designer's own form holds (or in the form
+// the family's earlier designer wrote): the column, the operator, the value
+// as a SQL constant and as the operator typed it, and the message.
+struct ReglaLeida {
+    QString columna;
+    QString operador;
+    QString valorSql;  // 'Rosa' or 18, as it stands in the trigger
+    QString valor;     // Rosa or 18
+    QString mensaje;
+};
+// Reads a trigger's stored text back into its rule; nullopt when the text is
+// not in one of those forms (written by hand, or by another program).
+std::optional<ReglaLeida> leerRegla(const QString& textoTrigger);
+
 // Drops the column's trigger when there is one (one statement, two lines).
 QString sentenciaQuitarTrigger(const QString& nombreTrigger);
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libegl-dev libxkbcommon-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libegl-dev libxkbcommon-dev qt6-translations-l10n
   libsqlite3-dev sqlite3 unixodbc-dev unixodbc libsqliteodbc libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev ccache fonts-dejavu-core xdg-utils

@@ -1,7 +1,8 @@
+#include "cli/ventanas/Ventanas.h"
 #include "access/qt/DialogoAccesoQt.h"
 #include "ado/Constantes.h"
 #include "app/Inicio.h"
-#include "cli/ventanas/Ventanas.h"
+#include "cli/ventanas/Traducciones.h"
 #include "db/DB_Dll.h"
 #include "designer/qt/PrimerPintado.h"
 #include "designer/qt/frmperscampos.h"
@@ -17,6 +18,7 @@
 extern "C" int quillon_abrir_disenador(int argc, char** argv, const QString& parametros) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    cli::instalarTraduccionesQt();  // without it Qt's own buttons stay in English
     ui::OperadorQt operador;
     ui::OperadorEnUso enUso(operador);
     acceso::instalarDialogoAccesoQt();

@@ -58,6 +58,7 @@ class frmperscampos : public QMainWindow {
     void refrescar();
     void ponerFoco(Foco f);
     void mostrarSQL();
+    void fijarTamanoMinimo();
 
     std::unique_ptr<Disenador> disenador_;
     db::DB_Dll& db_;

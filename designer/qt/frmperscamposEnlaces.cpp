@@ -102,7 +102,22 @@ bool frmperscampos::Cargar(const QString& carpetaPrograma) {
     lblConexion->setText(QStringLiteral("Servidor: %1    Base de datos: %2    Usuario: %3")
                              .arg(db_.gServidor, db_.gDBName, db_.gUsuario));
     refrescar();
+    fijarTamanoMinimo();
     return ok;
+}
+
+// Measured once the theme and the lists are in: at its smallest the window
+// still shows every toolbar button whole and the longest table name.
+void frmperscampos::fijarTamanoMinimo() {
+    UtilKor1_->setMinimumWidth(UtilKor1_->sizeHint().width());
+    txtTableName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    txtTableName->setMinimumWidth(txtTableName->sizeHint().width());
+    // The layouts keep their old measures until they are laid out again.
+    centralWidget()->layout()->invalidate();
+    layout()->invalidate();
+    layout()->activate();
+    setMinimumSize(minimumSizeHint());
+    resize(size().expandedTo(minimumSize()));
 }
 
 void frmperscampos::refrescar() {
@@ -114,9 +129,20 @@ void frmperscampos::refrescar() {
     {
         const QSignalBlocker b1(txtTableName), b2(lstFields), b3(cboFieldType), b4(CboOperadores),
             b5(chkValida), b6(txtValidationRule);
-        if (cboFieldType->count() != d.tiposCampo.size()) {
+        // A column of a type outside the list (an image, a decimal) still shows
+        // its type: the box lists it after the offered ones.
+        QStringList tipos = d.tiposCampo;
+        if (!d.editor.cboFieldType.isEmpty() &&
+            !tipos.contains(d.editor.cboFieldType, Qt::CaseInsensitive)) {
+            tipos << d.editor.cboFieldType;
+        }
+        QStringList tiposAhora;
+        for (int i = 0; i < cboFieldType->count(); ++i) {
+            tiposAhora << cboFieldType->itemText(i);
+        }
+        if (tiposAhora != tipos) {
             cboFieldType->clear();
-            cboFieldType->addItems(d.tiposCampo);
+            cboFieldType->addItems(tipos);
         }
         QStringList tablas;
         for (int i = 0; i < txtTableName->count(); ++i) {
@@ -200,9 +226,17 @@ QString frmperscampos::textoVerSQL() {
     Disenador& d = *disenador_;
     QString texto;
     QString error;
-    const QStringList grabar = d.sqlGrabar(&error);
+    QStringList grabar;
+    try {
+        grabar = d.sqlGrabar(&error);
+    } catch (const platform::RunError& e) {
+        error = e.description();
+    }
     texto += QStringLiteral("-- Al grabar se enviará:\r\n");
     texto += error.isEmpty() ? grabar.join(QStringLiteral("\r\n")) : QStringLiteral("-- ") + error;
+    if (d.CampoNuevo) {
+        return texto;  // the column being typed is not in the table yet: nothing to remove
+    }
     texto +=
         QStringLiteral("\r\n\r\n-- Al quitar el campo %1 se enviará:\r\n").arg(d.campoActual());
     QString script;

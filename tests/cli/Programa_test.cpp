@@ -91,4 +91,31 @@ TEST(Programa, ARefusedConnectionGivesTheServersReason) {
     }
 }
 
+// The default of `campo agregar` passes the designer's own check: a statement
+// typed as a default never runs, and a plain word is text.
+TEST(Programa, CampoAgregarSendsOnlyAConstantDefault) {
+    const QString conexion = QStringLiteral("--conexion=") + ado::textoLanzamiento(demoCreada());
+    const QStringList base{QStringLiteral("campo"), QStringLiteral("agregar"),
+                           QStringLiteral("--tabla=MA_VEHICULOS"), conexion};
+    const Salida malo = correr(
+        kPrograma, base + QStringList{QStringLiteral("--nombre=Malo"), QStringLiteral("--tipo=int"),
+                                      QStringLiteral("--default=0); DROP TABLE MA_CHOFERES; --")});
+    EXPECT_NE(malo.estado, 0);
+    EXPECT_TRUE(malo.errores.contains(QStringLiteral("entre comillas simples")))
+        << malo.errores.toStdString();
+    const Salida choferes = correr(kPrograma, {QStringLiteral("campo"), QStringLiteral("ver"),
+                                               QStringLiteral("--tabla=MA_CHOFERES"), conexion});
+    EXPECT_EQ(choferes.estado, 0) << choferes.errores.toStdString();
+    EXPECT_TRUE(choferes.texto.contains(QStringLiteral("Codigo")));
+
+    const Salida palabra =
+        correr(kPrograma,
+               base + QStringList{QStringLiteral("--nombre=Zona"),
+                                  QStringLiteral("--tipo=nvarchar"), QStringLiteral("--tamano=10"),
+                                  QStringLiteral("--default=Norte"), QStringLiteral("--solo-sql")});
+    EXPECT_EQ(palabra.estado, 0) << palabra.errores.toStdString();
+    EXPECT_TRUE(palabra.texto.contains(QStringLiteral("DEFAULT ('Norte')")))
+        << palabra.texto.toStdString();
+}
+
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(ConDemo, NewColumnsOfEveryTypeWithAndWithoutDefaultAndRule) {
         {"Alta", "datetime", "", "", ">", "2000-01-01", "datetime", "NULL"},
         {"Peso", "float", "9", "0", "<", "99999.5", "float", "NULL"},
         {"Kms", "int", "", "", "", "", "int", "NULL"},
-        {"Costo", "money", "", "0", ">", "0", "money", "NULL"},
+        {"Costo", "money", "", "0", ">", "-1", "money", "NULL"},
         {"Notas", "ntext", "", "", "", "", "ntext", ""},
         {"Tono", "nvarchar", "30", "'Blanco'", "<>", "Rosa", "nvarchar", "30"},
     };
@@ -182,7 +182,7 @@ TEST_F(ConDemo, BadInputIsRefusedBeforeAnyStatementAndKeepsWhatWasTyped) {
         {"2Ruedas", "int", "", "", "empezar con una letra"},
         {"Dos ruedas", "int", "", "", "empezar con una letra"},
         {"Largo", "nvarchar", "abc", "", "1 a 4000"},
-        {"Falla", "int", "", "no_existe(", "El servidor respondió"},  // the server refuses
+        {"Falla", "int", "", "no_existe(", "no se admite en un valor predeterminado"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

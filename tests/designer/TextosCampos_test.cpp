@@ -23,7 +23,8 @@ TEST(TextosCampos, ValueIsQuotedByTypeWithQuotesDoubled) {
     const Caso casos[] = {
         {"nvarchar", "O'Brien", "NOT (P_X = 'O''Brien')"},
         {"ntext", "abc", "NOT (P_X = 'abc')"},
-        {"datetime", "2024-01-31", "NOT (P_X = '2024-01-31')"},
+        // A date goes in the form the server reads the same in any language.
+        {"datetime", "2024-01-31", "NOT (P_X = '20240131')"},
         {"money", "10.50", "NOT (P_X = 10.50)"},
         {"float", "-3", "NOT (P_X = -3)"},
         {"bit", "1", "NOT (P_X = 1)"},
@@ -119,4 +120,76 @@ TEST(TextosCampos, AccountsViewIsRecreatedBehindTheAdminToken) {
               "'SS_MA_CUENTAS'");
     EXPECT_EQ(sentenciaRecrearVista("CREATE VIEW SS_MA_CUENTAS AS SELECT * FROM Ma_Cuentas"),
               "CREATE VIEW SS_@admin_Ma_cuentas AS SELECT * FROM @admin_Ma_cuentas");
+}
+
+TEST(TextosCampos, DatetimeRuleValuesMustBeDatesTheServerReadsOneWay) {
+    struct Caso {
+        const char* valor;
+        const char* sql;  // "" when refused
+    };
+    const Caso casos[] = {
+        {"2000-01-31", "'20000131'"},
+        {"20000131", "'20000131'"},
+        {"31/01/2000", "'20000131'"},
+        {"2000-01-31 08:30", "'2000-01-31T08:30:00'"},
+        {"2000-01-31T08:30:15.250", "'2000-01-31T08:30:15.250'"},
+        {"notadate", ""},
+        {"2000-02-30", ""},
+        {"1752-12-31", ""},
+        {"31/01/2000') DROP TABLE X --", ""},
+        {"", ""},
+    };
+    for (const auto& c : casos) {
+        const Regla r{"MA_CHOFERES", "P_Alta", "datetime", ">", c.valor, "m"};
+        const bool valida = validarRegla(r).isEmpty();
+        EXPECT_EQ(valida, QString(c.sql) != "") << c.valor;
+        if (valida) {
+            EXPECT_EQ(valorSqlRegla(r), c.sql) << c.valor;
+        } else {
+            EXPECT_TRUE(validarRegla(r).contains("fecha")) << c.valor;
+        }
+    }
+}
+
+// Every rule the designer writes reads back into the boxes it came from, and
+// so does the form the family's earlier designer wrote; anything else is not
+// guessed at.
+TEST(TextosCampos, RulesReadBackFromTheTriggerText) {
+    struct Caso {
+        const char* tipo;
+        const char* operador;
+        const char* valor;
+        const char* valorLeido;
+    };
+    const Caso casos[] = {
+        {"int", ">", "18", "18"},
+        {"money", "<>", "-10.50", "-10.50"},
+        {"nvarchar", "=", "O'Brien", "O'Brien"},
+        {"ntext", "<", "a b", "a b"},
+        {"datetime", ">", "31/01/2000", "20000131"},
+        {"bit", "=", "1", "1"},
+    };
+    for (const auto& c : casos) {
+        const Regla r{"MA_CHOFERES", "P_X", c.tipo, c.operador, c.valor, "No es 'valido'"};
+        const auto leida = leerRegla(textoTrigger(r));
+        ASSERT_TRUE(leida) << c.tipo;
+        EXPECT_EQ(leida->columna, "P_X");
+        EXPECT_EQ(leida->operador, c.operador);
+        EXPECT_EQ(leida->valor, c.valorLeido);
+        EXPECT_EQ(leida->valorSql, valorSqlRegla(r));
+        EXPECT_EQ(leida->mensaje, "No es 'valido'");
+        // Stored with a line end added (a rebuild re-creates it that way).
+        EXPECT_TRUE(leerRegla(textoTrigger(r) + "\r\n")) << c.tipo;
+    }
+    const auto anterior = leerRegla(
+        " CREATE TRIGGER FMT_MA_CHOFERES_P_EDAD ON [MA_CHOFERES]\r\n FOR INSERT, UPDATE AS \r\n"
+        " IF NOT (SELECT P_EDAD from Inserted )> 18\r\n RAISERROR ('Edad invalida',16,1)");
+    ASSERT_TRUE(anterior);
+    EXPECT_EQ(anterior->columna, "P_EDAD");
+    EXPECT_EQ(anterior->operador, ">");
+    EXPECT_EQ(anterior->valor, "18");
+    EXPECT_EQ(anterior->mensaje, "Edad invalida");
+
+    EXPECT_FALSE(leerRegla("CREATE TRIGGER FMT_T_P_X ON [T] FOR INSERT AS PRINT 'x'"));
+    EXPECT_FALSE(leerRegla(textoTrigger({"T", "P_X", "int", ">", "1", "m"}) + " SELECT 1"));
 }

@@ -158,3 +158,64 @@ TEST_F(Ventana, PicturesOfTheDesignerInEveryTheme) {
     }
     elegirTema(1);
 }
+
+TEST_F(Ventana, TheTypeBoxShowsTypesOutsideTheList) {
+    designer::frmperscampos v(base());
+    ASSERT_TRUE(v.Cargar(raizFuentes()));
+    v.disenador().seleccionarTabla("MA_VEHICULOS");
+    v.disenador().seleccionarCampo(v.disenador().campos.indexOf("Imagen"));
+    auto* tipo = control<QComboBox>(v, "cboFieldType");
+    EXPECT_EQ(tipo->currentText(), "image");
+    // Back on a new column, only the offered types are there to pick.
+    v.disenador().comando("NUEVO");
+    EXPECT_EQ(tipo->count(), 7);
+    EXPECT_EQ(tipo->findText("image"), -1);
+}
+
+TEST_F(Ventana, VerSqlOfANewColumnShowsItsSaveOnly) {
+    designer::frmperscampos v(base());
+    ASSERT_TRUE(v.Cargar(raizFuentes()));
+    v.disenador().seleccionarTabla("MA_VEHICULOS");
+    v.disenador().seleccionarCampo(v.disenador().campos.indexOf("Modelo"));
+    v.disenador().comando("NUEVO");
+    v.disenador().editor.txtFieldName = "Chasis";
+    v.disenador().cboFieldType_Click("int");
+    const QString sql = v.textoVerSQL();
+    EXPECT_TRUE(sql.contains("ALTER TABLE dbo.MA_VEHICULOS ADD P_Chasis int Null"))
+        << sql.toStdString();
+    EXPECT_FALSE(sql.contains("quitar")) << sql.toStdString();
+    EXPECT_FALSE(sql.contains("DROP TABLE")) << sql.toStdString();
+}
+
+// At its minimum size the window shows all eight toolbar buttons whole (none
+// pushed into the overflow menu) and the longest table name; the picture of it
+// is written beside the other pictures.
+TEST_F(Ventana, AtItsMinimumSizeEveryButtonAndTheTableNameShow) {
+    designer::frmperscampos v(base());
+    ASSERT_TRUE(v.Cargar(raizFuentes()));
+    v.disenador().seleccionarTabla("V_MA_MANTENIMIENTOS");  // the longest name
+    v.show();
+    v.resize(1, 1);  // the window system keeps it at its minimum
+    QApplication::processEvents();
+    EXPECT_EQ(v.size(), v.minimumSize());
+    auto* barra = v.UtilKor1();
+    for (const auto& b : controls::botonesUtilKor()) {
+        QToolButton* boton = barra->boton(b.id);
+        ASSERT_NE(boton, nullptr);
+        EXPECT_TRUE(boton->isVisible()) << b.caption.toStdString();
+        const QRect enVentana(boton->mapTo(&v, QPoint(0, 0)), boton->size());
+        EXPECT_TRUE(v.rect().contains(enVentana)) << b.caption.toStdString();
+        EXPECT_GE(boton->width(), boton->sizeHint().width()) << b.caption.toStdString();
+    }
+    for (auto* extra : barra->findChildren<QToolButton*>("qt_toolbar_ext_button")) {
+        EXPECT_FALSE(extra->isVisible());
+    }
+    auto* tablas = control<QComboBox>(v, "txtTableName");
+    EXPECT_EQ(tablas->currentText(), "V_MA_MANTENIMIENTOS");
+    EXPECT_GE(tablas->width(), tablas->sizeHint().width());
+    EXPECT_TRUE(v.rect().contains(QRect(tablas->mapTo(&v, QPoint(0, 0)), tablas->size())));
+
+    const QString carpeta = QDir(QCoreApplication::applicationDirPath()).filePath("capturas");
+    QDir().mkpath(carpeta);
+    EXPECT_TRUE(v.grab().save(QDir(carpeta).filePath("disenador-minimo.png")));
+}
