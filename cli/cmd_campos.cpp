@@ -105,18 +105,31 @@ void ver(const OpcionesCampo& o) {
     imprimir(QStringLiteral("Valor predeterminado: ") + e.txtDefaultValue);
     imprimir(QStringLiteral("Regla de Validación: ") +
              (e.chkValida ? QStringLiteral("SI") : QStringLiteral("NO")));
+    if (e.chkValida && !e.CboOperadores.isEmpty()) {
+        // The rule in the designer's form, read back as the window shows it.
+        imprimir(QStringLiteral("Operador: ") + e.CboOperadores);
+        imprimir(QStringLiteral("Valor: ") + e.txtValor);
+        imprimir(QStringLiteral("Texto de validación: ") + e.txtValidationText);
+    }
     if (e.chkValida) {
         imprimirLineas(e.txtValidationRule);
     }
 }
 
-// Puts the rule of the options into the editor and builds its text.
+// Puts the rule of the options into the editor and builds its text. An option
+// left out keeps what the column's rule holds (read back when it was shown).
 void prepararRegla(Sesion& s, const OpcionesCampo& o) {
     designer::Disenador& d = s.d();
     d.chkValida_Click(true);
-    d.editor.CboOperadores = q(o.operador);
-    d.editor.txtValor = q(o.valor);
-    d.editor.txtValidationText = q(o.mensaje);
+    if (!o.operador.empty()) {
+        d.editor.CboOperadores = q(o.operador);
+    }
+    if (!o.valor.empty()) {
+        d.editor.txtValor = q(o.valor);
+    }
+    if (!o.mensaje.empty()) {
+        d.editor.txtValidationText = q(o.mensaje);
+    }
     const std::size_t antes = s.operador().mostrados().size();
     d.VerificaTrigger();
     if (s.operador().mostrados().size() != antes) {
@@ -166,8 +179,13 @@ void regla(const OpcionesCampo& o) {
     if (o.quitarRegla) {
         d.chkValida_Click(false);
     } else {
-        if (o.operador.empty() || o.valor.empty() || o.mensaje.empty()) {
-            throw Fallo(QStringLiteral("indique --operador, --valor y --mensaje, o --quitar"), 2);
+        const designer::EditorCampo& e = d.editor;
+        if ((o.operador.empty() && e.CboOperadores.isEmpty()) ||
+            (o.valor.empty() && e.txtValor.isEmpty()) ||
+            (o.mensaje.empty() && e.txtValidationText.isEmpty())) {
+            throw Fallo(QStringLiteral("indique --operador, --valor y --mensaje (los que la regla "
+                                       "actual no tenga), o --quitar"),
+                        2);
         }
         prepararRegla(s, o);
     }
@@ -245,9 +263,12 @@ void registrarCampos(CLI::App& app) {
     auto oReg = std::make_shared<OpcionesCampo>();
     CLI::App* sReg = subcomando(campo, "regla", "Pone, cambia o quita la regla de un campo", oReg);
     sReg->add_option("--campo", oReg->campo, "Campo personalizado")->required();
-    auto* rop = sReg->add_option("--operador", oReg->operador, "=, <, > o <>");
-    sReg->add_option("--valor", oReg->valor, "Valor de comparacion");
-    sReg->add_option("--mensaje", oReg->mensaje, "Texto de validacion");
+    auto* rop = sReg->add_option("--operador", oReg->operador,
+                                 "=, <, > o <> (omitido: el de la regla actual)");
+    sReg->add_option("--valor", oReg->valor,
+                     "Valor de comparacion (omitido: el de la regla actual)");
+    sReg->add_option("--mensaje", oReg->mensaje,
+                     "Texto de validacion (omitido: el de la regla actual)");
     auto* rq = sReg->add_flag("--quitar", oReg->quitarRegla, "Quita la regla");
     rq->excludes(rop);
     sReg->callback([oReg] { regla(*oReg); });

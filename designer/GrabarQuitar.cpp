@@ -20,7 +20,8 @@ namespace {
 
 const QString kBegin = QStringLiteral("BEGIN TRANSACTION");
 const QString kCommit = QStringLiteral("COMMIT TRANSACTION");
-const QString kRollback = QStringLiteral("ROLLBACK TRANSACTION");
+// The runner may have rolled everything back already when it stopped.
+const QString kRollbackSiHay = QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
 
 // A server error left in the connection becomes a thrown RunError carrying the
 // server's own message.
@@ -168,7 +169,7 @@ QStringList Disenador::sqlGrabar(QString* error) {
 // Leaves the transaction the save opened, whatever state the server is in.
 void Disenador::deshacer() {
     try {
-        ejecutar(kRollback, true);
+        ejecutar(kRollbackSiHay, true);
     } catch (const platform::RunError&) {
         // The server already ended the transaction (or the link is gone).
     }

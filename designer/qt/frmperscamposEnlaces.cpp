@@ -56,6 +56,13 @@ void frmperscampos::conectar() {
             disenador_->seleccionarCampo(fila);
         }
     });
+    // A click on the column already highlighted changes no row, yet it too
+    // leaves a new column being typed.
+    connect(lstFields, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (!refrescando_ && disenador_->CampoNuevo) {
+            disenador_->seleccionarCampo(lstFields->row(item));
+        }
+    });
     auto enlazar = [this](QLineEdit* e, QString EditorCampo::*campo) {
         connect(e, &QLineEdit::textEdited, this,
                 [this, campo](const QString& t) { disenador_->editor.*campo = t; });

@@ -118,4 +118,30 @@ TEST(Programa, CampoAgregarSendsOnlyAConstantDefault) {
         << palabra.texto.toStdString();
 }
 
+// A rule reads back: `campo ver` shows its parts, and `campo regla` changes one
+// of them keeping the others.
+TEST(Programa, CampoReglaChangesOnePartOfTheRuleInForce) {
+    const QString conexion = QStringLiteral("--conexion=") + ado::textoLanzamiento(demoCreada());
+    const Salida alta =
+        correr(kPrograma,
+               {QStringLiteral("campo"), QStringLiteral("agregar"),
+                QStringLiteral("--tabla=MA_CHOFERES"), conexion, QStringLiteral("--nombre=Antig"),
+                QStringLiteral("--tipo=int"), QStringLiteral("--operador=>"),
+                QStringLiteral("--valor=17"), QStringLiteral("--mensaje=Antiguedad invalida")});
+    ASSERT_EQ(alta.estado, 0) << alta.errores.toStdString();
+    const Salida cambio =
+        correr(kPrograma, {QStringLiteral("campo"), QStringLiteral("regla"),
+                           QStringLiteral("--tabla=MA_CHOFERES"), conexion,
+                           QStringLiteral("--campo=P_Antig"), QStringLiteral("--valor=20")});
+    ASSERT_EQ(cambio.estado, 0) << cambio.errores.toStdString();
+    const Salida ver = correr(kPrograma, {QStringLiteral("campo"), QStringLiteral("ver"),
+                                          QStringLiteral("--tabla=MA_CHOFERES"), conexion,
+                                          QStringLiteral("--campo=P_Antig")});
+    ASSERT_EQ(ver.estado, 0) << ver.errores.toStdString();
+    EXPECT_TRUE(ver.texto.contains(QStringLiteral("Operador: >\n"))) << ver.texto.toStdString();
+    EXPECT_TRUE(ver.texto.contains(QStringLiteral("Valor: 20\n"))) << ver.texto.toStdString();
+    EXPECT_TRUE(ver.texto.contains(QString::fromUtf8("Texto de validación: Antiguedad invalida\n")))
+        << ver.texto.toStdString();
+}
+
 }  // namespace

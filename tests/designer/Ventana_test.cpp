@@ -219,3 +219,17 @@ TEST_F(Ventana, AtItsMinimumSizeEveryButtonAndTheTableNameShow) {
     QDir().mkpath(carpeta);
     EXPECT_TRUE(v.grab().save(QDir(carpeta).filePath("disenador-minimo.png")));
 }
+
+TEST_F(Ventana, AClickOnTheHighlightedColumnLeavesNewColumnMode) {
+    designer::frmperscampos v(base());
+    ASSERT_TRUE(v.Cargar(raizFuentes()));
+    v.show();
+    auto* lista = control<QListWidget>(v, "lstFields");
+    QTest::keyClick(lista, Qt::Key_F3);  // NUEVO
+    ASSERT_TRUE(v.disenador().CampoNuevo);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                      lista->visualItemRect(lista->currentItem()).center());
+    EXPECT_FALSE(v.disenador().CampoNuevo);
+    EXPECT_FALSE(control<QLineEdit>(v, "txtFieldName")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(v, "txtFieldName")->text(), lista->currentItem()->text());
+}
