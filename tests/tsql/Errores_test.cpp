@@ -40,6 +40,15 @@ TEST(Errores, NumeroMensajeYLinea) {
          1},
         {"CREATE PROCEDURE p AS", 156, "Incorrect syntax near the keyword 'AS'.", 1},
         {"GO", 102, "Incorrect syntax near 'GO'.", 1},
+        {"BEGIN END", 156, "Incorrect syntax near the keyword 'END'.", 1},
+        {"BEGIN TRY END TRY BEGIN CATCH END CATCH", 156,
+         "Incorrect syntax near the keyword 'END'.", 1},
+        {"SELECT 1\nCREATE VIEW v AS SELECT 1", 111,
+         "'CREATE VIEW' must be the first statement in a query batch.", 2},
+        {"CREATE VIEW v AS SELECT 1\nSELECT 2", 111,
+         "'CREATE VIEW' must be the first statement in a query batch.", 1},
+        {"ALTER FUNCTION f() RETURNS int AS BEGIN RETURN 1 END\nSELECT 1", 156,
+         "Incorrect syntax near the keyword 'SELECT'.", 2},
     };
     for (const CasoError& c : casos) {
         try {

@@ -1,5 +1,6 @@
 #include "ado/embedded/tsql/TsqlSintaxis.h"
 
+#include "ado/embedded/tsql/TsqlImpresora.h"
 #include "ado/embedded/tsql/TsqlParser.h"
 
 #include <algorithm>
@@ -34,6 +35,26 @@ Lote Sintaxis::lote() {
             return l;
         }
         l.sentencias.push_back(sentencia());
+        exigirModuloSolo(l);
+    }
+}
+
+// A view, procedure, function or trigger is the only statement of its batch.
+void Sintaxis::exigirModuloSolo(const Lote& l) const {
+    if (l.sentencias.size() < 2) {
+        return;
+    }
+    for (const auto& s : l.sentencias) {
+        if (s->clase == Sentencia::Clase::CreateModulo) {
+            const auto& m = static_cast<const CreateModulo&>(*s);
+            static const char* const kTipos[] = {"VIEW", "PROCEDURE", "FUNCTION", "TRIGGER"};
+            const QString verbo = m.verbo == CreateModulo::Verbo::Alter ? QStringLiteral("ALTER")
+                                                                         : QStringLiteral("CREATE");
+            throw ErrorTsql(111,
+                            QStringLiteral("'%1 %2' must be the first statement in a query batch.")
+                                .arg(verbo, QLatin1String(kTipos[static_cast<int>(m.tipo)])),
+                            m.pos);
+        }
     }
 }
 
@@ -106,6 +127,12 @@ Identificador Sintaxis::identificador() {
     }
     avanzar();
     return n;
+}
+
+QString Sintaxis::nombreImpreso() {
+    Impresora o;
+    o << identificador();
+    return o.texto();
 }
 
 Identificador Sintaxis::identificadorOCadena() {

@@ -18,6 +18,7 @@ class Sintaxis {
     Ptr<Expresion> expresionSola();
 
   private:
+    void exigirModuloSolo(const Lote& l) const;
     // The nesting guard.
     class Nivel {
       public:
@@ -55,6 +56,7 @@ class Sintaxis {
     bool finDeSentencia() const;
     bool esNombreLibre(const Ficha& f) const;  // a name that is not a reserved word
     Identificador identificador();
+    QString nombreImpreso();  // a name as it prints, quotes and all
     Identificador identificadorOCadena();
     NombreObjeto nombreObjeto();
     QString variable();

@@ -167,7 +167,11 @@ Ptr<Sentencia> Sintaxis::begin() {
         return transaccion();
     }
     espera("BEGIN");
+    // SQL Server refuses an empty BEGIN … END and an empty TRY block.
     if (acepta("TRY")) {
+        if (es("END")) {
+            error();
+        }
         auto s = nodo<TryCatch>(pos);
         s->intento = sentenciasHasta("END", "TRY");
         espera("BEGIN");
@@ -176,6 +180,9 @@ Ptr<Sentencia> Sintaxis::begin() {
         return s;
     }
     auto s = nodo<Bloque>(pos);
+    if (es("END")) {
+        error();
+    }
     s->sentencias = sentenciasHasta("END", nullptr);
     return s;
 }
@@ -203,7 +210,7 @@ Ptr<Sentencia> Sintaxis::transaccion() {
     if (actual().tipo == TipoFicha::Variable) {
         s->nombre = variable();
     } else if (!s->palabra.isEmpty() && esNombreLibre(actual()) && !es("THROW")) {
-        s->nombre = identificador().texto;
+        s->nombre = nombreImpreso();
     }
     if (s->tipo == T::Save && s->nombre.isEmpty()) {
         error();
@@ -248,7 +255,7 @@ Ptr<Sentencia> Sintaxis::raiserror() {
 Ptr<Sentencia> Sintaxis::throwSentencia() {
     auto s = nodo<Throw>(actual().pos);
     espera("THROW");
-    if (!finDeSentencia() && !es("END")) {
+    if (!finDeSentencia() && !es("END") && !es("ELSE")) {
         s->argumentos = listaExpresiones();
         if (s->argumentos.size() != 3) {
             error();

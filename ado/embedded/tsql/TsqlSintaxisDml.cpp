@@ -56,7 +56,7 @@ void Sintaxis::whereDml(Ptr<Expresion>& where, QString& cursorActual) {
         avanzar();
         avanzar();
         cursorActual = acepta("GLOBAL") ? QStringLiteral("GLOBAL ") : QString();
-        cursorActual += actual().tipo == TipoFicha::Variable ? variable() : identificador().texto;
+        cursorActual += actual().tipo == TipoFicha::Variable ? variable() : nombreImpreso();
         return;
     }
     where = expresion();
@@ -144,9 +144,6 @@ Ptr<Sentencia> Sintaxis::update(std::unique_ptr<ClausulaWith> with) {
         s->from = listaFrom();
     }
     whereDml(s->where, s->cursorActual);
-    if (es("OPTION")) {
-        error();
-    }
     return s;
 }
 

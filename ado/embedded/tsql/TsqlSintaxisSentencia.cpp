@@ -65,7 +65,7 @@ Ptr<Sentencia> Sintaxis::sentencia() {
     if (f.es("GOTO")) {
         auto s = nodo<IrA>(pos);
         avanzar();
-        s->etiqueta = identificador().texto;
+        s->etiqueta = nombreImpreso();
         return s;
     }
     if (f.es("RETURN")) {
