@@ -51,6 +51,8 @@ QString DB_Dll::filtrarSentencia(const QString& sentencia) const {
     return s.replace(QStringLiteral("@Admin_"), QString(), Qt::CaseInsensitive);
 }
 
+// Only ever called after a statement that ran: one stopped by a value too long
+// failed, and that is not a warning to clean.
 void DB_Dll::limpiarAvisoTruncado(const QString& sentencia, bool soloUnoODos) {
     ado::Errors& errores = gCnn->errors();
     const int n = errores.Count();
@@ -81,8 +83,9 @@ void DB_Dll::ejecutarFiltrada(QString& SentenciaSQL, long* RecordsAffected,
         }
         limpiarAvisoTruncado(SentenciaSQL, true);
     } catch (const platform::RunError& e) {
-        // Server errors stay in the connection's collection for the caller.
-        limpiarAvisoTruncado(SentenciaSQL, false);
+        // Server errors stay in the connection's collection for the caller. A
+        // statement stopped by a value too long (8152) failed: its row is
+        // unchanged, so the error is not a warning to be cleaned.
         const bool esperado =
             e.number() == ado::kProviderFailure || e.number() == ado::kIntegrityViolation ||
             e.number() == ado::kNoSuchTable || e.number() == ado::kErrorsInCommand;

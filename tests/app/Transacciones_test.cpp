@@ -83,6 +83,18 @@ TEST_F(Transacciones, DuplicadaIgnoradaOSinMensaje) {
     EXPECT_EQ(contar("SELECT COUNT(*) FROM AUX_ERR"), 2);
 }
 
+// A value too long stops its statement: the batch failed and is rolled back,
+// recorded and shown like any other failure, never committed as clean.
+TEST_F(Transacciones, UnValorDemasiadoLargoEsUnFallo) {
+    const QStringList lista = {"INSERT INTO Clientes (Codigo) VALUES ('T4')",
+                               "UPDATE Clientes SET Codigo = 'DEMASIADO LARGO' WHERE Codigo = 'C1'"};
+    EXPECT_EQ(correr(lista), 8152);
+    EXPECT_TRUE(hayError);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM Clientes WHERE Codigo IN ('T4', 'C1')"), 1);
+    EXPECT_EQ(operador.mostrados().size(), 1u);
+    EXPECT_EQ(contar("SELECT Error FROM AUX_ERR"), 8152);
+}
+
 TEST_F(Transacciones, ConexionCerradaNoSeDaPorConfirmada) {
     db::principal().gCnn->Close();
     operador.responder(ui::kAbort);

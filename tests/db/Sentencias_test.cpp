@@ -71,11 +71,16 @@ TEST_F(Sentencias, UnaSentenciaFallidaDejaSusMensajes) {
     EXPECT_EQ(operador.mostrados()[0].title, QStringLiteral("Aviso al operador!!!"));
 }
 
-TEST_F(Sentencias, AvisoDeTruncadoSeDescartaSalvoEnTransacciones) {
+// A statement stopped by a value too long failed (its row is unchanged): the
+// error stays for the caller, as every other failure does.
+TEST_F(Sentencias, UnaSentenciaDetenidaPorTruncadoEsUnFallo) {
     const QString largo =
         QStringLiteral("UPDATE Clientes SET Codigo = 'DEMASIADO LARGO' WHERE Codigo = 'C1'");
     base.EjecutaConsultaSQL(largo);
-    EXPECT_EQ(base.gCnn->errors().Count(), 0);
+    ASSERT_EQ(base.gCnn->errors().Count(), 1);
+    EXPECT_EQ(base.gCnn->errors().Item(0).NativeError, 8152);
+    base.gCnn->errors().Clear();
+    EXPECT_EQ(clientes("Codigo = 'C1'"), 1);
     base.EjecutaConsultaSQL(QStringLiteral("BEGIN TRANSACTION ") + largo);
     ASSERT_GT(base.gCnn->errors().Count(), 0);
     EXPECT_EQ(base.gCnn->errors().Item(0).NativeError, 8152);
