@@ -109,10 +109,7 @@ void Verifica::agregarPasosCatalogo(std::vector<platform::ErrorTrap::Step>& paso
             db::DB_Dll& db = db::principal();
             switch (p.tipo) {
                 case PasoCatalogo::Tipo::Columna:
-                    db.VerCampoDB(
-                        QString::fromLatin1(p.tabla), QString::fromLatin1(p.campo), true,
-                        QString::fromLatin1(p.texto), p.permiteNulos,
-                        p.defecto ? QVariant(QString::fromLatin1(p.defecto)) : QVariant());
+                    asegurarColumna(p);
                     break;
                 case PasoCatalogo::Tipo::Sentencia:
                     db.EjecutaConsultaSQL(QString::fromLatin1(p.texto));
@@ -128,6 +125,36 @@ void Verifica::agregarPasosCatalogo(std::vector<platform::ErrorTrap::Step>& paso
             }
         });
     }
+}
+
+// A column step: VerCampoDB adds the column when its table lacks it, and the
+// server's refusal stays in the connection's errors; so the column is looked for
+// afterwards, and a table that still lacks it fails the step (the operator then
+// retries, skips or leaves, as for any failing step).
+void Verifica::asegurarColumna(const PasoCatalogo& p) {
+    db::DB_Dll& db = db::principal();
+    const QString tabla = QString::fromLatin1(p.tabla);
+    const QString campo = QString::fromLatin1(p.campo);
+    db.gCnn->errors().Clear();
+    db.VerCampoDB(tabla, campo, true, QString::fromLatin1(p.texto), p.permiteNulos,
+                  p.defecto ? QVariant(QString::fromLatin1(p.defecto)) : QVariant());
+    ado::Errors& errores = db.gCnn->errors();
+    QString motivo;
+    long nativo = 0;
+    if (errores.Count() > 0) {
+        motivo = errores.Item(0).Description;
+        nativo = errores.Item(0).NativeError;
+        errores.Clear();
+    }
+    if (!db.ExisteTablaDB(tabla) || db.ExisteCampoDB(tabla, campo)) {
+        return;
+    }
+    throw platform::RunError(
+        platform::err::kInvalidCall,
+        QStringLiteral("No se pudo agregar el campo %1 (%2) a la tabla %3%4")
+            .arg(campo, QString::fromLatin1(p.texto), tabla,
+                 motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo),
+        QStringLiteral("VerificaCampos"), nativo);
 }
 
 bool Verifica::CrearTablaPercepcion() {

@@ -14,6 +14,8 @@ class Dll_Display;
 
 namespace scripts {
 
+struct PasoCatalogo;
+
 // What the operator chose in the upgrade window (the check boxes and path boxes).
 struct OpcionesVerifica {
     bool tablas = false;                  // Chk(0) "Tablas"
@@ -78,6 +80,7 @@ class Verifica {
 
   private:
     void agregarPasosCatalogo(std::vector<platform::ErrorTrap::Step>& pasos);
+    static void asegurarColumna(const PasoCatalogo& p);
     // Runs one script and records it in the result; `form` shows the progress
     // (nullptr: none).
     void correrScript(const QString& ruta, const QString& filtro, bool permitirBorrado,

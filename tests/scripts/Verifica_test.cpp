@@ -262,3 +262,29 @@ TEST_F(VerificaTest, AnErrorClosesTheBannerAndTheOperatorChoosesToGoOn) {
     EXPECT_FALSE(verifica.ejecutar(o).completo);
     EXPECT_EQ(op.guion.mostrados().size(), 5);
 }
+
+// A column the server refuses in silence (here a view that carries a listed
+// table's name) is found missing after its step: the step fails, and the
+// operator retries, skips or leaves, as for any failing step.
+TEST_F(VerificaTest, AColumnStillMissingAfterItsStepFailsTheStep) {
+    ejecutar({"CREATE TABLE BASE_INSUMOS (id int NULL)",
+              "CREATE VIEW V_MA_INSUMOSTAREAS AS SELECT id FROM BASE_INSUMOS"});
+    for (const char* nombre :
+         {"TA_CONFIG_IMP_CPTE.SQL", "MA_CUENTAS_USUARIOS.SQL", "V_TA_UNIDADNEGOCIO.SQL"}) {
+        archivo(nombre, "SELECT 1\nGO\n");
+    }
+    OpcionesVerifica o;
+    o.campos = true;
+    op.guion.responder(ui::kIgnore);
+    ResultadoVerifica r = verifica.ejecutar(o);
+    EXPECT_TRUE(r.completo);
+    QStringList m = op.mensajes();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[0].contains("No se pudo agregar el campo DESCRIPCION")) << m[0].toStdString();
+    EXPECT_TRUE(m[0].contains("V_MA_INSUMOSTAREAS"));
+
+    op.guion.responder(ui::kAbort);
+    r = verifica.ejecutar(o);
+    EXPECT_FALSE(r.completo);
+    EXPECT_EQ(op.mensajes().size(), 3);
+}
