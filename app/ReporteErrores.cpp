@@ -1,5 +1,6 @@
 #include "app/ReporteErrores.h"
 
+#include "platform/ArchivoPrivado.h"
 #include "platform/ArchivoTexto.h"
 #include "platform/Equipo.h"
 #include "platform/Utilidades.h"
@@ -77,12 +78,14 @@ QString RutaLogTratamiento(const QString& gLogErr) {
     if (!gLogErr.isEmpty()) {
         return gLogErr;
     }
-    return platform::BarraFinal(platform::carpetaPrograma()) + kNombreLog;
+    // Never beside the program: its installation folder is shared by every user
+    // (and a log there would hold one user's failed SQL for all to read).
+    return platform::BarraFinal(platform::CarpetaTrabajo()) + kNombreLog;
 }
 
 bool AnotarEnLog(const QString& ruta, const QString& linea) {
     try {
-        platform::agregarTexto(ruta, linea);
+        platform::agregarTextoPrivado(ruta, linea);
         return true;
     } catch (const platform::RunError&) {
         return false;
@@ -93,7 +96,13 @@ int AvisoError(const platform::RunError& e, int botones, const QString& rutina) 
     // The log is opened before asking, so it exists afterwards even when nothing
     // is written; a log that cannot be opened only loses the line.
     const QString ruta = RutaLogAvisoError();
-    const bool abierto = QFile(ruta).open(QIODevice::WriteOnly | QIODevice::Append);
+    bool abierto = true;
+    try {
+        QFile log;
+        platform::abrirPrivadoParaAgregar(log, ruta);
+    } catch (const platform::RunError&) {
+        abierto = false;
+    }
     if (e.number() == 0) {
         return 0;
     }
@@ -113,11 +122,7 @@ int TratamientoErroresEn(const platform::RunError& e, int botones, const QString
     const int resultado =
         ui::operador().msgBox(MensajeError(e), botones, TituloError(e, rutina, 5));
     const QString linea = lineaAhora(rutina, MensajeError(e), resultado);
-    // An installed program's folder is usually read-only: rather than lose every
-    // line of the database class, it then goes to the working folder.
-    if (!AnotarEnLog(RutaLogTratamiento(gLogErr), linea) && gLogErr.isEmpty()) {
-        AnotarEnLog(platform::BarraFinal(platform::CarpetaTrabajo()) + kNombreLog, linea);
-    }
+    AnotarEnLog(RutaLogTratamiento(gLogErr), linea);
     return resultado;
 }
 

@@ -40,12 +40,14 @@ QString LineaLogErrores(const QDateTime& cuando, const QString& rutina, const QS
 // working folder (platform::CarpetaTrabajo); then "QXERR.LOG".
 QString RutaLogAvisoError();
 
-// TratamientoErrores' log: `gLogErr` when not empty, else the program's folder
-// followed by "QXERR.LOG".
+// TratamientoErrores' log: `gLogErr` when not empty, else the working folder
+// (platform::CarpetaTrabajo, never the program's own) followed by "QXERR.LOG".
 QString RutaLogTratamiento(const QString& gLogErr);
 
 // Appends one line (Windows-1252) to the log; false when it could not be written.
-// Never throws: a lost line must not hide the error being reported.
+// The log is opened without following links and kept owner-only (0600); one
+// that belongs to another user is not written. Never throws: a lost line must
+// not hide the error being reported.
 bool AnotarEnLog(const QString& ruta, const QString& linea);
 
 // --- The reporters ---

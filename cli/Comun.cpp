@@ -3,6 +3,7 @@
 #include "ado/Constantes.h"
 #include "app/Inicio.h"
 #include "db/DB_Dll.h"
+#include "platform/TextoPlano.h"
 
 #include <QTextStream>
 #include <cstdio>
@@ -51,11 +52,13 @@ QString q(const std::string& texto) {
 
 namespace {
 
+// One printable line: what a dialog showed may quote a file's content (a
+// statement, a server message about it), which must not reach the terminal raw.
 QString unaLinea(QString texto) {
-    return texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-        .replace(QLatin1Char('\r'), QLatin1Char(' '))
-        .replace(QLatin1Char('\n'), QLatin1Char(' '))
-        .simplified();
+    return platform::textoImprimible(texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                                         .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                                         .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                         .simplified());
 }
 
 // Why the main connection did not open: the server's first record, else the

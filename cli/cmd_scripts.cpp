@@ -3,10 +3,13 @@
 // operator would (no to "keep showing errors", leave after a run-time error),
 // and the outcome is printed: the error file and whether errors were logged.
 #include "cli/Comandos.h"
+#include "platform/TextoPlano.h"
 #include "platform/Equipo.h"
 #include "scripts/Ejecutar.h"
 #include "scripts/ProgresoTerminal.h"
 #include "scripts/Verifica.h"
+
+#include <QFileInfo>
 
 #include <optional>
 
@@ -20,9 +23,15 @@ QString siNo(bool b) {
 
 // Prints one run's outcome; true when it went clean.
 bool informar(const scripts::ResultadoEjecutar& r, const QString& ruta) {
-    imprimir(QStringLiteral("Script: ") + ruta);
+    imprimir(QStringLiteral("Script: ") + platform::textoImprimible(ruta));
     imprimir(QStringLiteral("Archivo de errores: ") + r.archivoErrores);
     imprimir(QStringLiteral("Errores registrados: ") + siNo(r.erroresRegistrados));
+    if (r.erroresSinRegistrar > 0) {
+        imprimir(QStringLiteral("Errores sin registrar: %1 (no se pudo escribir el archivo de "
+                                "errores: %2)")
+                     .arg(r.erroresSinRegistrar)
+                     .arg(platform::textoImprimible(r.falloArchivoErrores)));
+    }
     if (r.erroresSentencia > 0) {
         imprimir(QStringLiteral("Errores de sentencias: %1").arg(r.erroresSentencia));
     }
@@ -32,13 +41,13 @@ bool informar(const scripts::ResultadoEjecutar& r, const QString& ruta) {
     if (r.detenido) {
         imprimir(QStringLiteral("Detenido en el error %1: %2")
                      .arg(r.errorNativo)
-                     .arg(r.descripcionError));
+                     .arg(platform::textoImprimible(r.descripcionError)));
     }
     if (r.abandonado) {
         imprimir(QStringLiteral("Ejecucion abandonada por un error"));
     }
-    return !r.erroresRegistrados && !r.rechazado && !r.detenido && !r.abandonado &&
-           r.erroresSentencia == 0;
+    return !r.erroresRegistrados && r.erroresSinRegistrar == 0 && !r.rechazado && !r.detenido &&
+           !r.abandonado && r.erroresSentencia == 0;
 }
 
 struct ArgsScript {
@@ -80,34 +89,15 @@ void correrScript(const ArgsScript& a) {
 }
 
 struct ArgsVerificar {
-    bool tablas = false, campos = false, disparadores = false, indices = false;
-    bool desactivar = false;
-    std::string vistas, procesos, menu, completo, archivo, conexion;
+    scripts::OpcionesVerifica o;
+    std::string conexion;
 };
 
-void correrVerificar(const ArgsVerificar& a) {
+void correrVerificar(ArgsVerificar a) {
     abrirPrincipal(textoConexion(a.conexion), Apertura::Inicio);
     OperadorSinVentana operador;
     operador.guion.responderTexto(std::nullopt);
-    scripts::OpcionesVerifica o =
-        scripts::Verifica::opcionesPorDefecto(platform::carpetaPrograma());
-    auto ruta = [](const std::string& valor, bool& marca, QString& caja) {
-        if (!valor.empty()) {
-            marca = true;
-            caja = QString::fromStdString(valor);
-        }
-    };
-    o.tablas = a.tablas;
-    o.campos = a.campos;
-    o.disparadores = a.disparadores;
-    o.indices = a.indices;
-    o.desactivarDisparadores = a.desactivar;
-    ruta(a.vistas, o.vistas, o.txtVistas);
-    ruta(a.procesos, o.procesos, o.txtStores);
-    ruta(a.menu, o.menu, o.txtMenu);
-    ruta(a.completo, o.completo, o.txtCompleto);
-    ruta(a.archivo, o.archivoSQL, o.txtArchSQL);
-
+    const scripts::OpcionesVerifica& o = a.o;
     scripts::ProgresoTerminal progreso;
     scripts::Verifica verifica(&progreso);
     scripts::OpcionesEjecutar opciones;
@@ -153,22 +143,47 @@ void registrarScripts(CLI::App& app) {
     script->callback([a] { correrScript(*a); });
 
     auto v = std::make_shared<ArgsVerificar>();
+    // Each step of the window has its tick and each path box its option, with
+    // the window's defaults (the program's folder and the family's file names).
+    v->o = scripts::Verifica::opcionesPorDefecto(platform::carpetaPrograma());
+    scripts::OpcionesVerifica& o = v->o;
     CLI::App* verificar = app.add_subcommand(
         "verificar", "Actualiza la base de datos (tablas, campos, scripts, indices)");
-    verificar->add_flag("--tablas", v->tablas, "Crea la tabla V_TA_Percepcion si falta");
-    verificar->add_flag("--campos", v->campos, "Agrega los campos que falten del catalogo");
-    verificar->add_option("--vistas", v->vistas, "Ejecuta el script de vistas");
-    verificar->add_flag("--disparadores", v->disparadores,
-                        "Ejecuta solo los disparadores del script completo");
-    verificar->add_option("--procesos", v->procesos, "Ejecuta el script de procesos almacenados");
-    verificar->add_option("--menu", v->menu, "Ejecuta el script del menu");
-    verificar->add_flag("--indices", v->indices, "Crea los indices adicionales");
-    verificar->add_option("--completo", v->completo,
-                          "Ejecuta el script completo (y lo usa para --disparadores)");
-    verificar->add_flag("--desactivar-disparadores", v->desactivar,
-                        "Ejecuta el script de eliminacion de disparadores (COMPLETODROP.SQL)");
-    verificar->add_option("--archivo", v->archivo,
-                          "Ejecuta un archivo propio, una sentencia por linea");
+    verificar->add_flag("--tablas", o.tablas, "Crea la tabla V_TA_Percepcion si falta");
+    verificar->add_flag("--campos", o.campos, "Agrega los campos que falten del catalogo");
+    verificar->add_flag("--vistas", o.vistas, "Ejecuta el script de vistas (--ruta-vistas)");
+    verificar->add_flag("--disparadores", o.disparadores,
+                        "Ejecuta solo los disparadores del script completo (--ruta-completo)");
+    verificar->add_flag("--procesos", o.procesos,
+                        "Ejecuta el script de procesos almacenados (--ruta-procesos)");
+    verificar->add_flag("--menu", o.menu, "Ejecuta el script del menu (--ruta-menu)");
+    verificar->add_flag("--indices", o.indices, "Crea los indices adicionales");
+    verificar->add_flag("--completo", o.completo, "Ejecuta el script completo (--ruta-completo)");
+    verificar->add_flag("--desactivar-disparadores", o.desactivarDisparadores,
+                        "Ejecuta el script de eliminacion de disparadores que acompana al "
+                        "completo (COMPLETODROP.SQL)");
+    auto ruta = [verificar](const char* nombre, QString& destino, const char* que) {
+        verificar
+            ->add_option_function<std::string>(
+                nombre, [&destino](const std::string& r) { destino = QString::fromStdString(r); },
+                std::string("Archivo del script ") + que + " (por defecto " +
+                    QFileInfo(destino).fileName().toStdString() + " en la carpeta del programa)")
+            ->type_name("RUTA");
+    };
+    ruta("--ruta-vistas", o.txtVistas, "de vistas");
+    ruta("--ruta-procesos", o.txtStores, "de procesos almacenados");
+    ruta("--ruta-menu", o.txtMenu, "del menu");
+    ruta("--ruta-completo", o.txtCompleto, "completo (tambien para --disparadores y "
+                                           "--desactivar-disparadores)");
+    verificar
+        ->add_option_function<std::string>(
+            "--archivo",
+            [&o](const std::string& r) {
+                o.archivoSQL = true;
+                o.txtArchSQL = QString::fromStdString(r);
+            },
+            "Ejecuta un archivo propio, una sentencia por linea")
+        ->type_name("RUTA");
     agregarOpcionConexion(verificar, v->conexion);
     verificar->callback([v] { correrVerificar(*v); });
 }

@@ -1,10 +1,19 @@
 #include "platform/ArchivoTexto.h"
 
+#include "platform/ArchivoPrivado.h"
+#include "platform/TextoPlano.h"
+
 #include "platform/RunError.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -36,7 +45,7 @@ char byteDe(char16_t c) {
     return '?';
 }
 
-QString decodificarUtf16(const QByteArray& cuerpo, bool bigEndian) {
+QString decodificarUtf16(QByteArrayView cuerpo, bool bigEndian) {
     QString out;
     out.reserve(cuerpo.size() / 2);
     for (qsizetype i = 0; i + 1 < cuerpo.size(); i += 2) {
@@ -102,6 +111,52 @@ QString decodificarTexto(const QByteArray& bytes, Codificacion* usada) {
     return texto;
 }
 
+QString decodificarCuerpo(QByteArrayView bytes, Codificacion como) {
+    switch (como) {
+        case Codificacion::Utf8:
+            return QString::fromUtf8(bytes);
+        case Codificacion::Utf16LE:
+            return decodificarUtf16(bytes, false);
+        case Codificacion::Utf16BE:
+            return decodificarUtf16(bytes, true);
+        case Codificacion::Windows1252:
+            break;
+    }
+    QString out;
+    out.reserve(bytes.size());
+    for (char b : bytes) {
+        out.append(QChar(unicodeDe(static_cast<unsigned char>(b))));
+    }
+    return out;
+}
+
+namespace {
+bool esControlBinario(char16_t c) {
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != 0x0B && c != 0x0C &&
+            c != 0x1A) ||
+           c == 0x7F;
+}
+}  // namespace
+
+bool tieneControlesBinarios(QStringView texto) {
+    for (QChar c : texto) {
+        if (esControlBinario(c.unicode())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString textoImprimible(QString texto) {
+    for (QChar& c : texto) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) {
+            c = QLatin1Char('?');
+        }
+    }
+    return texto;
+}
+
 QByteArray codificarTexto(const QString& texto, Codificacion como) {
     switch (como) {
         case Codificacion::Utf8:
@@ -129,6 +184,50 @@ void agregarTexto(const QString& ruta, const QString& texto) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         throw RunError(err::kPermissionDenied, QStringLiteral("Permiso denegado"), ruta);
     }
+    const QByteArray bytes = aWindows1252(texto);
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        throw RunError(err::kDeviceIO, QStringLiteral("Error de E/S en el dispositivo"), ruta);
+    }
+}
+
+void abrirPrivadoParaAgregar(QFile& f, const QString& ruta) {
+    auto rechazar = [&ruta](const QString& motivo) {
+        return RunError(err::kPermissionDenied,
+                        QStringLiteral("No se puede usar el archivo %1: %2").arg(ruta, motivo), ruta);
+    };
+    const QByteArray nombre = QFile::encodeName(ruta);
+    const int fd =
+        ::open(nombre.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw rechazar(errno == ELOOP ? QStringLiteral("es un enlace")
+                                      : QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct stat info {};
+    QString motivo;
+    if (::fstat(fd, &info) != 0) {
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (!S_ISREG(info.st_mode)) {
+        motivo = QStringLiteral("no es un archivo comun");
+    } else if (info.st_uid != ::geteuid()) {
+        motivo = QStringLiteral("pertenece a otro usuario");
+    } else if (info.st_nlink > 1) {
+        motivo = QStringLiteral("tiene otros nombres (enlaces)");
+    } else if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
+        motivo = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!motivo.isEmpty()) {
+        ::close(fd);
+        throw rechazar(motivo);
+    }
+    if (!f.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw rechazar(f.errorString());
+    }
+}
+
+void agregarTextoPrivado(const QString& ruta, const QString& texto) {
+    QFile f;
+    abrirPrivadoParaAgregar(f, ruta);
     const QByteArray bytes = aWindows1252(texto);
     if (f.write(bytes) != bytes.size() || !f.flush()) {
         throw RunError(err::kDeviceIO, QStringLiteral("Error de E/S en el dispositivo"), ruta);

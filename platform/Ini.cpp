@@ -1,6 +1,7 @@
 #include "platform/Ini.h"
 
 #include "platform/ArchivoTexto.h"
+#include "platform/RunError.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,13 +104,29 @@ QString LeerIni(const QString& archivo, const QString& seccion, const QString& c
     return LeerIniSiEsta(archivo, seccion, clave).value_or(porDefecto);
 }
 
-std::optional<QString> LeerIniSiEsta(const QString& archivo, const QString& seccion,
-                                     const QString& clave) {
-    QFile f(resolverArchivo(archivo));
+namespace {
+
+std::optional<QString> leerClave(const QString& archivo, const QString& seccion,
+                                 const QString& clave, bool exigente) {
+    const QString ruta = resolverArchivo(archivo);
+    QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) {
+        if (exigente && QFileInfo(ruta).exists()) {
+            throw RunError(err::kPermissionDenied,
+                           QStringLiteral("No se puede leer el archivo de configuracion %1: %2")
+                               .arg(ruta, f.errorString()),
+                           ruta);
+        }
         return std::nullopt;
     }
-    const QStringList lineas = lineasDe(decodificarTexto(f.readAll()));
+    const QByteArray bytes = f.readAll();
+    if (exigente && f.error() != QFileDevice::NoError) {
+        throw RunError(err::kPermissionDenied,
+                       QStringLiteral("No se puede leer el archivo de configuracion %1: %2")
+                           .arg(ruta, f.errorString()),
+                       ruta);
+    }
+    const QStringList lineas = lineasDe(decodificarTexto(bytes));
     bool dentro = false;
     const QString buscada = seccion.trimmed();
     const QString buscadaClave = clave.trimmed();
@@ -129,6 +146,18 @@ std::optional<QString> LeerIniSiEsta(const QString& archivo, const QString& secc
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> LeerIniSiEsta(const QString& archivo, const QString& seccion,
+                                     const QString& clave) {
+    return leerClave(archivo, seccion, clave, false);
+}
+
+std::optional<QString> LeerIniExigente(const QString& archivo, const QString& seccion,
+                                       const QString& clave) {
+    return leerClave(archivo, seccion, clave, true);
 }
 
 void EscribirIni(const QString& archivo, const QString& seccion, const QString& clave,

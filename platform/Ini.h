@@ -17,6 +17,11 @@ QString LeerIni(const QString& archivo, const QString& seccion, const QString& c
 // The same, telling a missing key (nullopt) from one written with an empty value.
 std::optional<QString> LeerIniSiEsta(const QString& archivo, const QString& seccion,
                                      const QString& clave);
+// The same for a setting that guards something: a file that is there but cannot
+// be read throws RunError 70 instead of reading as "no key", so a damaged or
+// unreadable settings file never quietly brings back a default.
+std::optional<QString> LeerIniExigente(const QString& archivo, const QString& seccion,
+                                       const QString& clave);
 
 // Writes (or replaces) one key, creating the file and section when missing.
 // Throws RunError when the file cannot be written.

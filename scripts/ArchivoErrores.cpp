@@ -1,5 +1,6 @@
 #include "scripts/ArchivoErrores.h"
 
+#include "platform/ArchivoPrivado.h"
 #include "platform/ArchivoTexto.h"
 #include "platform/Equipo.h"
 #include "platform/RunError.h"
@@ -37,12 +38,14 @@ QString grupoError(const QDateTime& cuando, long nativo, const QString& descripc
     return g;
 }
 
-ArchivoErrores::ArchivoErrores(const QString& ruta) : ruta_(ruta), archivo_(ruta) {
-    if (!archivo_.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        throw platform::RunError(
-            platform::err::kPathNotFound,
-            QStringLiteral("No se puede abrir el archivo %1: %2").arg(ruta, archivo_.errorString()),
-            QStringLiteral("Ejecutar"));
+ArchivoErrores::ArchivoErrores(const QString& ruta) : ruta_(ruta) {
+    // It holds failed SQL, in a folder other users share: owner-only, never
+    // through a link, never a file that another user left there.
+    try {
+        platform::abrirPrivadoParaAgregar(archivo_, ruta);
+    } catch (const platform::RunError& e) {
+        throw platform::RunError(platform::err::kPathNotFound, e.description(),
+                                 QStringLiteral("Ejecutar"));
     }
 }
 

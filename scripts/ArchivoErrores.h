@@ -23,10 +23,12 @@ QString grupoError(const QDateTime& cuando, long nativo, const QString& descripc
                    const QString& lote);
 
 // The error file of one run, open for appending (so it exists, maybe empty, from
-// the start); text is written in Windows-1252 as the family's files are.
+// the start); text is written in Windows-1252 as the family's files are. It is
+// opened as platform::abrirPrivadoParaAgregar opens files: mode 0600, no link
+// followed, another user's file refused.
 class ArchivoErrores {
   public:
-    // Throws platform::RunError when the file cannot be opened.
+    // Throws platform::RunError when the file cannot be opened or is refused.
     explicit ArchivoErrores(const QString& ruta);
     void registrar(long nativo, const QString& descripcion, const QString& lote);
     void cerrar() { archivo_.close(); }

@@ -1,132 +1,48 @@
 #include "scripts/Ejecutar.h"
 
-#include "db/DB_Dll.h"
-#include "platform/ArchivoTexto.h"
-#include "platform/ErrorTrap.h"
+#include "platform/TextoPlano.h"
 #include "platform/Utilidades.h"
-#include "scripts/ArchivoErrores.h"
+#include "scripts/Corrida.h"
 #include "scripts/Guardia.h"
-#include "scripts/Lotes.h"
 #include "scripts/Macros.h"
 #include "scripts/Servicios.h"
-#include "scripts/VistaCuentas.h"
 #include "ui/Operador.h"
-
-#include <algorithm>
-#include <memory>
-#include <optional>
 
 namespace scripts {
 
 namespace {
+constexpr long kFormatoNoValido = 321;  // the runtime's "invalid file format"
+}  // namespace
 
-constexpr int kMaximoCiclos = 20;
-constexpr long kObjetoInexistente = 208;
+Corrida::Corrida(const QString& ruta, FormAvance* form, const QString& filtro,
+                 bool& permitirBorrado, bool porSentencia, const OpcionesEjecutar& opciones)
+    : ruta_(ruta),
+      form_(form),
+      filtro_(filtro),
+      permitirBorrado_(permitirBorrado),
+      porSentencia_(porSentencia),
+      opciones_(opciones),
+      trap_(servicios::avisoError(QStringLiteral("Ejecutar"))) {}
 
-// Errors of objects that already exist (or are still missing) when a script runs
-// again: they are expected and not logged.
-bool esTolerado(long nativo) {
-    static const long kTolerados[] = {208, 1779, 1781, 1913, 2714, 2729};
-    return std::find(std::begin(kTolerados), std::end(kTolerados), nativo) != std::end(kTolerados);
-}
-
-struct ErrorServidor {
-    long nativo = 0;
-    QString descripcion;
-};
-
-class Corrida {
-  public:
-    Corrida(const QString& ruta, FormAvance* form, const QString& filtro, bool& permitirBorrado,
-            bool porSentencia, const OpcionesEjecutar& opciones)
-        : ruta_(ruta),
-          form_(form),
-          filtro_(filtro),
-          permitirBorrado_(permitirBorrado),
-          porSentencia_(porSentencia),
-          opciones_(opciones),
-          trap_(servicios::avisoError(QStringLiteral("Ejecutar"))) {}
-
-    ResultadoEjecutar correr();
-
-  private:
-    bool paso(std::vector<platform::ErrorTrap::Step> pasos);
-    void prepararNombres();
-    void abrirArchivoErrores();
-    void leerScript();
-    void leerLinea(const QString& linea);
-    void ejecutarSentencia(const QString& sentencia, bool alFinal);
-    void ejecutarCiclos();
-    bool ejecutarLote(int ciclo, int indice);
-    std::optional<ErrorServidor> enviar(const QString& sql);
-    void registrar(const ErrorServidor& e, const QString& lote);
-    void detener(const ErrorServidor& e, const QString& lote);
-    void cerrar();
-    // Macros replaced, the clock read only for a batch that may hold one.
-    QString conMacros(const QString& lote) const {
-        return lote.contains(QLatin1Char('<'))
-                   ? SustituirMacros(lote, QDateTime::currentDateTime(), db_.gDBName)
-                   : lote;
-    }
-    // Whether a status box is there to show a text (spares composing it per line).
-    bool muestraEstado() const { return form_ != nullptr && form_->picStatus() != nullptr; }
-
-    const QString ruta_;
-    FormAvance* const form_;
-    const QString filtro_;
-    bool& permitirBorrado_;
-    const bool porSentencia_;
-    const OpcionesEjecutar opciones_;
-    platform::ErrorTrap trap_;
-
-    db::DB_Dll& db_ = db::principal();
-    std::unique_ptr<ArchivoErrores> errores_;
-    QStringList lineas_;
-    DivisorLotes lotes_;
-    UnidorSentencias sentencias_;
-    bool confidencial_ = false;
-    bool scriptDeVistas_ = false;  // the file may hold the confidential-accounts view
-    bool seguirMostrando_ = true;
-    bool terminar_ = false;  // refused or stopped: straight to the end
-    ResultadoEjecutar r_;
-};
-
+// The script is read twice, never held whole: once to check it (the deletion
+// guard, binary content) before anything is sent, then to run it.
 ResultadoEjecutar Corrida::correr() {
-    if (!paso({[this] { prepararNombres(); }, [this] { abrirArchivoErrores(); },
-               [this] { leerScript(); }})) {
+    if (!paso({[this] { prepararNombres(); }, [this] { abrirArchivoErrores(); }})) {
         return r_;
     }
-    // One step per line: a retry after a run-time error repeats that line only.
-    std::vector<platform::ErrorTrap::Step> pasos;
-    pasos.reserve(static_cast<std::size_t>(lineas_.size()));
-    for (const QString& linea : std::as_const(lineas_)) {
-        pasos.push_back([this, &linea] {
-            if (!terminar_) {
-                leerLinea(linea);
-            }
-        });
-    }
-    if (!paso(std::move(pasos))) {
+    // A script that cannot be opened and is skipped leaves nothing to run.
+    if (!paso({[this] { lector_ = std::make_unique<platform::LectorLineas>(ruta_); }})) {
         return r_;
     }
-    lineas_.clear();
-    if (porSentencia_) {
-        if (!paso({[this] {
-                if (auto s = sentencias_.terminar(); s && !terminar_) {
-                    ejecutarSentencia(*s, true);
-                }
-            }})) {
-            return r_;
-        }
-    } else if (!terminar_) {
-        if (!paso({[this] {
-                       if (auto e = enviar(QStringLiteral("SET NOCOUNT ON"))) {
-                           ui::operador().msgBox(e->descripcion);
-                       }
-                   },
-                   [this] { ejecutarCiclos(); }})) {
-            return r_;
-        }
+    if (!lector_) {
+        cerrar();
+        return r_;
+    }
+    if (!revisar()) {
+        return r_;
+    }
+    if (!terminar_ && !(porSentencia_ ? ejecutarPorSentencias() : ejecutarPorLotes())) {
+        return r_;
     }
     cerrar();
     return r_;
@@ -145,8 +61,54 @@ bool Corrida::paso(std::vector<platform::ErrorTrap::Step> pasos) {
     return false;
 }
 
+// A step that cannot be skipped: checking the script, reading it. Ignoring its
+// error ends the run as leaving does, rather than running what was not checked.
+bool Corrida::obligatorio(const std::function<void()>& accion) {
+    bool hecho = false;
+    if (!paso({[&] {
+            accion();
+            hecho = true;
+        }})) {
+        return false;
+    }
+    if (!hecho) {
+        r_.abandonado = true;
+        terminar_ = true;
+        if (errores_) {
+            errores_->cerrar();
+        }
+    }
+    return hecho;
+}
+
+std::optional<platform::LectorLineas::Linea> Corrida::leer(bool& ok) {
+    std::optional<platform::LectorLineas::Linea> l;
+    ok = obligatorio([&] { l = lector_->siguiente(); });
+    return l;
+}
+
+// A line as the runner takes it: a byte-order mark that survived decoding (a
+// file saved twice by different editors) is not part of the statement; on the
+// first reading, a line holding binary content stops the run before anything is
+// sent (and before it can be echoed anywhere).
+QString Corrida::limpiar(const QString& original, bool revisar) const {
+    QString linea = original;
+    if (linea.startsWith(QChar(0xFEFF))) {
+        linea = linea.mid(1).trimmed();
+    }
+    if (revisar && platform::tieneControlesBinarios(linea)) {
+        throw platform::RunError(
+            kFormatoNoValido,
+            QStringLiteral("El archivo %1 no es un script de texto: contiene datos binarios")
+                .arg(ruta_),
+            QStringLiteral("Ejecutar"));
+    }
+    return linea;
+}
+
 void Corrida::prepararNombres() {
     r_.archivoErrores = rutaArchivoErrores(QTime::currentTime());
+    ahora_ = QDateTime::currentDateTime();
     scriptDeVistas_ = ruta_.contains(QLatin1String("VISTAS"), Qt::CaseInsensitive) ||
                       ruta_.contains(QLatin1String("COMPLETO"), Qt::CaseInsensitive);
     confidencial_ = ruta_.contains(QLatin1String("VISTAS"), Qt::CaseInsensitive) &&
@@ -155,46 +117,109 @@ void Corrida::prepararNombres() {
 }
 
 void Corrida::abrirArchivoErrores() {
+    errores_.reset();
     errores_ = std::make_unique<ArchivoErrores>(r_.archivoErrores);
 }
 
-void Corrida::leerScript() {
-    lineas_ = lineasDe(platform::leerTexto(ruta_));
+// The first reading: every batch (or statement) passes the deletion guard and
+// the batches are counted; nothing is sent, so a refusal leaves the database
+// untouched in both modes.
+bool Corrida::revisar() {
+    CortadorLotes cortador;
+    UnidorSentencias sentencias;
+    for (;;) {
+        bool ok = true;
+        const auto l = leer(ok);
+        if (!ok) {
+            return false;
+        }
+        if (!l) {
+            break;
+        }
+        bool sigue = true;
+        if (!obligatorio([&] {
+                const QString linea = limpiar(l->texto, true);
+                if (muestraEstado()) {
+                    MostrarProgreso(form_, QStringLiteral("Analizando Script ") +
+                                               QString::number(cortador.indiceActual()));
+                }
+                if (porSentencia_) {
+                    if (UnidorSentencias::esLineaInsert(linea)) {
+                        sigue = guardia(UnidorSentencias::sentenciaInsert(linea));
+                    } else if (auto s = sentencias.agregarLinea(linea)) {
+                        sigue = guardia(*s);
+                    }
+                } else if (auto lote = cortador.agregarLinea(linea, l->inicio, l->fin)) {
+                    sigue = guardia(lote->texto);
+                }
+                servicios::darTurno();
+            })) {
+            return false;
+        }
+        if (!sigue) {
+            return true;
+        }
+    }
+    return obligatorio([&] {
+        if (porSentencia_) {
+            if (auto s = sentencias.terminar()) {
+                guardia(*s);
+            }
+        } else {
+            const Lote ultimo = cortador.terminar();
+            ultimoLote_ = ultimo.indice;
+            guardia(ultimo.texto);
+        }
+    });
 }
 
-void Corrida::leerLinea(const QString& original) {
-    // A byte-order mark that survived decoding (a file saved twice by different
-    // editors) is not part of the statement.
-    QString linea = original;
-    if (linea.startsWith(QChar(0xFEFF))) {
-        linea = linea.mid(1).trimmed();
+bool Corrida::guardia(const QString& texto) {
+    if (pasaGuardia(texto, permitirBorrado_)) {
+        return true;
     }
-    if (muestraEstado()) {
-        const int indice = static_cast<int>(lotes_.lotes().size()) - 1;
-        MostrarProgreso(form_, QStringLiteral("Analizando Script ") + QString::number(indice));
-    }
+    r_.rechazado = true;
+    terminar_ = true;
+    return false;
+}
 
-    if (porSentencia_ && UnidorSentencias::esLineaInsert(linea)) {
+bool Corrida::ejecutarPorSentencias() {
+    lector_->alPrincipio();
+    for (;;) {
+        bool ok = true;
+        const auto l = leer(ok);
+        if (!ok) {
+            return false;
+        }
+        if (!l) {
+            break;
+        }
+        // One step per line: a retry after a run-time error repeats that line only.
+        const QString linea = limpiar(l->texto, false);
+        if (!paso({[&] { leerLineaSentencia(linea); }})) {
+            return false;
+        }
+        if (terminar_) {
+            return true;
+        }
+    }
+    return paso({[this] {
+        if (auto s = sentencias_.terminar(); s && !terminar_) {
+            ejecutarSentencia(*s, true);
+        }
+    }});
+}
+
+void Corrida::leerLineaSentencia(const QString& linea) {
+    if (UnidorSentencias::esLineaInsert(linea)) {
         ejecutarSentencia(conMacros(UnidorSentencias::sentenciaInsert(linea)), false);
         return;
     }
-    if (!pasaGuardia(linea, permitirBorrado_)) {
-        r_.rechazado = true;
-        terminar_ = true;
-        return;
+    if (auto s = sentencias_.agregarLinea(linea)) {
+        ejecutarSentencia(*s, false);
     }
-    if (porSentencia_) {
-        if (auto s = sentencias_.agregarLinea(linea)) {
-            ejecutarSentencia(*s, false);
-        }
-        servicios::darTurno();
-        if (muestraEstado()) {
-            MostrarProgreso(form_,
-                            QStringLiteral("Ejecutando... ") + platform::Recortar(linea, 100));
-        }
-    } else {
-        lotes_.agregarLinea(linea);
-        servicios::darTurno();
+    servicios::darTurno();
+    if (muestraEstado()) {
+        MostrarProgreso(form_, QStringLiteral("Ejecutando... ") + platform::Recortar(linea, 100));
     }
 }
 
@@ -226,71 +251,8 @@ void Corrida::ejecutarSentencia(const QString& sentencia, bool alFinal) {
     MostrarProgreso(form_, QStringLiteral("Ejecutando... ERROR"));
 }
 
-void Corrida::ejecutarCiclos() {
-    QStringList& lotes = lotes_.lotes();
-    // Once for the run, at one time of day: a later pass re-sends the same text.
-    const QDateTime ahora = QDateTime::currentDateTime();
-    for (QString& lote : lotes) {
-        lote = SustituirMacros(lote, ahora, db_.gDBName);
-    }
-    for (int ciclo = 1; ciclo <= kMaximoCiclos && !terminar_; ++ciclo) {
-        bool faltanObjetos = false;
-        for (int i = 0; i < lotes.size() && !terminar_; ++i) {
-            servicios::darTurno();
-            if (!filtro_.isEmpty() && !lotes[i].contains(filtro_, Qt::CaseInsensitive)) {
-                continue;
-            }
-            if (ejecutarLote(ciclo, i)) {
-                faltanObjetos = true;
-            }
-            servicios::darTurno();
-        }
-        if (!faltanObjetos) {
-            break;
-        }
-    }
-}
-
-// Runs batch `indice` in pass `ciclo`; true when the server reported a missing
-// object (another pass may find it created by a later batch).
-bool Corrida::ejecutarLote(int ciclo, int indice) {
-    QString& lote = lotes_.lotes()[indice];
-    if (scriptDeVistas_ &&
-        lote.contains(QLatin1String("CREATE VIEW dbo.SS_MA_CUENTAS"), Qt::CaseInsensitive)) {
-        lote = vistaCuentas(confidencial_);
-    }
-    const int ultimo = static_cast<int>(lotes_.lotes().size()) - 1;
-    if (muestraEstado()) {
-        MostrarProgreso(form_,
-                        QStringLiteral("Ciclo: %1(%2 de %3)").arg(ciclo).arg(indice).arg(ultimo));
-    }
-    if (form_) {
-        form_->avance(indice, ultimo, ciclo);
-    }
-    if (lote.contains(QStringLiteral("\u00FF\u00FE")) ||
-        (ciclo == 1 && contieneAscii(lote, QLatin1StringView("fmt_")) &&
-         lote.contains(QLatin1String("FMT_ESTADISTICAFH"), Qt::CaseInsensitive)) ||
-        (ciclo > 1 && lote.contains(QLatin1String("drop "), Qt::CaseInsensitive)) ||
-        lote.trimmed().isEmpty()) {
-        return false;
-    }
-    // From the first batch on, run-time errors do not stop the script.
-    try {
-        const auto e = enviar(lote);
-        if (!e) {
-            return false;
-        }
-        if (opciones_.detenerEnError) {
-            detener(*e, lote);
-            return false;
-        }
-        if (!esTolerado(e->nativo)) {
-            registrar(*e, lote);
-        }
-        return e->nativo == kObjetoInexistente;
-    } catch (const platform::RunError&) {
-        return false;
-    }
+QString Corrida::conMacros(const QString& texto) const {
+    return texto.contains(QLatin1Char('<')) ? SustituirMacros(texto, ahora_, db_.gDBName) : texto;
 }
 
 // Sends one statement; returns the first server error, if any, and leaves the
@@ -306,10 +268,21 @@ std::optional<ErrorServidor> Corrida::enviar(const QString& sql) {
     return e;
 }
 
+// Writes one group to the error file. One that cannot be written is counted and
+// its reason kept, so the run never reports a file that does not hold it.
 void Corrida::registrar(const ErrorServidor& e, const QString& lote) {
-    r_.erroresRegistrados = true;
-    if (errores_) {
+    try {
+        if (!errores_) {
+            throw platform::RunError(platform::err::kPathNotFound,
+                                     QStringLiteral("no se pudo abrir"), r_.archivoErrores);
+        }
         errores_->registrar(e.nativo, e.descripcion, lote);
+        r_.erroresRegistrados = true;
+    } catch (const platform::RunError& fallo) {
+        ++r_.erroresSinRegistrar;
+        if (r_.falloArchivoErrores.isEmpty()) {
+            r_.falloArchivoErrores = fallo.description();
+        }
     }
 }
 
@@ -328,13 +301,27 @@ void Corrida::detener(const ErrorServidor& e, const QString& lote) {
     registrar(e, lote);
 }
 
-// The end of a run: the files closed and, when errors were logged, the operator
-// told and shown the file (each a step of its own, so a retry repeats only it).
+// The end of a run: the files closed and, when errors were logged (or could not
+// be), the operator told and shown the file (each a step of its own, so a retry
+// repeats only it).
 void Corrida::cerrar() {
     if (errores_) {
         errores_->cerrar();
     }
-    if (!r_.erroresRegistrados || !opciones_.mensajeFinal || servicios::esAutomatica()) {
+    lector_.reset();
+    const bool perdidos = r_.erroresSinRegistrar > 0;
+    if ((!r_.erroresRegistrados && !perdidos) || !opciones_.mensajeFinal ||
+        servicios::esAutomatica()) {
+        return;
+    }
+    if (perdidos) {
+        paso({[this] {
+            ui::operador().msgBox(
+                QStringLiteral("Se detectaron errores, pero no se pudieron escribir en el archivo "
+                               "%1: %2")
+                    .arg(r_.archivoErrores, r_.falloArchivoErrores),
+                ui::mb::kOKOnly + ui::mb::kCritical);
+        }});
         return;
     }
     paso({[this] {
@@ -349,8 +336,6 @@ void Corrida::cerrar() {
               }
           }});
 }
-
-}  // namespace
 
 ResultadoEjecutar Ejecutar(const QString& RutaScript, FormAvance* FormAvance, const QString& Filtro,
                            bool& PermitirBorrado, bool PorSentencia,

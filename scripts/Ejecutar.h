@@ -31,6 +31,10 @@ struct ResultadoEjecutar {
     bool rechazado = false;           // a destructive statement was refused
     bool detenido = false;            // detenerEnError stopped the run
     bool abandonado = false;          // the operator left after a run-time error
+    // Errors that should have gone to the error file but could not be written
+    // there (a full disk, a file that could not be opened), and why.
+    int erroresSinRegistrar = 0;
+    QString falloArchivoErrores;
     int erroresSentencia = 0;         // server errors of the statement mode (shown, not logged)
     long errorNativo = 0;             // the stopping server error (detenido)
     QString descripcionError;

@@ -8,34 +8,43 @@ namespace {
 const QString kFinLinea = QStringLiteral("\r\n");
 }
 
-QStringList lineasDe(const QString& texto) {
-    QStringList lineas;
-    qsizetype inicio = 0;
-    const qsizetype n = texto.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = texto.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lineas << texto.mid(inicio, i - inicio);
-            if (c == QLatin1Char('\r') && i + 1 < n && texto.at(i + 1) == QLatin1Char('\n')) {
-                ++i;
-            }
-            inicio = i + 1;
-        }
-    }
-    if (inicio < n) {
-        lineas << texto.mid(inicio);
-    }
-    return lineas;
+namespace {
+
+bool cierraLote(const QString& limpia) {
+    return limpia.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0 ||
+           limpia == QLatin1String("/");
 }
 
-void DivisorLotes::agregarLinea(const QString& linea) {
+}  // namespace
+
+void agregarLineaDeLote(QString& lote, const QString& linea) {
+    lote += linea + kFinLinea;
+}
+
+std::optional<Lote> CortadorLotes::agregarLinea(const QString& linea, qint64 inicio, qint64 fin) {
     const QString limpia = linea.trimmed();
-    if (limpia.compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0 ||
-        limpia == QLatin1String("/")) {
-        lotes_ << QString();
-    } else if (!limpia.isEmpty()) {
-        lotes_.last() += linea + kFinLinea;
+    if (cierraLote(limpia)) {
+        Lote cerrado = std::move(actual_);
+        actual_ = Lote{cerrado.indice + 1, {}, 0, 0};
+        conLineas_ = false;
+        return cerrado;
     }
+    if (!limpia.isEmpty()) {
+        if (!conLineas_) {
+            actual_.inicio = inicio;
+            conLineas_ = true;
+        }
+        agregarLineaDeLote(actual_.texto, linea);
+        actual_.fin = fin;
+    }
+    return std::nullopt;
+}
+
+Lote CortadorLotes::terminar() {
+    Lote ultimo = std::move(actual_);
+    actual_ = Lote{ultimo.indice + 1, {}, 0, 0};
+    conLineas_ = false;
+    return ultimo;
 }
 
 bool UnidorSentencias::esLineaInsert(const QString& linea) {

@@ -1,5 +1,7 @@
 #include "scripts/ProgresoTerminal.h"
 
+#include "platform/TextoPlano.h"
+
 #include <unistd.h>
 #include <QRegularExpression>
 #include <algorithm>
@@ -37,6 +39,8 @@ QString ProgresoTerminal::linea(long actual, long total, const QString& texto, i
     }
     l += texto;
     l.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // The text may come from any file: nothing in it may drive the terminal.
+    l = platform::textoImprimible(l);
     // One character short of the width, so the cursor never wraps to a new line.
     return l.left(std::max(1, ancho - 1));
 }

@@ -152,7 +152,8 @@ TEST_F(Reportes, LogFolderFollowsTempAndTmp) {
     entorno.fijar("TMP", dir.path() + "/");
     EXPECT_EQ(app::RutaLogAvisoError(), dir.path() + "/QXERR.LOG");
 
-    EXPECT_EQ(app::RutaLogTratamiento(""), platform::carpetaPrograma() + "/QXERR.LOG");
+    // Never beside the program, in its installation folder.
+    EXPECT_EQ(app::RutaLogTratamiento(""), platform::CarpetaTrabajo() + "/QXERR.LOG");
     EXPECT_EQ(app::RutaLogTratamiento("/var/log/x.log"), "/var/log/x.log");
 }
 
@@ -215,4 +216,39 @@ TEST_F(Reportes, AdaptersDriveTheErrorTrap) {
     EXPECT_EQ(op.mostrados()[1].title, " - AbrirRecordset Aviso al operador!!! - 5 ");
     EXPECT_EQ(lineasSinFecha(propio).size(), 1);
     EXPECT_EQ(lineasSinFecha(logTmp()).size(), 2);
+}
+
+// The log holds failed SQL in a shared temporary folder: it is written only as a
+// plain file of this user, owner-only, never through a link planted there.
+TEST_F(Reportes, TheLogIsOwnerOnlyAndNeverWrittenThroughALink) {
+    op.responder(5);
+    op.responder(5);
+    ASSERT_EQ(app::AvisoError(RunError(9, "primera"), 18, "R"), 5);
+    EXPECT_EQ(QFile(logTmp()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    // A link planted in place of the log: the target stays untouched.
+    const QString victima = dir.path() + "/victima.txt";
+    QFile v(victima);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("intacto");
+    v.close();
+    QFile::remove(logTmp());
+    ASSERT_TRUE(QFile::link(victima, logTmp()));
+    EXPECT_EQ(app::AvisoError(RunError(9, "segunda"), 18, "R"), 5);  // still asked
+    EXPECT_EQ(leerBytes(victima), QByteArray("intacto"));
+
+    // A log of ours left readable by others is narrowed to the owner.
+    QFile::remove(logTmp());
+    QFile abierto(logTmp());
+    ASSERT_TRUE(abierto.open(QIODevice::WriteOnly));
+    abierto.close();
+    abierto.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ReadOther | QFileDevice::WriteOther);
+    op.responder(5);
+    app::AvisoError(RunError(9, "tercera"), 18, "R");
+    EXPECT_EQ(QFile(logTmp()).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(lineasSinFecha(logTmp()).size(), 1);
 }

@@ -37,8 +37,11 @@ const QString kPrograma = QStringLiteral(QUILLON_PROGRAMA);
 
 // The demonstration database, created once per test process.
 const ado::Lanzamiento& demoCreada() {
-    static const ado::Lanzamiento demo = ado::demo::crear(
-        QStringLiteral("Clave.Prueba1"), app::usuarioEstadisticas(), app::claveEstadisticas());
+    static const ado::Lanzamiento demo =
+        ado::demo::existe()
+            ? ado::demo::restablecerAdministrador(QStringLiteral("Clave.Prueba1"))
+            : ado::demo::crear(QStringLiteral("Clave.Prueba1"), app::usuarioEstadisticas(),
+                               app::claveEstadisticas());
     return demo;
 }
 

@@ -2,8 +2,12 @@
 // errors, the deletion guard, statement mode, encodings and stopping at an error.
 #include "scripts/Ejecutar.h"
 #include "Soporte.h"
+#include "platform/Ini.h"
+#include "scripts/ArchivoErrores.h"
 
 #include <QStringEncoder>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace soporte;
 using scripts::Ejecutar;
@@ -284,4 +288,189 @@ TEST_F(EjecutarTest, AMissingScriptIsReportedAndTheOperatorDecides) {
     EXPECT_FALSE(r.erroresRegistrados);
     EXPECT_TRUE(QFile::exists(r.archivoErrores));
     EXPECT_EQ(op.guion.mostrados().size(), 2);
+}
+
+// A batch that ran without error is never sent again: a later pass runs only
+// what failed, so a missing table elsewhere in the script cannot repeat an
+// UPDATE or an INSERT; the missing object still missing at the end is logged.
+TEST_F(EjecutarTest, APassNeverRepeatsABatchThatRanCleanAndTheLastMissingObjectIsLogged) {
+    ejecutar({"CREATE TABLE MA_CUENTAS (Codigo nvarchar(10) NOT NULL, Saldo money NULL)",
+              "INSERT INTO MA_CUENTAS VALUES ('C00001', 0)", "CREATE TABLE T (id int NULL)"});
+    const QString ruta = escribir("repite.sql",
+                                  "UPDATE MA_CUENTAS SET Saldo = Saldo + 100 WHERE Codigo = 'C00001'\n"
+                                  "GO\n"
+                                  "INSERT INTO T VALUES (1)\n"
+                                  "GO\n"
+                                  "SELECT * FROM TABLA_QUE_FALTA\n"
+                                  "GO\n");
+    const ResultadoEjecutar r = correr(ruta);
+    EXPECT_EQ(filas("SELECT Saldo FROM MA_CUENTAS"), QStringList({"100"}));
+    EXPECT_EQ(filas("SELECT id FROM T"), QStringList({"1"}));
+    EXPECT_TRUE(r.erroresRegistrados);
+    const QByteArray log = leer(r.archivoErrores);
+    // Once, however many passes (the file may hold another run of this second).
+    EXPECT_EQ(log.count("SELECT * FROM TABLA_QUE_FALTA\r\n"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("  Error 208 "));
+}
+
+// What the passes are for still works with many batches, past the reader's
+// buffer: objects created in dependency order, each sent until it ran clean.
+TEST_F(EjecutarTest, DependentObjectsAcrossALongScriptAreCreatedInAsManyPassesAsNeeded) {
+    ejecutar({"CREATE TABLE T (id int NULL)", "CREATE TABLE LOG (n int NULL)"});
+    QByteArray texto;
+    // V1 reads V2, V2 reads V3: the first pass creates V3, the second V2, the third V1.
+    texto += "CREATE VIEW V1 AS SELECT id FROM V2\nGO\n";
+    texto += "CREATE VIEW V2 AS SELECT id FROM V3\nGO\n";
+    for (int i = 0; i < 3000; ++i) {
+        texto += "INSERT INTO LOG VALUES (" + QByteArray::number(i) + ") -- relleno relleno\nGO\n";
+    }
+    texto += "CREATE VIEW V3 AS SELECT id FROM T\nGO\n";
+    const ResultadoEjecutar r = correr(escribirBytes("largo.sql", texto));
+    EXPECT_FALSE(r.erroresRegistrados) << leer(r.archivoErrores).toStdString();
+    EXPECT_TRUE(existe("V1"));
+    EXPECT_EQ(filas("SELECT COUNT(*), MIN(n), MAX(n) FROM LOG"), QStringList({"3000|0|2999"}));
+}
+
+// A statement stopped by a value too long failed: it is logged, not cleaned away.
+TEST_F(EjecutarTest, AValueTooLongIsAFailureInTheErrorFile) {
+    ejecutar({"CREATE TABLE T (nombre nvarchar(5) NULL)", "INSERT INTO T VALUES ('corto')"});
+    const ResultadoEjecutar r =
+        correr(escribir("largo.sql", "UPDATE T SET nombre = 'demasiado largo'\n"));
+    EXPECT_TRUE(r.erroresRegistrados);
+    EXPECT_TRUE(leer(r.archivoErrores).contains("  Error 8152 "));
+    EXPECT_EQ(filas("SELECT nombre FROM T"), QStringList({"corto"}));
+}
+
+// Whatever the spelling, in both modes, a drop of a real table asks first and
+// nothing of the script runs when the password is wrong.
+TEST_F(EjecutarTest, TheGuardAsksForEveryWayOfWritingADropInBothModes) {
+    struct Caso {
+        const char* script;
+        bool porSentencia;
+    };
+    const Caso casos[] = {
+        {"INSERT INTO T VALUES (1)\nGO\nDROP  TABLE A\n", false},
+        {"INSERT INTO T VALUES (1)\nGO\nDROP\nTABLE A\n", false},
+        {"INSERT INTO T VALUES (1)\nGO\nDROP /**/ TABLE A\n", false},
+        {"INSERT INTO T VALUES (1)\nGO\nDROP TABLE A -- DROP TABLE #TTEmp\n", false},
+        {"INSERT INTO T VALUES (1)\nGO\nEXEC('DROP '+'TABLE A')\n", false},
+        {"INSERT INTO T VALUES (1)\nINSERT INTO T VALUES (1); DROP TABLE A\n", true},
+        {"INSERT INTO T VALUES (1)\nIF NOT EXISTS (SELECT 1)\nDROP TABLE A\n", true},
+        {"INSERT INTO T VALUES (1)\nTRUNCATE TABLE A\n", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.script);
+        abrirBaseNueva();
+        ejecutar({"CREATE TABLE A (id int NULL)", "CREATE TABLE T (id int NULL)"});
+        op.guion.responderTexto(QString("otra"));
+        const int antes = static_cast<int>(op.guion.preguntas().size());
+        const ResultadoEjecutar r = correr(escribir("guardia.sql", c.script), c.porSentencia);
+        EXPECT_TRUE(r.rechazado);
+        EXPECT_EQ(op.guion.preguntas().size(), antes + 1);
+        EXPECT_TRUE(existe("A"));
+        EXPECT_TRUE(filas("SELECT id FROM T").isEmpty());  // nothing ran, in either mode
+    }
+}
+
+TEST_F(EjecutarTest, AnEmptyKeyRefusesWithoutAskingAndAnUnreadableSettingsFileStopsTheRun) {
+    ejecutar({"CREATE TABLE A (id int NULL)"});
+    const QString ruta = escribir("borra.sql", "DROP TABLE A\n");
+    const QString ini = QDir(platform::carpetaConfiguracion()).filePath("DE000da.INI");
+    QDir().mkpath(platform::carpetaConfiguracion());
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Scripts]\r\nClaveBorrado=\r\n");
+    f.close();
+    op.guion.responderTexto(QString());
+    ResultadoEjecutar r = correr(ruta);
+    EXPECT_TRUE(r.rechazado);
+    EXPECT_TRUE(op.guion.preguntas().isEmpty());
+    EXPECT_TRUE(existe("A"));
+
+    QFile::remove(ini);
+    QDir().mkpath(ini);  // there, but not a file that can be read
+    op.guion.responderTexto(QString("KXPT@"));
+    op.guion.responder(ui::kIgnore);  // ignoring the error must not skip the guard
+    r = correr(ruta);
+    EXPECT_TRUE(r.abandonado);
+    EXPECT_TRUE(existe("A"));
+    QDir(ini).removeRecursively();
+}
+
+// Scripts as editors save them: UTF-8 without a mark when it holds accents,
+// UTF-16 without a mark told by its zero bytes.
+TEST_F(EjecutarTest, UnmarkedUtf8AndUtf16ScriptsAreReadAsSuch) {
+    ejecutar({"CREATE TABLE T (id int NULL, nombre nvarchar(30) NULL)"});
+    const QString texto = "INSERT INTO T VALUES (%1, N'Peña €')\nGO\n";
+    correr(escribirBytes("utf8.sql", texto.arg(1).toUtf8()));
+    QStringEncoder le(QStringConverter::Utf16LE);
+    correr(escribirBytes("utf16le.sql", QByteArray(le.encode(texto.arg(2)))));
+    QStringEncoder be(QStringConverter::Utf16BE);
+    correr(escribirBytes("utf16be.sql", QByteArray(be.encode(texto.arg(3)))));
+    EXPECT_EQ(filas("SELECT id, nombre FROM T ORDER BY id"),
+              QStringList({"1|Peña €", "2|Peña €", "3|Peña €"}));
+}
+
+TEST_F(EjecutarTest, ABinaryFileIsRefusedBeforeAnythingRuns) {
+    ejecutar({"CREATE TABLE T (id int NULL)"});
+    QByteArray binario("INSERT INTO T VALUES (1)\nGO\n");
+    binario += QByteArray("\x7f" "ELF\x02\x01\x01\x1b[2J\x07", 12);
+    op.guion.responder(ui::kAbort);
+    const ResultadoEjecutar r = correr(escribirBytes("binario.sql", binario));
+    EXPECT_TRUE(r.abandonado);
+    EXPECT_TRUE(filas("SELECT id FROM T").isEmpty());
+    ASSERT_EQ(op.guion.mostrados().size(), 1);
+    EXPECT_TRUE(op.guion.mostrados()[0].prompt.contains("no es un script de texto"));
+}
+
+// The error file lies in a shared temporary folder: never written through a
+// link planted there, owner-only when created.
+TEST_F(EjecutarTest, TheErrorFileIsOwnerOnlyAndNeverALink) {
+    const QString script = escribir("malo.sql", "SELECT nada FROM NADA_207\n");
+    ResultadoEjecutar r = correr(script);
+    ASSERT_TRUE(QFile::exists(r.archivoErrores));
+    EXPECT_EQ(QFile(r.archivoErrores).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    // Links planted for the next seconds' names: none is followed.
+    const QString victima = QDir(qEnvironmentVariable("TEMP")).filePath("victima.txt");
+    QFile v(victima);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.close();
+    const QTime ahora = QTime::currentTime();
+    for (int s = 0; s < 5; ++s) {
+        const QString ruta = scripts::rutaArchivoErrores(ahora.addSecs(s));
+        QFile::remove(ruta);
+        QFile::link(victima, ruta);
+    }
+    op.guion.responder(ui::kAbort);
+    r = correr(script);
+    EXPECT_TRUE(r.abandonado);
+    EXPECT_EQ(leer(victima), QByteArray());
+    for (int s = 0; s < 5; ++s) {
+        QFile::remove(scripts::rutaArchivoErrores(ahora.addSecs(s)));
+    }
+}
+
+// A full disk: the error file cannot take the group. The run says so (it does
+// not claim the errors are in the file), and the operator is told.
+TEST_F(EjecutarTest, AnErrorFileThatCannotBeWrittenIsReportedAsSuch) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ejecutar({"CREATE TABLE T (id int NULL)"});
+    const QString ruta = escribirBytes(
+        "enorme.sql", "SELECT nada FROM T WHERE 'x' = '" + QByteArray(200 * 1024, 'x') + "'\n");
+    auto correrSinEspacio = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limite);
+        const ResultadoEjecutar r = correr(ruta);
+        const bool avisado = !op.mensajes().isEmpty() &&
+                             op.mensajes().last().contains("no se pudieron escribir");
+        std::exit(r.erroresSinRegistrar == 1 && !r.erroresRegistrados &&
+                          !r.falloArchivoErrores.isEmpty() && avisado
+                      ? 0
+                      : 1);
+    };
+    EXPECT_EXIT(correrSinEspacio(), ::testing::ExitedWithCode(0), "");
 }

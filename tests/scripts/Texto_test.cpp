@@ -19,20 +19,18 @@ using namespace scripts;
 namespace {
 
 QStringList lotesDe(const QString& texto) {
-    DivisorLotes d;
-    for (const QString& l : lineasDe(texto)) {
-        d.agregarLinea(l);
+    CortadorLotes cortador;
+    QStringList lotes;
+    for (const QString& l : texto.split('\n')) {
+        if (auto lote = cortador.agregarLinea(l, 0, 0)) {
+            lotes << lote->texto;
+        }
     }
-    return d.lotes();
+    lotes << cortador.terminar().texto;
+    return lotes;
 }
 
 }  // namespace
-
-TEST(Lotes, LinesEndInCrLfLfOrCr) {
-    EXPECT_EQ(lineasDe("a\r\nb\nc\rd"), QStringList({"a", "b", "c", "d"}));
-    EXPECT_EQ(lineasDe("a\r\n\r\nb\r\n"), QStringList({"a", "", "b"}));
-    EXPECT_TRUE(lineasDe("").isEmpty());
-}
 
 TEST(Lotes, GoAndSlashCloseABatchInAnyCase) {
     struct Caso {
@@ -93,29 +91,83 @@ TEST(Macros, ReplacedInAnyCaseWithDayMonthYearDates) {
     EXPECT_EQ(SustituirMacros("SELECT 1 WHERE a < b", ahora, "x"), "SELECT 1 WHERE a < b");
 }
 
-TEST(Guardia, DestructiveLinesExceptTheRoutineWorkTables) {
+// The guard reads T-SQL tokens: what the server would run decides, not the
+// spelling (blanks, line breaks, comments, case) nor text elsewhere on the line.
+TEST(Guardia, DestructiveStatementsByMeaningNotBySpelling) {
     struct Caso {
-        const char* linea;
+        const char* sql;
         bool destructiva;
     };
     const Caso casos[] = {
         {"DROP TABLE Clientes", true},
         {"  truncate table MV_ASIENTOS", true},
+        {"DROP  TABLE X", true},
+        {"DROP\tTABLE X", true},
+        {"DROP\r\nTABLE X", true},
+        {"DROP /**/ TABLE X", true},
+        {"DROP /* a /* anidado */ b */ TABLE X", true},
+        {"DROP -- nota\nTABLE X", true},
+        {"DROP TABLE X -- DROP TABLE #TTEmp", true},
         {"drop table #TTEmp", false},
+        {"DROP TABLE #otra, ##global", false},
+        {"DROP TABLE #otra, Clientes", true},
+        {"DROP TABLE IF EXISTS #t", false},
+        {"DROP TABLE IF EXISTS dbo.Clientes", true},
+        {"DROP TABLE [#t]", false},
         {"TRUNCATE TABLE MA_CUENTAS_SALDOS", false},
-        {"truncate table ac_ventasformtstock", false},
+        {"truncate table dbo.[ac_ventasformtstock]", false},
+        {"TRUNCATE TABLE otra.MA_CUENTAS_SALDOS", true},
+        {"DROP TABLE MA_CUENTAS_SALDOS", true},
+        {"INSERT INTO t VALUES (1); DROP TABLE x", true},
+        {"IF EXISTS (SELECT 1) dRoP tAbLe X", true},
         {"DROP VIEW V1", false},
         {"DELETE FROM T", false},
-        {"IF EXISTS (SELECT 1) dRoP tAbLe X", true},
-        {"exec x; drop table", true},
+        {"SELECT 'DROP TABLE X'", false},
+        {"-- DROP TABLE X\nSELECT 1", false},
+        {"/* DROP TABLE X */ SELECT 1", false},
+        {"SELECT 1 AS [DROP TABLE X]", false},
         {"DROP TABL", false},
-        {"DROP  TABLE X", false},
-        {"DROP T\u00C1BLE X", false},
+        {"EXEC('DROP '+'TABLE x')", true},
+        {"EXEC ('SELECT 1')", false},
+        {"EXEC (@sql)", true},
+        {"EXECUTE ('DROP TABLE ' + @t)", true},
+        {"EXEC sp_executesql N'TRUNCATE TABLE x'", true},
+        {"EXEC sp_executesql @s", true},
+        {"EXEC sp_executesql @stmt = N'SELECT 1'", false},
+        {"sp_executesql @s", true},
+        {"EXEC sp_MSforeachtable 'DROP TABLE ?'", true},
+        {"EXEC @proc", true},
+        {"EXEC dbo.ActualizarSaldos 1, 'x'", false},
+        {"EXEC @r = dbo.ActualizarSaldos", false},
+        {"SELECT 'sin cerrar", false},
+        {"DROP TABLE 'sin cerrar", true},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.linea);
-        EXPECT_EQ(esLineaDestructiva(QString::fromUtf8(c.linea)), c.destructiva);
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(esLineaDestructiva(QString::fromUtf8(c.sql)), c.destructiva);
     }
+    EXPECT_EQ(sentenciaDestructiva("SELECT 1\r\nDROP  /* x */\r\nTABLE  Clientes\r\nGO"),
+              "DROP  /* x */\r\nTABLE  Clientes");
+}
+
+// An empty key allows no password (it does not switch the guard off), and a
+// settings file that is there but cannot be read is an error, never the default.
+TEST(Guardia, AnEmptyKeyOrAnUnreadableFileNeverOpensTheGuard) {
+    const QString ini = QString::fromLatin1(kIniClave);
+    platform::EscribirIni(ini, QString::fromLatin1(kSeccionClave),
+                          QString::fromLatin1(kClaveClave), "");
+    EXPECT_FALSE(esClaveBorrado(""));
+    EXPECT_FALSE(esClaveBorrado("KXPT@"));
+    platform::EscribirIni(ini, QString::fromLatin1(kSeccionClave),
+                          QString::fromLatin1(kClaveClave), "sha256:");
+    EXPECT_FALSE(esClaveBorrado(""));
+
+    const QString ruta = QDir(platform::carpetaConfiguracion()).filePath(ini);
+    QFile::remove(ruta);
+    QDir().mkpath(ruta);  // a folder where the file should be: it cannot be read
+    EXPECT_THROW(esClaveBorrado("KXPT@"), platform::RunError);
+    QDir(ruta).removeRecursively();
+    EXPECT_TRUE(esClaveBorrado("KXPT@"));  // absent: the family's own
 }
 
 TEST(Guardia, PasswordFromTheSettingsFileInAnyCaseOrAsAHash) {
