@@ -40,11 +40,13 @@ Lote Sintaxis::lote() {
 }
 
 // A view, procedure, function or trigger is the only statement of its batch.
+// Called after each statement is added, it looks at the first and the last
+// only, so a long batch costs no more than a short one per statement.
 void Sintaxis::exigirModuloSolo(const Lote& l) const {
     if (l.sentencias.size() < 2) {
         return;
     }
-    for (const auto& s : l.sentencias) {
+    for (const Sentencia* s : {l.sentencias.front().get(), l.sentencias.back().get()}) {
         if (s->clase == Sentencia::Clase::CreateModulo) {
             const auto& m = static_cast<const CreateModulo&>(*s);
             static const char* const kTipos[] = {"VIEW", "PROCEDURE", "FUNCTION", "TRIGGER"};
