@@ -10,7 +10,10 @@
 #   ninja -C build-release quillon
 #   bash bench/script_memoria.sh build-release/cli/quillon
 #
-# Target: the peak stays flat (within a few MB) whatever the script's size.
+# Target: the peak stays flat (within a few MB) whatever the script's size. On a
+# sanitizer build, turn AddressSanitizer's quarantine off, or the freed memory it
+# holds back (up to 256 MB) reads as growth:
+#   ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0 bash bench/script_memoria.sh build-asan/cli/quillon
 set -euo pipefail
 
 QUILLON=$(realpath "${1:-build-release/cli/quillon}")
