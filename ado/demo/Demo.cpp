@@ -37,6 +37,8 @@ void ejecutarLotes(const QString& base, const QString& claveAdmin, const QString
 
 }  // namespace
 
+const QString kIdioma = QStringLiteral("Español");
+
 bool existe() {
     return embedded::esServidorLocal(kServidor);
 }
@@ -47,8 +49,9 @@ Lanzamiento crear(const QString& claveAdmin, const QString& usuarioEstadisticas,
     try {
         embedded::crearBase(kServidor, kBase);
         embedded::crearBase(kServidor, kBaseEstadisticas);
-        embedded::crearLogin(kServidor, kAdministrador, claveAdmin, true);
-        embedded::crearLogin(kServidor, usuarioEstadisticas, claveEstadisticas, false);
+        // The family writes dates day first: its logins read them so (SET LANGUAGE).
+        embedded::crearLogin(kServidor, kAdministrador, claveAdmin, true, kIdioma);
+        embedded::crearLogin(kServidor, usuarioEstadisticas, claveEstadisticas, false, kIdioma);
         ejecutarLotes(kBase, claveAdmin, lotesBasePrincipal());
         ejecutarLotes(kBaseEstadisticas, claveAdmin, lotesEstadisticas());
     } catch (...) {
@@ -64,7 +67,7 @@ Lanzamiento crear(const QString& claveAdmin, const QString& usuarioEstadisticas,
 }
 
 Lanzamiento restablecerAdministrador(const QString& claveAdmin) {
-    embedded::crearLogin(kServidor, kAdministrador, claveAdmin, true);
+    embedded::crearLogin(kServidor, kAdministrador, claveAdmin, true, kIdioma);
     return Lanzamiento{kServidor, kBase, kAdministrador, claveAdmin};
 }
 

@@ -43,7 +43,8 @@ QString literal(const QVariant& valor) {
         case QMetaType::Double:
             return QString::number(valor.toDouble(), 'f', 2);
         case QMetaType::QDate:
-            return QLatin1Char('\'') + valor.toDate().toString(QStringLiteral("yyyy-MM-dd")) +
+            // yyyymmdd reads the same under any language and DATEFORMAT.
+            return QLatin1Char('\'') + valor.toDate().toString(QStringLiteral("yyyyMMdd")) +
                    QLatin1Char('\'');
         case QMetaType::QDateTime:
             return QLatin1Char('\'') +

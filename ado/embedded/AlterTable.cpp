@@ -218,6 +218,9 @@ void cambiarColumna(Motor& m, const Objeto& tabla, const DefColumna& nueva) {
 void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
     const auto& t = l.tokens;
     int i = n.desde + 1;
+    if (i < n.hasta && t[i].es("LOGIN")) {
+        return alterarLoginSql(m, l, n);
+    }
     if (!(i < n.hasta && t[i].es("TABLE"))) {
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
     }

@@ -4,6 +4,7 @@
 #include "ado/embedded/FuncionesSql.h"
 
 #include "ado/embedded/Tipos.h"
+#include "ado/embedded/valores/FalloValor.h"
 
 #include <QDateTime>
 #include <iterator>
@@ -45,8 +46,9 @@ int compararCi(void*, int n1, const void* a, int n2, const void* b) {
     return m1 == m2 ? 0 : (m1 < m2 ? -1 : 1);
 }
 
-// Dates kept as text in any accepted form compare as the moments they name.
-QString claveFecha(const QString& s) {
+// Dates kept as text compare as the moments they name; a text that is not in
+// the stored form (a literal in a comparison) reads under the session's rules.
+QString claveFecha(const QString& s, const valores::ReglasFecha& reglas) {
     // The stored forms compare as they stand; a "T" between date and time does
     // not (it sorts after the blank), so it takes the full reading.
     const bool iso = s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-');
@@ -61,13 +63,15 @@ QString claveFecha(const QString& s) {
         return s + QStringLiteral(".000");
     }
     bool ok = false;
-    const QString r = fechaIso(s, &ok);
+    const QString r = fechaIso(s, &ok, reglas);
     return ok ? r : s;
 }
 
-int compararFechas(void*, int n1, const void* a, int n2, const void* b) {
-    const QString x = claveFecha(QString::fromUtf8(static_cast<const char*>(a), n1));
-    const QString y = claveFecha(QString::fromUtf8(static_cast<const char*>(b), n2));
+int compararFechas(void* sesion, int n1, const void* a, int n2, const void* b) {
+    const valores::ReglasFecha reglas =
+        sesion ? static_cast<const Sesion*>(sesion)->fechas : valores::ReglasFecha{};
+    const QString x = claveFecha(QString::fromUtf8(static_cast<const char*>(a), n1), reglas);
+    const QString y = claveFecha(QString::fromUtf8(static_cast<const char*>(b), n2), reglas);
     return x.compare(y);
 }
 
@@ -196,12 +200,33 @@ QDateTime leerRecortada(const QString& t, bool* guardada) {
 
 }  // namespace
 
-QDateTime leerFechaSql(const QString& texto) {
-    bool guardada = false;
-    return leerRecortada(texto.trimmed(), &guardada);
+QDateTime leerFechaSql(const QString& texto, const valores::ReglasFecha& reglas) {
+    try {
+        const valores::Momento m =
+            valores::leerMomento(texto, valores::ClaseFecha::DateTime, reglas);
+        return QDateTime(m.fecha, QTime::fromMSecsSinceStartOfDay(m.ms));
+    } catch (const valores::FalloValor&) {
+        return {};
+    }
 }
 
-QString fechaIso(const QString& texto, bool* ok) {
+QString fechaIso(const QString& texto, bool* ok, const valores::ReglasFecha& reglas) {
+    const QString t = texto.trimmed();
+    try {
+        const valores::Momento m = valores::leerMomento(t, valores::ClaseFecha::DateTime, reglas);
+        if (ok) {
+            *ok = true;
+        }
+        return valores::formaGuardada(m);
+    } catch (const valores::FalloValor&) {
+        if (ok) {
+            *ok = false;
+        }
+        return t;
+    }
+}
+
+QString fechaGuardadaAntes(const QString& texto, bool* ok) {
     const QString t = texto.trimmed();
     bool guardada = false;
     const QDateTime d = leerRecortada(t, &guardada);

@@ -7,8 +7,54 @@
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Traductor.h"
+#include "ado/embedded/valores/Idiomas.h"
 
 namespace ado::embedded {
+
+namespace {
+
+// The word, name or string after SET DATEFORMAT / SET LANGUAGE.
+QString argumentoSet(const Lote& lote, int i, int hasta) {
+    if (i + 1 >= hasta) {
+        lanzarSintaxis(lote.tokens[i].texto);
+    }
+    const Token& a = lote.tokens[i + 1];
+    if (a.clase == Clase::Variable || i + 2 < hasta) {
+        lanzarSintaxis(a.texto);  // a variable's value here is not supported
+    }
+    return a.texto;
+}
+
+}  // namespace
+
+void ajustarFechas(Sesion& sesion, const Lote& lote, int i, int hasta,
+                   const std::function<void(const Error&)>& informar) {
+    const QString valor = argumentoSet(lote, i, hasta);
+    if (lote.tokens[i].es("DATEFORMAT")) {
+        const auto orden = valores::leerOrden(valor);
+        if (!orden) {
+            lanzarNativo(
+                2741, QStringLiteral("SET DATEFORMAT date order '%1' not supported.").arg(valor));
+        }
+        sesion.fechas.orden = *orden;
+        return;
+    }
+    const valores::Idioma* idioma = valores::buscarIdioma(valor);
+    if (!idioma) {
+        lanzarNativo(2732, QStringLiteral("Error setting language: '%1' is not a language the "
+                                          "embedded engine supports (us_english, Español).")
+                               .arg(valor));
+    }
+    sesion.fechas = valores::ReglasFecha{idioma->orden, idioma};
+    informar(Error{0, QStringLiteral("Changed language setting to %1.").arg(idioma->nombre), 5703,
+                   QStringLiteral("01000"), kFuente});
+}
+
+void ConexionEmbebida::idiomaInicial(const QString& idioma) {
+    if (const valores::Idioma* i = valores::buscarIdioma(idioma)) {
+        sesion_.fechas = valores::ReglasFecha{i->orden, i};
+    }
+}
 
 // The prepared statement that evaluates tokens [a, b) between `antes` and
 // `despues`, compiled once per batch and kept under `clave`.
@@ -154,6 +200,9 @@ void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
     if (t[i].es("NOCOUNT") && i + 1 < n.hasta) {
         sesion_.nocount = t[i + 1].es("ON");
         return;
+    }
+    if (t[i].es("DATEFORMAT") || t[i].es("LANGUAGE")) {
+        return ajustarFechas(sesion_, lote, i, n.hasta, [this](const Error& e) { mensaje(e); });
     }
     if (t[i].es("XACT_ABORT") && i + 1 < n.hasta) {
         sesion_.xactAbort = t[i + 1].es("ON");

@@ -60,7 +60,8 @@ QVariant convertir(const QVariant& crudo, int tipoAdo) {
             return QVariant(crudo.toDouble());
         case adDBTimeStamp: {
             bool ok = false;
-            const QString iso = fechaIso(crudo.toString(), &ok);
+            // Values stored before dates were converted on writing read as they did then.
+            const QString iso = fechaGuardadaAntes(crudo.toString(), &ok);
             if (!ok) {
                 return QVariant(crudo.toString());
             }

@@ -35,6 +35,8 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     QVariant updateRow(const QString& table, const QVariant& locator, const QStringList& columns,
                        const std::vector<QVariant>& values) override;
     bool vivo() const override;
+    // The login's default language, set once the connection is open.
+    void idiomaInicial(const QString& idioma);
 
   private:
     // Per batch: the first result set, the counts and the errors so far.

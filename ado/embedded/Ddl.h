@@ -14,6 +14,9 @@ void crearDisparador(Motor& m, const Lote& l, const Nodo& n);
 void borrarVista(Motor& m, const QString& nombre);
 void borrarDisparador(Motor& m, const QString& nombre);
 void borrarIndice(Motor& m, const QString& tabla, const QString& indice);
+// CREATE LOGIN / ALTER LOGIN (Logins.cpp): administrators only.
+void crearLoginSql(Motor& m, const Lote& l, const Nodo& n);
+void alterarLoginSql(Motor& m, const Lote& l, const Nodo& n);
 
 }  // namespace ado::embedded
 

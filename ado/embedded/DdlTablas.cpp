@@ -313,6 +313,9 @@ void ejecutarCreate(Motor& m, const Lote& l, const Nodo& n) {
     if (i < n.hasta && t[i].es("TABLE")) {
         return crearTabla(m, l, n, i + 1);
     }
+    if (i < n.hasta && t[i].es("LOGIN")) {
+        return crearLoginSql(m, l, n);
+    }
     int j = i;
     while (j < n.hasta && (t[j].es("UNIQUE") || t[j].es("CLUSTERED") || t[j].es("NONCLUSTERED")))
         ++j;

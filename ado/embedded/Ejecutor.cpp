@@ -6,6 +6,7 @@
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/EscrituraTipada.h"
 #include "ado/embedded/Traductor.h"
 
 #include <cstdlib>
@@ -170,6 +171,9 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
         p.tablaBase = tr.tablaUnica;
     }
     try {
+        if (const auto tipada = escrituraTipada(db_.get(), lote, n)) {
+            sql = *tipada;
+        }
         p.stmt = Sentencia(db_.get(), sql);
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(*this, f, p.verbo, p.destino);

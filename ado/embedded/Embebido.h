@@ -26,9 +26,13 @@ std::unique_ptr<ConexionProveedor> abrir(const QString& servidor, const QString&
 // idempotent; names are matched without regard to case. Throw RunError on failure.
 void crearServidor(const QString& servidor);
 void crearBase(const QString& servidor, const QString& base);
-// Creates the login, or sets a new password and flag when it exists.
+// Creates the login, or sets a new password, flag and default language when it
+// exists. The language ("us_english", "Español") is the session's at connection.
 void crearLogin(const QString& servidor, const QString& login, const QString& clave,
-                bool administrador);
+                bool administrador, const QString& idioma = QStringLiteral("us_english"));
+// Sets a login's default language; false when there is no such login.
+bool idiomaLogin(const QString& servidor, const QString& login, const QString& idioma);
+bool existeLogin(const QString& servidor, const QString& login);
 bool existeBase(const QString& servidor, const QString& base);
 
 // For tests: drops every live connection to that server, as a network failure

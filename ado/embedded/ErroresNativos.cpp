@@ -1,5 +1,7 @@
 #include "ado/embedded/ErroresNativos.h"
 
+#include "ado/embedded/valores/FalloValor.h"
+
 #include "ado/Constantes.h"
 
 namespace ado::embedded {
@@ -132,6 +134,9 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
         return m.mid(static_cast<int>(qstrlen(prefijo))).trimmed();
     };
 
+    if (const auto v = valores::desdeMensajeSqlite(m)) {
+        return errorNativo(v->nativo, v->mensaje);  // a conversion or arithmetic error
+    }
     if (f.codigo == SQLITE_CONSTRAINT_TRIGGER) {
         QString texto = m;
         if (texto.startsWith(kMarcaRollback)) {

@@ -12,10 +12,6 @@ using namespace sql;
 
 namespace {
 
-Sesion* sesionDe(sqlite3_context* ctx) {
-    return static_cast<Sesion*>(sqlite3_user_data(ctx));
-}
-
 QX_FN(fnLen) {
     if (nulo(argv[0])) {
         return sqlite3_result_null(ctx);
@@ -88,6 +84,19 @@ QX_FN(fnMas) {
         return sqlite3_result_int64(ctx, ia + ib);
     }
     sqlite3_result_double(ctx, da + db);
+}
+
+// The right operand of / and %: SQL Server fails on a zero divisor (8134)
+// where SQLite gives NULL.
+QX_FN(fnDivisor) {
+    Q_UNUSED(argc);
+    sqlite3_value* v = argv[0];
+    const int tipo = sqlite3_value_numeric_type(v);
+    if ((tipo == SQLITE_INTEGER && sqlite3_value_int64(v) == 0) ||
+        (tipo == SQLITE_FLOAT && sqlite3_value_double(v) == 0.0)) {
+        return errorValor(ctx, {8134, QStringLiteral("Divide by zero error encountered.")});
+    }
+    sqlite3_result_value(ctx, v);
 }
 
 QX_FN(fnCharindex) {
@@ -370,7 +379,9 @@ void crear(sqlite3* db, const char* nombre, int n, void* datos,
 
 void registrarFunciones(sqlite3* db, Sesion* sesion) {
     sqlite3_create_collation_v2(db, kColacion, SQLITE_UTF8, nullptr, compararCi, nullptr);
-    sqlite3_create_collation_v2(db, "QXFECHA", SQLITE_UTF8, nullptr, compararFechas, nullptr);
+    sqlite3_create_collation_v2(db, "QXFECHA", SQLITE_UTF8, sesion, compararFechas, nullptr);
+    registrarAgregados(db);
+    crear(db, "qx_divisor", 1, nullptr, fnDivisor);
     crear(db, "len", 1, nullptr, fnLen);
     crear(db, "qx_mas", 2, nullptr, fnMas);
     crear(db, "charindex", 2, nullptr, fnCharindex);
@@ -389,13 +400,15 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "qx_trancount", 0, sesion, fnTrancount, false);
     crear(db, "like", 2, nullptr, fnLike);
     crear(db, "like", 3, nullptr, fnLike);
-    crear(db, "year", 1, reinterpret_cast<void*>(0), fnParteFecha);
-    crear(db, "month", 1, reinterpret_cast<void*>(1), fnParteFecha);
-    crear(db, "day", 1, reinterpret_cast<void*>(2), fnParteFecha);
-    crear(db, "dateadd", 3, nullptr, fnDateadd);
-    crear(db, "datediff", 3, nullptr, fnDatediff);
-    crear(db, "qx_convert", 2, nullptr, fnConvert);
-    crear(db, "qx_convert", 3, nullptr, fnConvert);
+    // The date functions read strings under the session's DATEFORMAT and LANGUAGE.
+    crear(db, "year", 1, sesion, fnAnio, false);
+    crear(db, "month", 1, sesion, fnMes, false);
+    crear(db, "day", 1, sesion, fnDia, false);
+    crear(db, "dateadd", 3, sesion, fnDateadd, false);
+    crear(db, "datediff", 3, sesion, fnDatediff, false);
+    crear(db, "qx_convert", 2, sesion, fnConvert, false);
+    crear(db, "qx_convert", 3, sesion, fnConvert, false);
+    crear(db, "qx_a", 2, sesion, fnAColumna, false);
     const char* tipos[] = {"qx_tipo_base",      "qx_tipo_largo",   "qx_tipo_octetos",
                            "qx_tipo_precision", "qx_tipo_escala",  "qx_tipo_oledb",
                            "qx_tipo_fecha",     "qx_tipo_banderas"};

@@ -3,6 +3,8 @@
 // The collation and the SQL functions that give SQLite SQL Server's meaning:
 // text compared without regard to case (accents still count) and with trailing
 // blanks ignored, LIKE with [sets], LEN, CHARINDEX, GETDATE, CONVERT...
+#include "ado/embedded/valores/FechaSql.h"
+
 #include <sqlite3.h>
 
 #include <QDateTime>
@@ -20,6 +22,8 @@ struct Sesion {
     bool nocount = false;    // SET NOCOUNT ON: no counts of affected rows
     bool xactAbort = false;  // SET XACT_ABORT ON: any error rolls back and ends the batch
     long error = 0;          // @@ERROR: the last statement's error number, 0 after a success
+    // SET LANGUAGE and SET DATEFORMAT: how date strings are read and written.
+    valores::ReglasFecha fechas;
 };
 
 inline constexpr const char* kColacion = "QXCI";
@@ -30,11 +34,18 @@ void registrarFunciones(sqlite3* db, Sesion* sesion);
 // SQL Server's LIKE: % _ [abc] [a-z] [^x], without regard to case.
 bool coincideLike(const QString& texto, const QString& patron, QChar escape = QChar());
 
-// Reads a date or date-time text as SQL Server would accept it, written as the
-// engine stores it ("yyyy-MM-dd HH:mm:ss.zzz"); the text trimmed when refused.
-QString fechaIso(const QString& texto, bool* ok = nullptr);
+// Reads a date or date-time text as SQL Server converts a string to datetime
+// under `reglas`, written as the engine stores it ("yyyy-MM-dd HH:mm:ss.zzz");
+// the text trimmed when refused.
+QString fechaIso(const QString& texto, bool* ok = nullptr,
+                 const valores::ReglasFecha& reglas = valores::ReglasFecha{});
 // The same reading as a date and time; invalid when refused.
-QDateTime leerFechaSql(const QString& texto);
+QDateTime leerFechaSql(const QString& texto,
+                       const valores::ReglasFecha& reglas = valores::ReglasFecha{});
+
+// A date text as the engine before this version read it (day first), for
+// values stored then in another form than the stored one.
+QString fechaGuardadaAntes(const QString& texto, bool* ok = nullptr);
 
 // The unit that a DATEADD / DATEDIFF part names ("yy", "month", "wk"...): one of
 // y (year) q (quarter) m (month) w (week) d (day) h n s (hour, minute, second)

@@ -1,6 +1,7 @@
 // Date functions and CONVERT / CAST with SQL Server's meaning.
 #include "ado/embedded/FuncionesSql.h"
 #include "ado/embedded/Tipos.h"
+#include "ado/embedded/valores/ConversionSql.h"
 
 #include <QDateTime>
 #include <cfloat>
@@ -34,8 +35,17 @@ namespace sql {
 
 namespace {
 
-QDateTime leerFecha(sqlite3_value* v) {
-    return leerFechaSql(arg(v));
+valores::ReglasFecha reglasDe(sqlite3_context* ctx) {
+    const Sesion* s = sesionDe(ctx);
+    return s ? s->fechas : valores::ReglasFecha{};
+}
+
+const valores::FalloValor kNoEsFecha{
+    241, QStringLiteral("Conversion failed when converting date and/or time from character "
+                        "string.")};
+
+QDateTime leerFecha(sqlite3_context* ctx, sqlite3_value* v) {
+    return leerFechaSql(arg(v), reglasDe(ctx));
 }
 
 // The date and time as written, without a zone: SQL Server's datetime knows none,
@@ -65,18 +75,34 @@ char unidad(sqlite3_context* ctx, sqlite3_value* v, const char* funcion) {
 
 }  // namespace
 
-QX_FN(fnParteFecha) {
-    if (nulo(argv[0])) {
+namespace {
+
+// YEAR, MONTH, DAY: the part of a date; a string that is no date fails with 241.
+void parteFecha(sqlite3_context* ctx, sqlite3_value* v, int (QDate::*parte)() const) {
+    if (nulo(v)) {
         return sqlite3_result_null(ctx);
     }
-    const QDateTime d = leerFecha(argv[0]);
-    if (!d.isValid()) {
-        return sqlite3_result_null(ctx);
+    try {
+        const valores::Momento m =
+            valores::leerMomento(arg(v), valores::ClaseFecha::DateTime, reglasDe(ctx));
+        sqlite3_result_int(ctx, (m.fecha.*parte)());
+    } catch (const valores::FalloValor& f) {
+        errorValor(ctx, f);
     }
-    const auto cual = reinterpret_cast<intptr_t>(sqlite3_user_data(ctx));
-    sqlite3_result_int(ctx, cual == 0   ? d.date().year()
-                            : cual == 1 ? d.date().month()
-                                        : d.date().day());
+}
+
+}  // namespace
+
+QX_FN(fnAnio) {
+    parteFecha(ctx, argv[0], &QDate::year);
+}
+
+QX_FN(fnMes) {
+    parteFecha(ctx, argv[0], &QDate::month);
+}
+
+QX_FN(fnDia) {
+    parteFecha(ctx, argv[0], &QDate::day);
 }
 
 QX_FN(fnDateadd) {
@@ -87,9 +113,9 @@ QX_FN(fnDateadd) {
     if (nulo(argv[1]) || nulo(argv[2])) {
         return sqlite3_result_null(ctx);
     }
-    QDateTime d = leerFecha(argv[2]);
+    QDateTime d = leerFecha(ctx, argv[2]);
     if (!d.isValid()) {
-        return sqlite3_result_null(ctx);
+        return errorValor(ctx, kNoEsFecha);
     }
     d = pared(d);
     const qint64 n = sqlite3_value_int64(argv[1]);
@@ -122,8 +148,8 @@ QX_FN(fnDateadd) {
             d = d.addMSecs(n);
     }
     if (!d.isValid() || d.date().year() < 1753 || d.date().year() > 9999) {
-        return error(ctx,
-                     QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+        return errorValor(ctx, {517, QStringLiteral("Adding a value to a 'datetime' column "
+                                                    "caused an overflow.")});
     }
     resultado(ctx, d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
 }
@@ -138,10 +164,10 @@ QX_FN(fnDatediff) {
     if (nulo(argv[1]) || nulo(argv[2])) {
         return sqlite3_result_null(ctx);
     }
-    const QDateTime a = leerFecha(argv[1]);
-    const QDateTime b = leerFecha(argv[2]);
+    const QDateTime a = leerFecha(ctx, argv[1]);
+    const QDateTime b = leerFecha(ctx, argv[2]);
     if (!a.isValid() || !b.isValid()) {
-        return sqlite3_result_null(ctx);
+        return errorValor(ctx, kNoEsFecha);
     }
     const QDate da = a.date();
     const QDate db = b.date();
@@ -183,149 +209,84 @@ QX_FN(fnDatediff) {
     sqlite3_result_int64(ctx, r);
 }
 
-namespace {
-
-// A value shown as text in one of CONVERT's date styles.
-QString conEstilo(const QDateTime& d, int estilo) {
-    switch (estilo) {
-        case 103:
-            return d.toString(QStringLiteral("dd/MM/yyyy"));
-        case 3:
-            return d.toString(QStringLiteral("dd/MM/yy"));
-        case 101:
-            return d.toString(QStringLiteral("MM/dd/yyyy"));
-        case 112:
-            return d.toString(QStringLiteral("yyyyMMdd"));
-        case 108:
-            return d.toString(QStringLiteral("HH:mm:ss"));
-        case 120:
-            return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+QVariant valorDe(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qint64>(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_value_double(v));
+        case SQLITE_TEXT:
+            return QVariant(arg(v));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)),
+                                       sqlite3_value_bytes(v)));
         default:
-            return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            return QVariant();
     }
 }
 
-void aEntero(sqlite3_context* ctx, sqlite3_value* v, const TipoSql& t) {
-    const bool bit = t.base == QLatin1String("bit");
-    qint64 n = 0;
-    if (sqlite3_value_type(v) == SQLITE_TEXT) {
-        const QString s = arg(v).trimmed();
-        bool ok = s.isEmpty();  // a blank text converts to 0
-        if (!ok) {
-            n = s.toLongLong(&ok);
+void resultadoValor(sqlite3_context* ctx, const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::LongLong:
+            return sqlite3_result_int64(ctx, v.toLongLong());
+        case QMetaType::Double:
+            return sqlite3_result_double(ctx, v.toDouble());
+        case QMetaType::QString:
+            return resultado(ctx, v.toString());
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            return sqlite3_result_blob(ctx, b.constData(), static_cast<int>(b.size()),
+                                       SQLITE_TRANSIENT);
         }
-        if (!ok && bit &&
-            (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-             s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)) {
-            ok = true;
-            n = s.size() == 4;
-        }
-        if (!ok) {
-            return error(ctx, QStringLiteral("Conversion failed when converting the nvarchar "
-                                             "value '%1' to data type %2.")
-                                  .arg(arg(v), t.base));
-        }
-    } else if (sqlite3_value_type(v) == SQLITE_INTEGER) {
-        n = sqlite3_value_int64(v);
-    } else {
-        const double x = std::trunc(sqlite3_value_double(v));
-        n = std::fabs(x) < 9.2e18 ? static_cast<qint64>(x) : std::numeric_limits<qint64>::max();
+        default:
+            return sqlite3_result_null(ctx);
     }
-    if (bit) {
-        return sqlite3_result_int64(ctx, n != 0);
-    }
-    const qint64 maximo = t.base == QLatin1String("int")        ? 2147483647
-                          : t.base == QLatin1String("smallint") ? 32767
-                          : t.base == QLatin1String("tinyint")  ? 255
-                                                                : -1;
-    const qint64 minimo = t.base == QLatin1String("tinyint") ? 0 : -maximo - 1;
-    if (maximo > 0 && (n > maximo || n < minimo)) {
-        return error(ctx, QStringLiteral("Arithmetic overflow error converting expression to "
-                                         "data type %1.")
-                              .arg(t.base));
-    }
-    sqlite3_result_int64(ctx, n);
 }
 
-void aNumero(sqlite3_context* ctx, sqlite3_value* v, const TipoSql& t) {
-    const bool decimal = esUnoDe(t.base, {"decimal", "numeric"});
-    const bool moneda = esUnoDe(t.base, {"money", "smallmoney"});
-    double x = 0;
-    if (sqlite3_value_type(v) == SQLITE_TEXT) {
-        const QString s = arg(v).trimmed();
-        bool ok = s.isEmpty() && !decimal;  // a blank text is 0, except as a decimal
-        if (!ok) {
-            x = s.toDouble(&ok);
-        }
-        if (!ok) {
-            return error(ctx, moneda ? QStringLiteral("Cannot convert a char value to money. The "
-                                                      "char value has incorrect syntax.")
-                                     : QStringLiteral("Error converting data type nvarchar to %1.")
-                                           .arg(decimal ? QStringLiteral("numeric") : t.base));
-        }
-    } else {
-        x = sqlite3_value_double(v);
-    }
-    const int escala = decimal ? t.escala : (moneda ? 4 : -1);
-    if (escala >= 0) {
-        // Halves round away from zero; the factor undoes the binary error of
-        // values such as 2.675, stored a hair below the half.
-        const double p = std::pow(10.0, escala);
-        x = std::round(x * p * (1 + 4 * DBL_EPSILON)) / p;
-    }
-    if (decimal && std::fabs(x) >= std::pow(10.0, t.precision - t.escala)) {
-        return error(ctx, QStringLiteral("Arithmetic overflow error converting nvarchar to data "
-                                         "type numeric."));
-    }
-    sqlite3_result_double(ctx, x);
-}
-
-}  // namespace
-
-// CONVERT(type, value[, style]) and CAST(value AS type).
+// CONVERT(type, value[, style]) and CAST(value AS type). The engine keeps dates
+// as text, so a text in the stored form is taken for a date when written as text.
 QX_FN(fnConvert) {
     if (nulo(argv[1])) {
         return sqlite3_result_null(ctx);
     }
     const TipoSql t = leerTipo(arg(argv[0]));
-    const int estilo = argc > 2 && !nulo(argv[2]) ? sqlite3_value_int(argv[2]) : 0;
-    sqlite3_value* v = argv[1];
-    if (t.esTexto()) {
-        QString s;
-        const QDateTime d =
-            sqlite3_value_type(v) == SQLITE_TEXT && estilo != 0 ? leerFecha(v) : QDateTime();
-        if (d.isValid()) {
-            s = conEstilo(d, estilo);
-        } else if (sqlite3_value_type(v) == SQLITE_FLOAT) {
-            s = QString::number(sqlite3_value_double(v), 'g', 15);
-        } else {
-            s = arg(v);
+    const int estilo = argc > 2 && !nulo(argv[2]) ? sqlite3_value_int(argv[2]) : -1;
+    const valores::ReglasFecha reglas = reglasDe(ctx);
+    try {
+        if (t.esTexto() && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+            if (const auto m = valores::leerGuardada(arg(argv[1]))) {
+                QString s = valores::fechaComoTexto(*m, qMax(0, estilo), reglas);
+                if (t.largo > 0) {
+                    s = s.left(t.largo);
+                }
+                return resultado(ctx, s);
+            }
         }
-        if (t.largo > 0) {
-            s = s.left(t.largo);
-        }
-        return resultado(ctx, s);
+        resultadoValor(ctx, valores::convertirValor(valorDe(argv[1]), t, reglas,
+                                                    valores::Modo::Explicito, estilo));
+    } catch (const valores::FalloValor& f) {
+        errorValor(ctx, f);
     }
-    if (t.esFecha()) {
-        bool ok = false;
-        const QString iso = fechaIso(arg(v), &ok);
-        if (!ok) {
-            return error(ctx, QStringLiteral("Conversion failed when converting date and/or time "
-                                             "from character string."));
-        }
-        if (t.base == QLatin1String("date")) {
-            return resultado(ctx, iso.left(10) + QStringLiteral(" 00:00:00.000"));
-        }
-        return resultado(ctx, iso);
+}
+
+// qx_a(type, value): the value an INSERT or UPDATE stores in a column of that type.
+QX_FN(fnAColumna) {
+    if (nulo(argv[1])) {
+        return sqlite3_result_null(ctx);
     }
-    if (esUnoDe(t.base, {"int", "smallint", "bigint", "tinyint", "bit"})) {
-        return aEntero(ctx, v, t);
+    // The common cases cost no parsing: a whole number into an integer column
+    // in range, a text into a text column.
+    const TipoSql t = leerTipo(arg(argv[0]));
+    const int tipo = sqlite3_value_type(argv[1]);
+    if (tipo == SQLITE_TEXT && t.esTexto()) {
+        return sqlite3_result_value(ctx, argv[1]);
     }
-    if (esUnoDe(t.base, {"decimal", "numeric", "money", "smallmoney", "float", "real"})) {
-        return aNumero(ctx, v, t);
+    try {
+        resultadoValor(ctx, valores::convertirValor(valorDe(argv[1]), t, reglasDe(ctx),
+                                                    valores::Modo::Columna));
+    } catch (const valores::FalloValor& f) {
+        errorValor(ctx, f);
     }
-    // uniqueidentifier, binary, varbinary, image: the value as it is.
-    sqlite3_result_value(ctx, v);
 }
 
 }  // namespace sql

@@ -3,6 +3,7 @@
 // What the files of SQL functions share: reading arguments, giving results, and
 // the callbacks that registrarFunciones installs.
 #include "ado/embedded/Funciones.h"
+#include "ado/embedded/valores/FalloValor.h"
 
 #include <sqlite3.h>
 #include <QString>
@@ -25,13 +26,35 @@ inline void resultado(sqlite3_context* ctx, const QString& s) {
     sqlite3_result_text16(ctx, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
 }
 
+// Ends the function call with SQL Server's error `f`.
+inline void errorValor(sqlite3_context* ctx, const valores::FalloValor& f) {
+    const QString m = valores::enMensajeSqlite(f);
+    sqlite3_result_error16(ctx, m.utf16(), static_cast<int>(m.size() * 2));
+}
+
+// The session that registered the function (its user data).
+inline Sesion* sesionDe(sqlite3_context* ctx) {
+    return static_cast<Sesion*>(sqlite3_user_data(ctx));
+}
+
+// The SQLite value as the value layer holds it (null, qint64, double, QString, QByteArray).
+QVariant valorDe(sqlite3_value* v);
+// Gives `v` (as valorDe holds it) as the function's result.
+void resultadoValor(sqlite3_context* ctx, const QVariant& v);
+
+// SUM and AVG with exact decimals (Agregados.cpp).
+void registrarAgregados(sqlite3* db);
+
 int compararCi(void*, int n1, const void* a, int n2, const void* b);
 int compararFechas(void*, int n1, const void* a, int n2, const void* b);
 
 #define QX_FN(nombre) void nombre(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-QX_FN(fnParteFecha);
 QX_FN(fnDateadd);
 QX_FN(fnDatediff);
 QX_FN(fnConvert);
+QX_FN(fnAColumna);
+QX_FN(fnAnio);
+QX_FN(fnMes);
+QX_FN(fnDia);
 
 }  // namespace ado::embedded::sql

@@ -71,6 +71,11 @@ void ejecutarDrop(Motor& m, const Lote& l, const Nodo& n);
 void ejecutarTruncate(Motor& m, const Lote& l, const Nodo& n);
 void spRename(Motor& m, const QString& objeto, const QString& nuevo, const QString& clase);
 
+// SET DATEFORMAT / SET LANGUAGE (tokens from `i`, the setting's word): changes
+// how the session reads and writes dates; `informar` gets SQL Server's message.
+void ajustarFechas(Sesion& sesion, const Lote& lote, int i, int hasta,
+                   const std::function<void(const Error&)>& informar);
+
 // Converts SQLite's failure into SQL Server's error and throws it.
 [[noreturn]] void lanzarDesdeSqlite(Motor& m, const FalloSqlite& f,
                                     const QString& verbo = QString(),

@@ -99,6 +99,17 @@ void prepararBase(const QString& ruta, const QString& base) {
     }
 }
 
+// Each login's default language (SET LANGUAGE at connection), added to the
+// logins of a master file made before it existed: they keep us_english.
+void columnaIdioma(sqlite3* db) {
+    if (!valorSql(db, QStringLiteral("SELECT 1 FROM pragma_table_info('qx_logins') WHERE name = "
+                                     "'idioma'"))
+             .isValid()) {
+        ejecutarSql(db, QStringLiteral("ALTER TABLE qx_logins ADD COLUMN idioma TEXT NOT NULL "
+                                       "DEFAULT 'us_english'"));
+    }
+}
+
 void prepararMaster(const QString& carpeta) {
     const QString ruta = carpeta + QLatin1Char('/') + kMaster + kExtension;
     prepararBase(ruta, kMaster);
@@ -108,6 +119,7 @@ void prepararMaster(const QString& carpeta) {
                     QStringLiteral("CREATE TABLE IF NOT EXISTS qx_logins(nombre TEXT NOT NULL "
                                    "COLLATE NOCASE PRIMARY KEY, hash TEXT NOT NULL, administrador "
                                    "INTEGER NOT NULL DEFAULT 0)"));
+        columnaIdioma(db.get());
     } catch (const FalloSqlite& f) {
         fallo(f.mensaje);
     }
@@ -120,22 +132,30 @@ void iniciarSodio() {
     }
 }
 
-// The login's administrator flag when the password is right, nothing otherwise.
-std::optional<bool> verificarLogin(const QString& carpeta, const QString& usuario,
-                                   const QString& clave) {
+// The login's administrator flag and language when the password is right,
+// nothing otherwise.
+struct DatosLogin {
+    bool administrador = false;
+    QString idioma;
+};
+
+std::optional<DatosLogin> verificarLogin(const QString& carpeta, const QString& usuario,
+                                         const QString& clave) {
     iniciarSodio();
     BasePtr db = abrirSqlite(carpeta + QLatin1Char('/') + kMaster + kExtension, false);
     QString hash;
-    bool administrador = false;
+    DatosLogin datos;
     try {
-        Sentencia s(db.get(),
-                    QStringLiteral("SELECT hash, administrador FROM qx_logins WHERE nombre = ?1"));
+        columnaIdioma(db.get());
+        Sentencia s(db.get(), QStringLiteral("SELECT hash, administrador, idioma FROM qx_logins "
+                                             "WHERE nombre = ?1"));
         s.bind(1, usuario);
         if (!s.step()) {
             return std::nullopt;
         }
         hash = s.texto(0);
-        administrador = s.entero(1) != 0;
+        datos.administrador = s.entero(1) != 0;
+        datos.idioma = s.texto(2);
     } catch (const FalloSqlite&) {
         return std::nullopt;
     }
@@ -145,7 +165,7 @@ std::optional<bool> verificarLogin(const QString& carpeta, const QString& usuari
                                  static_cast<unsigned long long>(c.size())) != 0) {
         return std::nullopt;
     }
-    return administrador;
+    return datos;
 }
 
 }  // namespace
@@ -220,8 +240,8 @@ std::unique_ptr<ConexionProveedor> abrir(const QString& servidor, const QString&
                                   "does not exist or access denied."),
                    17, QStringLiteral("08001"), kFuente}}};
     }
-    const std::optional<bool> administrador = verificarLogin(carpeta, usuario.trimmed(), clave);
-    if (!administrador) {
+    const std::optional<DatosLogin> login = verificarLogin(carpeta, usuario.trimmed(), clave);
+    if (!login) {
         lanzarNativo(18456, QStringLiteral("Login failed for user '%1'.").arg(usuario));
     }
     const QString pedida = database.trimmed().isEmpty() ? kMaster : database.trimmed();
@@ -232,8 +252,10 @@ std::unique_ptr<ConexionProveedor> abrir(const QString& servidor, const QString&
                                           "login failed.")
                                .arg(pedida));
     }
-    return std::make_unique<ConexionEmbebida>(carpeta, QDir(carpeta).dirName(), nombre, archivo,
-                                              usuario.trimmed(), *administrador);
+    auto conexion = std::make_unique<ConexionEmbebida>(
+        carpeta, QDir(carpeta).dirName(), nombre, archivo, usuario.trimmed(), login->administrador);
+    conexion->idiomaInicial(login->idioma);
+    return conexion;
 }
 
 void crearServidor(const QString& servidor) {
@@ -271,7 +293,7 @@ void crearBase(const QString& servidor, const QString& base) {
 }
 
 void crearLogin(const QString& servidor, const QString& login, const QString& clave,
-                bool administrador) {
+                bool administrador, const QString& idioma) {
     const QString carpeta = carpetaServidor(servidor);
     if (carpeta.isEmpty()) {
         fallo(QStringLiteral("There is no local server named '%1'.").arg(servidor));
@@ -288,17 +310,49 @@ void crearLogin(const QString& servidor, const QString& login, const QString& cl
     }
     BasePtr db = abrirSqlite(carpeta + QLatin1Char('/') + kMaster + kExtension, false);
     try {
+        columnaIdioma(db.get());
         Sentencia s(db.get(),
-                    QStringLiteral("INSERT INTO qx_logins(nombre, hash, administrador) VALUES "
-                                   "(?1, ?2, ?3) ON CONFLICT(nombre) DO UPDATE SET hash = "
-                                   "excluded.hash, administrador = excluded.administrador"));
+                    QStringLiteral("INSERT INTO qx_logins(nombre, hash, administrador, idioma) "
+                                   "VALUES (?1, ?2, ?3, ?4) ON CONFLICT(nombre) DO UPDATE SET "
+                                   "hash = excluded.hash, administrador = excluded.administrador, "
+                                   "idioma = excluded.idioma"));
         s.bind(1, login.trimmed());
         s.bind(2, QString::fromLatin1(hash));
         s.bind(3, administrador ? 1 : 0);
+        s.bind(4, idioma);
         s.step();
     } catch (const FalloSqlite& f) {
         fallo(f.mensaje);
     }
+}
+
+bool idiomaLogin(const QString& servidor, const QString& login, const QString& idioma) {
+    const QString carpeta = carpetaServidor(servidor);
+    if (carpeta.isEmpty()) {
+        fallo(QStringLiteral("There is no local server named '%1'.").arg(servidor));
+    }
+    BasePtr db = abrirSqlite(carpeta + QLatin1Char('/') + kMaster + kExtension, false);
+    try {
+        columnaIdioma(db.get());
+        Sentencia s(db.get(), QStringLiteral("UPDATE qx_logins SET idioma = ?2 WHERE nombre = ?1"));
+        s.bind(1, login.trimmed());
+        s.bind(2, idioma);
+        s.step();
+        return sqlite3_changes(db.get()) > 0;
+    } catch (const FalloSqlite& f) {
+        fallo(f.mensaje);
+    }
+}
+
+bool existeLogin(const QString& servidor, const QString& login) {
+    const QString carpeta = carpetaServidor(servidor);
+    if (carpeta.isEmpty()) {
+        return false;
+    }
+    BasePtr db = abrirSqlite(carpeta + QLatin1Char('/') + kMaster + kExtension, false);
+    return valorSql(db.get(), QStringLiteral("SELECT 1 FROM qx_logins WHERE nombre = ?1"),
+                    login.trimmed())
+        .isValid();
 }
 
 bool existeBase(const QString& servidor, const QString& base) {

@@ -351,6 +351,17 @@ class Emisor {
         };
         for (int i = a; i < b; ++i) {
             const Token& t = t_[i];
+            if ((t.simbolo('/') || t.simbolo('%')) && i > a && esOperando(t_[i - 1])) {
+                // A zero divisor is SQL Server's error 8134, not SQLite's NULL.
+                const int fin = finOperando(i + 1, b);
+                if (fin > i + 1) {
+                    poner(out, t.texto);
+                    poner(out, QStringLiteral("qx_divisor(") + rango(i + 1, fin, false) +
+                                   QLatin1Char(')'));
+                    i = fin - 1;
+                    continue;
+                }
+            }
             if (t.simbolo('+') && i > a && esOperando(t_[i - 1])) {
                 // SQL Server's "+" adds numbers and joins texts: decided per value.
                 if (sumas.back().pendientes > 0) {
@@ -391,6 +402,37 @@ class Emisor {
         }
         cerrarAmbitos(-1);
         return out;
+    }
+
+    // The end (exclusive) of the operand that starts at `i`: a literal, a
+    // variable, a column, a call or a parenthesis, after any sign; -1 for
+    // anything else (CASE...), which keeps its plain translation.
+    int finOperando(int i, int b) const {
+        if (i >= b) {
+            return -1;
+        }
+        const Token& t = t_[i];
+        if (t.simbolo('-') || t.simbolo('+')) {
+            return finOperando(i + 1, b);
+        }
+        if (t.simbolo('(')) {
+            return cierreParentesis(t_, i, b) + 1;
+        }
+        if (t.clase == Clase::Numero || t.clase == Clase::Cadena || t.clase == Clase::Variable) {
+            return i + 1;
+        }
+        if (t.clase == Clase::Nombre ||
+            (t.clase == Clase::Palabra && !palabrasClave().contiene(t.texto))) {
+            int j = i + 1;
+            while (j + 1 < b && t_[j].simbolo('.')) {
+                j += 2;
+            }
+            if (j < b && t_[j].simbolo('(')) {
+                return cierreParentesis(t_, j, b) + 1;
+            }
+            return j;
+        }
+        return -1;
     }
 
     // "@x =" at the head of an item of the outermost SELECT list.
@@ -443,6 +485,10 @@ class Emisor {
     // Function calls whose T-SQL form SQLite does not take as it stands.
     bool funcion(QString& out, const QString& w, int& i, int b) {
         const int abre = i + 1;
+        if (w == QLatin1String("SUM") || w == QLatin1String("AVG")) {
+            poner(out, QStringLiteral("qx_") + w.toLower());  // exact, as SQL Server sums
+            return true;
+        }
         if (w == QLatin1String("ISNULL")) {
             poner(out, QStringLiteral("ifnull"));
             return true;

@@ -32,7 +32,7 @@ TEST_F(FuncionesSqlServer, ConvertYCastDanElValorDelTipo) {
          "abcdefghijklmnopqrstuvwxyz0123"},
         {"SELECT CAST('abcdef' AS char(2))", "ab"},
         {"SELECT CONVERT(date, '2026-12-07 10:30:15')", "2026-12-07 00:00:00.000"},
-        {"SELECT CONVERT(datetime, '07/12/2026 10:30')", "2026-12-07 10:30:00.000"},
+        {"SELECT CONVERT(datetime, '07/12/2026 10:30', 103)", "2026-12-07 10:30:00.000"},
         {"SELECT CAST(2.675 AS decimal(10,2))", "2.68"},
         {"SELECT CAST('-12.5' AS numeric(10,0))", "-13"},
         {"SELECT CAST(' 1.23456 ' AS money)", "1.2346"},
@@ -55,7 +55,7 @@ TEST_F(FuncionesSqlServer, ConversionesImposiblesFallan) {
         {"SELECT CAST('abc' AS float)", "Error converting data type nvarchar to float."},
         {"SELECT CAST('x' AS money)", "Cannot convert a char value to money."},
         {"SELECT CAST(123.4 AS decimal(3,1))", "Arithmetic overflow error converting"},
-        {"SELECT CAST(300 AS tinyint)", "Arithmetic overflow error converting"},
+        {"SELECT CAST(300 AS tinyint)", "Arithmetic overflow error for data type tinyint"},
         {"SELECT CAST('2.5' AS int)", "Conversion failed when converting the nvarchar value"},
         {"SELECT CONVERT(datetime, 'ayer')", "Conversion failed when converting date"},
     };

@@ -156,12 +156,15 @@ TEST_F(Sentencias, IfExistsYExec) {
 }
 
 TEST_F(Sentencias, FechasEscritasDeDistintasFormasSeComparanComoFechas) {
+    // The family writes the day first: a session in Spanish reads dates so.
+    ok(QStringLiteral("SET LANGUAGE Español"));
     ok(QStringLiteral(
         "INSERT INTO Control_Acceso (Maquina, Ingreso) VALUES ('A', '07/12/26 09:05')\n"
-        "INSERT INTO Control_Acceso (Maquina, Ingreso) VALUES ('B', '2026-12-07')\n"
-        "INSERT INTO Control_Acceso (Maquina, Ingreso) VALUES ('C', '2025-01-31 23:59:59')"));
+        "INSERT INTO Control_Acceso (Maquina, Ingreso) VALUES ('B', '20261207')\n"
+        "INSERT INTO Control_Acceso (Maquina, Ingreso) VALUES ('C', '2025-01-31T23:59:59')"));
     EXPECT_EQ(
-        valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE Ingreso >= '2026-12-07'"))
+        valor(QStringLiteral(
+                  "SELECT COUNT(*) FROM Control_Acceso WHERE Ingreso >= '2026-12-07T00:00:00'"))
             .toInt(),
         2);
     EXPECT_EQ(

@@ -1,0 +1,197 @@
+#include "ado/embedded/EscrituraTipada.h"
+
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Tipos.h"
+#include "ado/embedded/Traductor.h"
+
+namespace ado::embedded {
+
+namespace {
+
+// Text and binary values are kept as sent: their length checks refuse what
+// does not fit, and SQLite's affinity turns a number into its text.
+bool necesitaConversion(const TipoSql& t) {
+    return t.conocido() && !t.esTexto() && !esUnoDe(t.base, {"image", "varbinary", "binary"});
+}
+
+const ColumnaTipada* buscar(const std::vector<ColumnaTipada>& cols, const QString& nombre) {
+    for (const ColumnaTipada& c : cols) {
+        if (c.nombre.compare(nombre, Qt::CaseInsensitive) == 0) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+QString envolver(const ColumnaTipada* c, const QString& expresion) {
+    if (!c || c->tipo.isEmpty()) {
+        return expresion;
+    }
+    return QStringLiteral("qx_a(") + literal(c->tipo) + QStringLiteral(", ") + expresion +
+           QLatin1Char(')');
+}
+
+std::optional<QString> insercion(sqlite3* db, const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    int i = n.desde + 1;
+    if (i < n.hasta && t[i].es("INTO")) {
+        ++i;
+    }
+    const QString tabla = leerNombreObjeto(t, i, n.hasta);
+    if (tabla.isEmpty()) {
+        return std::nullopt;
+    }
+    const std::vector<ColumnaTipada> cols = columnasTipadas(db, tabla);
+    if (cols.empty()) {
+        return std::nullopt;
+    }
+    std::vector<const ColumnaTipada*> destino;
+    QStringList nombres;
+    const bool listaDada = i < n.hasta && t[i].simbolo('(');
+    if (listaDada) {
+        const int c = cierreParentesis(t, i, n.hasta);
+        for (int k = i + 1; k < c; ++k) {
+            if (t[k].simbolo(',')) {
+                continue;
+            }
+            destino.push_back(buscar(cols, t[k].texto));
+            nombres << citar(t[k].texto);
+        }
+        i = c + 1;
+    } else {
+        // SQL Server's implicit list leaves the identity column out.
+        for (const ColumnaTipada& c : cols) {
+            if (!c.identidad) {
+                destino.push_back(&c);
+                nombres << citar(c.nombre);
+            }
+        }
+    }
+    if (!(i < n.hasta && t[i].es("VALUES"))) {
+        return std::nullopt;
+    }
+    QStringList filas;
+    int k = i + 1;
+    while (k < n.hasta) {
+        if (!t[k].simbolo('(')) {
+            lanzarSintaxis(t[k].texto);
+        }
+        const int c = cierreParentesis(t, k, n.hasta);
+        QStringList valores;
+        int desde = k + 1;
+        std::size_t col = 0;
+        while (desde <= c) {
+            const int fin = buscarEnNivel(t, desde, c, [&](int x) { return t[x].simbolo(','); });
+            if (fin == desde) {
+                lanzarSintaxis(t[fin].texto);
+            }
+            const QString v = traducir(t, desde, fin).sql;
+            valores << envolver(col < destino.size() ? destino[col] : nullptr, v);
+            ++col;
+            desde = fin + 1;
+        }
+        if (col != destino.size() && !listaDada) {
+            lanzarNativo(213, QStringLiteral("Column name or number of supplied values does not "
+                                             "match table definition."));
+        }
+        if (col != destino.size()) {
+            lanzarNativo(col > destino.size() ? 110 : 109,
+                         col > destino.size()
+                             ? QStringLiteral("There are fewer columns in the INSERT statement "
+                                              "than values specified in the VALUES clause. The "
+                                              "number of values in the VALUES clause must match "
+                                              "the number of columns specified in the INSERT "
+                                              "statement.")
+                             : QStringLiteral("There are more columns in the INSERT statement "
+                                              "than values specified in the VALUES clause. The "
+                                              "number of values in the VALUES clause must match "
+                                              "the number of columns specified in the INSERT "
+                                              "statement."));
+        }
+        filas << QLatin1Char('(') + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
+        k = c + 1;
+        if (k < n.hasta && t[k].simbolo(',')) {
+            ++k;
+        } else if (k < n.hasta) {
+            lanzarSintaxis(t[k].texto);
+        }
+    }
+    return QStringLiteral("INSERT INTO ") + citar(tabla) + QStringLiteral(" (") +
+           nombres.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+           filas.join(QStringLiteral(", "));
+}
+
+std::optional<QString> actualizacion(sqlite3* db, const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    int i = n.desde + 1;
+    const QString tabla = leerNombreObjeto(t, i, n.hasta);
+    if (tabla.isEmpty() || !(i < n.hasta && t[i].es("SET"))) {
+        return std::nullopt;  // an alias or a hint: the plain translation
+    }
+    const std::vector<ColumnaTipada> cols = columnasTipadas(db, tabla);
+    if (cols.empty()) {
+        return std::nullopt;
+    }
+    const int set = i;
+    const int finSet = buscarEnNivel(t, set + 1, n.hasta, [&](int x) {
+        return t[x].es("FROM") || t[x].es("WHERE") || t[x].es("OPTION");
+    });
+    QStringList asignaciones;
+    int desde = set + 1;
+    while (desde < finSet) {
+        const int fin = buscarEnNivel(t, desde, finSet, [&](int x) { return t[x].simbolo(','); });
+        int igual = desde;
+        int c = desde;
+        QString columna = leerNombreObjeto(t, c, fin);
+        igual = c;
+        if (columna.isEmpty() || igual >= fin || !t[igual].simbolo('=') || igual + 1 >= fin) {
+            return std::nullopt;  // "@v = col = x" and other forms: the plain translation
+        }
+        asignaciones << citar(columna) + QStringLiteral(" = ") +
+                            envolver(buscar(cols, columna), traducir(t, igual + 1, fin).sql);
+        desde = fin + 1;
+    }
+    QString sql = traducir(t, n.desde, set + 1).sql + QLatin1Char(' ') +
+                  asignaciones.join(QStringLiteral(", "));
+    if (finSet < n.hasta) {
+        sql += QLatin1Char(' ') + traducir(t, finSet, n.hasta).sql;
+    }
+    return sql;
+}
+
+}  // namespace
+
+std::vector<ColumnaTipada> columnasTipadas(sqlite3* db, const QString& tabla) {
+    std::vector<ColumnaTipada> out;
+    const bool temporal = tabla.startsWith(QLatin1Char('#'));
+    Sentencia s(db, temporal ? QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1, "
+                                              "'temp')")
+                             : QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1, "
+                                              "'main') WHERE EXISTS (SELECT 1 FROM qx_objetos "
+                                              "WHERE name = ?1 AND xtype = 'U')"));
+    s.bind(1, tabla);
+    while (s.step()) {
+        ColumnaTipada c;
+        c.nombre = s.texto(0);
+        const QString tipo = s.texto(1);
+        c.identidad = s.entero(2) != 0 && tipo == QLatin1String("INTEGER");
+        if (!c.identidad && necesitaConversion(leerTipo(tipo))) {
+            c.tipo = leerTipo(tipo).texto();
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::optional<QString> escrituraTipada(sqlite3* db, const Lote& lote, const Nodo& n) {
+    const Token& verbo = lote.tokens[n.desde];
+    if (verbo.es("INSERT")) {
+        return insercion(db, lote, n);
+    }
+    if (verbo.es("UPDATE")) {
+        return actualizacion(db, lote, n);
+    }
+    return std::nullopt;
+}
+
+}  // namespace ado::embedded
