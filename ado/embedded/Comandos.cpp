@@ -108,6 +108,83 @@ bool ConexionEmbebida::evaluarCondicion(const Lote& lote, int a, int b) {
     }
 }
 
+namespace {
+
+// SQL Server's system procedures that scripts call (any xp_ is one too).
+bool esProcedimientoDelSistema(const QString& nombre) {
+    static const ConjuntoPalabras lista{"SP_ADDEXTENDEDPROPERTY",
+                                        "SP_DROPEXTENDEDPROPERTY",
+                                        "SP_UPDATEEXTENDEDPROPERTY",
+                                        "SP_HELP",
+                                        "SP_HELPTEXT",
+                                        "SP_HELPINDEX",
+                                        "SP_HELPDB",
+                                        "SP_COLUMNS",
+                                        "SP_TABLES",
+                                        "SP_WHO",
+                                        "SP_WHO2",
+                                        "SP_EXECUTESQL",
+                                        "SP_CONFIGURE",
+                                        "SP_ADDLOGIN",
+                                        "SP_DROPLOGIN",
+                                        "SP_ADDUSER",
+                                        "SP_DROPUSER",
+                                        "SP_GRANTDBACCESS",
+                                        "SP_REVOKEDBACCESS",
+                                        "SP_ADDROLEMEMBER",
+                                        "SP_DROPROLEMEMBER",
+                                        "SP_ADDSRVROLEMEMBER",
+                                        "SP_ADDROLE",
+                                        "SP_CHANGEDBOWNER",
+                                        "SP_CHANGEOBJECTOWNER",
+                                        "SP_DBOPTION",
+                                        "SP_BINDEFAULT",
+                                        "SP_UNBINDEFAULT",
+                                        "SP_BINDRULE",
+                                        "SP_UNBINDRULE",
+                                        "SP_ADDTYPE",
+                                        "SP_DROPTYPE",
+                                        "SP_DEPENDS",
+                                        "SP_FKEYS",
+                                        "SP_PKEYS",
+                                        "SP_SPACEUSED",
+                                        "SP_LOCK",
+                                        "SP_DEFAULTDB",
+                                        "SP_DEFAULTLANGUAGE",
+                                        "SP_PASSWORD",
+                                        "SP_MSFOREACHTABLE",
+                                        "SP_MSFOREACHDB",
+                                        "SP_SETTRIGGERORDER",
+                                        "SP_REFRESHVIEW",
+                                        "SP_RECOMPILE",
+                                        "SP_PROCOPTION",
+                                        "SP_TABLEOPTION",
+                                        "SP_INDEXOPTION",
+                                        "SP_AUTOSTATS",
+                                        "SP_CREATESTATS",
+                                        "SP_UPDATESTATS",
+                                        "SP_ATTACH_DB",
+                                        "SP_DETACH_DB",
+                                        "SP_RENAMEDB",
+                                        "SP_GETAPPLOCK",
+                                        "SP_RELEASEAPPLOCK",
+                                        "SP_SETAPPROLE",
+                                        "SP_ADDMESSAGE",
+                                        "SP_DROPMESSAGE",
+                                        "SP_SERVEROPTION",
+                                        "SP_ADDLINKEDSERVER",
+                                        "SP_HELPCONSTRAINT",
+                                        "SP_STORED_PROCEDURES",
+                                        "SP_SPROC_COLUMNS",
+                                        "SP_STATISTICS",
+                                        "SP_SPECIAL_COLUMNS",
+                                        "SP_DATABASES",
+                                        "SP_SERVER_INFO"};
+    return nombre.startsWith(QLatin1String("xp_"), Qt::CaseInsensitive) || lista.contiene(nombre);
+}
+
+}  // namespace
+
 void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
     const auto& t = lote.tokens;
     int i = n.desde;
@@ -153,6 +230,9 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
         }
         spRename(*this, args[0], args[1], args.value(2));
         return;
+    }
+    if (esProcedimientoDelSistema(proc)) {
+        lanzarNoSoportado(proc);  // a system procedure: never "not found" (2812)
     }
     lanzarNativo(2812, QStringLiteral("Could not find stored procedure '%1'.").arg(proc));
 }

@@ -3,6 +3,7 @@
 #include "ado/Constantes.h"
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/EscrituraTipada.h"
 #include "ado/embedded/Servidor.h"
 #include "ado/embedded/Tipos.h"
 
@@ -389,9 +390,10 @@ QVariant ConexionEmbebida::insertRow(const QString& table, const QStringList& co
     } else {
         QStringList cols;
         QStringList marcas;
+        const auto tipos = columnasTipadas(db_.get(), table);
         for (const QString& c : columns) {
             cols << citar(c);
-            marcas << QStringLiteral("?");
+            marcas << marcaTipada(tipos, c);
         }
         sql += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
                QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -418,8 +420,9 @@ QVariant ConexionEmbebida::updateRow(const QString& table, const QVariant& locat
         return locator;
     }
     QStringList sets;
+    const auto tipos = columnasTipadas(db_.get(), table);
     for (const QString& c : columns) {
-        sets << citar(c) + QStringLiteral(" = ?");
+        sets << citar(c) + QStringLiteral(" = ") + marcaTipada(tipos, c);
     }
     const QString sql = QStringLiteral("UPDATE ") + citar(table) + QStringLiteral(" SET ") +
                         sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?");

@@ -279,6 +279,11 @@ QString definicionSqlite(const DefColumna& c) {
         d += QStringLiteral(" INTEGER PRIMARY KEY");
     } else {
         d += QLatin1Char(' ') + c.tipo.texto();
+        if (c.tipo.esFecha()) {
+            // Text affinity: SQLite would take '20261207' in a comparison with a
+            // column of numeric affinity for a number, which sorts before any text.
+            d += QLatin1String(kAfinidadTexto);
+        }
         if (c.noNulo) {
             d += QStringLiteral(" NOT NULL");
         }

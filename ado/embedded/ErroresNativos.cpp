@@ -104,6 +104,12 @@ void lanzarSintaxis(const QString& cerca) {
     lanzarNativo(102, QStringLiteral("Incorrect syntax near '%1'.").arg(cerca));
 }
 
+void lanzarNoSoportado(const QString& nombre) {
+    // Never 208 or 2812: a script runner takes those for objects created later.
+    lanzarNativo(50000,
+                 QStringLiteral("'%1' is not supported by the embedded engine.").arg(nombre));
+}
+
 void lanzarEnlacePerdido() {
     throw FalloProveedor{{Error{kProviderFailure,
                                 QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General "

@@ -21,6 +21,10 @@ Error errorNativo(long nativo, const QString& texto);
 // "Incorrect syntax near 'X'."
 [[noreturn]] void lanzarSintaxis(const QString& cerca);
 
+// A system object, function or procedure of SQL Server's that the embedded
+// engine does not provide ("sys.indexes", "fn_listextendedproperty").
+[[noreturn]] void lanzarNoSoportado(const QString& nombre);
+
 // The lost-link failure (the server dropped the connection).
 [[noreturn]] void lanzarEnlacePerdido();
 

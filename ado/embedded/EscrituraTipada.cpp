@@ -164,23 +164,32 @@ std::optional<QString> actualizacion(sqlite3* db, const Lote& l, const Nodo& n) 
 std::vector<ColumnaTipada> columnasTipadas(sqlite3* db, const QString& tabla) {
     std::vector<ColumnaTipada> out;
     const bool temporal = tabla.startsWith(QLatin1Char('#'));
-    Sentencia s(db, temporal ? QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1, "
-                                              "'temp')")
-                             : QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1, "
-                                              "'main') WHERE EXISTS (SELECT 1 FROM qx_objetos "
-                                              "WHERE name = ?1 AND xtype = 'U')"));
-    s.bind(1, tabla);
-    while (s.step()) {
-        ColumnaTipada c;
-        c.nombre = s.texto(0);
-        const QString tipo = s.texto(1);
-        c.identidad = s.entero(2) != 0 && tipo == QLatin1String("INTEGER");
-        if (!c.identidad && necesitaConversion(leerTipo(tipo))) {
-            c.tipo = leerTipo(tipo).texto();
+    try {
+        Sentencia s(db, temporal
+                            ? QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1, "
+                                             "'temp')")
+                            : QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1, "
+                                             "'main') WHERE EXISTS (SELECT 1 FROM qx_objetos "
+                                             "WHERE name = ?1 AND xtype = 'U')"));
+        s.bind(1, tabla);
+        while (s.step()) {
+            ColumnaTipada c;
+            c.nombre = s.texto(0);
+            const QString tipo = s.texto(1);
+            c.identidad = s.entero(2) != 0 && tipo == QLatin1String("INTEGER");
+            if (!c.identidad && necesitaConversion(leerTipo(tipo))) {
+                c.tipo = leerTipo(tipo).texto();
+            }
+            out.push_back(c);
         }
-        out.push_back(c);
+    } catch (const FalloSqlite&) {
+        return {};  // no readable table: the values go as they are
     }
     return out;
+}
+
+QString marcaTipada(const std::vector<ColumnaTipada>& tabla, const QString& columna) {
+    return envolver(buscar(tabla, columna), QStringLiteral("?"));
 }
 
 std::optional<QString> escrituraTipada(sqlite3* db, const Lote& lote, const Nodo& n) {

@@ -23,5 +23,8 @@ struct ColumnaTipada {
     bool identidad = false;
 };
 std::vector<ColumnaTipada> columnasTipadas(sqlite3* db, const QString& tabla);
+// The parameter marker for column `columna` of `tabla`: "?", or "qx_a('int', ?)"
+// for a column whose values are converted.
+QString marcaTipada(const std::vector<ColumnaTipada>& tabla, const QString& columna);
 
 }  // namespace ado::embedded

@@ -39,6 +39,9 @@ TipoSql leerTipoSinCache(const QString& declarado) {
         return t;
     }
     t.base = m.captured(1).trimmed().toLower();
+    if (t.base.endsWith(QLatin1String(kAfinidadTexto)) && t.base.size() > 5) {
+        t.base.chop(5);  // a date column as SQLite declares it
+    }
     if (t.base == QLatin1String("integer")) {
         t.base = QStringLiteral("int");
     }

@@ -42,6 +42,10 @@ struct TipoSql {
     std::optional<int> limite() const;
 };
 
+// What follows a date column's type in its SQLite declaration ("datetime text"):
+// the column gets text affinity; the type reader leaves it out.
+inline constexpr const char* kAfinidadTexto = " text";
+
 // Reads a declared type ("nvarchar (20)", "[int]", "float (53)", "decimal(18, 2)").
 TipoSql leerTipo(const QString& declarado);
 

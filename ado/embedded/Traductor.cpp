@@ -221,9 +221,17 @@ class Emisor {
                 ++i;
                 return i;
             }
+            if ((t.clase == Clase::Palabra || t.clase == Clase::Nombre) && i + 2 < b &&
+                t_[i + 1].simbolo('.') &&
+                t.texto.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0) {
+                lanzarNoSoportado(QStringLiteral("sys.") + t_[i + 2].texto);
+            }
             if (t.clase != Clase::Cadena &&
                 t.texto.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0 &&
                 i + 2 < b && t_[i + 1].simbolo('.')) {
+                if (!esUnoDe(t_[i + 2].texto.toLower(), {"tables", "columns", "views"})) {
+                    lanzarNoSoportado(QStringLiteral("INFORMATION_SCHEMA.") + t_[i + 2].texto);
+                }
                 poner(out,
                       citar(QStringLiteral("INFORMATION_SCHEMA.") + t_[i + 2].texto.toUpper()));
                 i += 2;
@@ -485,6 +493,9 @@ class Emisor {
     // Function calls whose T-SQL form SQLite does not take as it stands.
     bool funcion(QString& out, const QString& w, int& i, int b) {
         const int abre = i + 1;
+        if (w.startsWith(QLatin1String("FN_"))) {
+            lanzarNoSoportado(t_[i].texto);
+        }
         if (w == QLatin1String("SUM") || w == QLatin1String("AVG")) {
             poner(out, QStringLiteral("qx_") + w.toLower());  // exact, as SQL Server sums
             return true;

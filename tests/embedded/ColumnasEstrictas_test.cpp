@@ -69,6 +69,11 @@ TEST_F(ColumnasEstrictas, CadaColumnaGuardaElValorDeSuTipo) {
     EXPECT_EQ(f[1][0], QVariant(2));  // the identity column is left out of the implicit list
     EXPECT_EQ(f[1][1].toDateTime(), QDateTime(QDate(2021, 1, 1), QTime(0, 0)));
     EXPECT_EQ(valor(QStringLiteral("SELECT YEAR(f) FROM P WHERE n = 12")).toInt(), 1996);
+    // yyyymmdd compares as a date, not as a number.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM P WHERE f >= '19960704' AND "
+                                   "f < '19960705'"))
+                  .toInt(),
+              1);
     EXPECT_EQ(valor(QStringLiteral("SELECT MAX(f) FROM P")).toDateTime(),
               QDateTime(QDate(2021, 1, 1), QTime(0, 0)));
     ok(QStringLiteral("UPDATE P SET m = m + 0.2 WHERE n = 2"));

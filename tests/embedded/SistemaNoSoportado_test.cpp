@@ -1,0 +1,37 @@
+// SQL Server's system objects, functions and procedures that the engine lacks
+// fail naming themselves as not supported, never as missing (208, 2812), which
+// a script runner would take for objects created later and replay.
+#include "Fixture.h"
+
+namespace prueba {
+namespace {
+
+class SistemaNoSoportado : public ServidorLocal {};
+
+TEST_F(SistemaNoSoportado, FallanNombrandoseNuncaComoInexistentes) {
+    const struct {
+        const char* sql;
+        const char* nombre;
+    } casos[] = {
+        {"SELECT name FROM sys.indexes WHERE object_id = 1", "sys.indexes"},
+        {"IF EXISTS (SELECT * FROM sys.columns) PRINT 'x'", "sys.columns"},
+        {"SELECT * FROM INFORMATION_SCHEMA.ROUTINES", "INFORMATION_SCHEMA.ROUTINES"},
+        {"SELECT * FROM fn_listextendedproperty(NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
+         "fn_listextendedproperty"},
+        {"EXEC sp_addextendedproperty 'MS_Description', 'x'", "sp_addextendedproperty"},
+    };
+    for (const auto& c : casos) {
+        const ado::Error e = falla(QString::fromUtf8(c.sql));
+        EXPECT_NE(e.NativeError, 208) << c.sql;
+        EXPECT_NE(e.NativeError, 2812) << c.sql;
+        EXPECT_EQ(e.Description, QStringLiteral("'%1' is not supported by the embedded engine.")
+                                     .arg(QString::fromUtf8(c.nombre)))
+            << c.sql;
+    }
+    // What the engine has keeps working.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES")).toInt(), 0);
+    EXPECT_EQ(falla(QStringLiteral("EXEC NoExiste")).NativeError, 2812);
+}
+
+}  // namespace
+}  // namespace prueba
