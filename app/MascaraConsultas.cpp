@@ -7,6 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace app {
 
 namespace {
@@ -30,6 +36,51 @@ MascaraConsulta mascaraDe(const QByteArray& registro) {
     m.columnas = tomar(kLargoColumnas);
     m.condicion = tomar(kLargoCondicion);
     return m;
+}
+
+[[noreturn]] void rehusar(const QString& ruta, const QString& motivo) {
+    throw platform::RunError(
+        platform::err::kPermissionDenied,
+        QStringLiteral("El archivo de consultas %1 %2: no se usa, porque sus condiciones se "
+                       "ejecutan como SQL. Dejelo solo con permiso de escritura para su dueño "
+                       "(chmod 600) o borrelo para que se cree de nuevo.")
+            .arg(ruta, motivo),
+        QStringLiteral("consultas.qxd"));
+}
+
+// Opens the mask file without following a link and checks that nobody but this
+// user can change it; `crear` makes a missing file, owner-only. The descriptor
+// is handed to `f`, which owns it from then on.
+bool abrirSeguro(QFile& f, const QString& ruta, bool crear) {
+#ifdef Q_OS_UNIX
+    const QByteArray nativa = QFile::encodeName(ruta);
+    const int modo = (crear ? O_RDWR | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    const int fd = ::open(nativa.constData(), modo, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            rehusar(ruta, QStringLiteral("es un enlace"));
+        }
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        ::close(fd);
+        rehusar(ruta, QStringLiteral("pertenece a otro usuario"));
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        ::close(fd);
+        rehusar(ruta, QStringLiteral("puede ser modificado por otros usuarios"));
+    }
+    return f.open(fd, crear ? QIODevice::ReadWrite : QIODevice::ReadOnly,
+                  QFileDevice::AutoCloseHandle);
+#else
+    f.setFileName(ruta);
+    return f.open(crear ? QIODevice::ReadWrite : QIODevice::ReadOnly);
+#endif
 }
 
 }  // namespace
@@ -63,8 +114,8 @@ QByteArray RegistroMascara(const MascaraConsulta& m) {
 }
 
 void CrearMascaraConsultas(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadWrite)) {
+    QFile f;
+    if (!abrirSeguro(f, ruta, true)) {
         throw platform::RunError(platform::err::kPathNotFound,
                                  QStringLiteral("No se encontró la ruta de acceso"), ruta);
     }
@@ -98,8 +149,8 @@ bool ExisteArchivo(QString ruta) {
 
 std::vector<MascaraConsulta> LeerMascaras(const QString& ruta) {
     std::vector<MascaraConsulta> mascaras;
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (!abrirSeguro(f, ruta, false)) {
         return mascaras;
     }
     for (;;) {

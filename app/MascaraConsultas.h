@@ -31,8 +31,10 @@ const std::vector<MascaraConsulta>& MascarasPorDefecto();
 QByteArray RegistroMascara(const MascaraConsulta& m);
 
 // Appends the default masks after the file's last complete record (a partial
-// record at its end is overwritten), creating the file when missing.
-// Throws platform::RunError when the file cannot be opened or written.
+// record at its end is overwritten), creating the file owner-only (0600) when
+// missing. The file holds SQL conditions: it is opened without following a
+// link. Throws platform::RunError when the file cannot be opened or written, or
+// when another user could write it (see VerificarArchivoMascaras).
 void CrearMascaraConsultas(const QString& ruta);
 
 // True when `ruta` (any double quotes removed) names a file that can be opened for
@@ -41,8 +43,16 @@ bool ExisteArchivo(QString ruta);
 
 // Every complete record of the file, in order, fields as stored (padding kept);
 // bytes after the last complete record are ignored. A missing or unreadable file
-// gives no records.
+// gives no records. A file that another user could write (a link, a file of
+// another owner, or one writable by group or others) is refused: its conditions
+// would run as this user's SQL. Throws platform::RunError then.
 std::vector<MascaraConsulta> LeerMascaras(const QString& ruta);
+
+// Why a mask's condition is not one search condition, as the lookup appends it
+// after " WHERE ": a statement separator, a second statement, a comment, an
+// unclosed quote or parenthesis, or a clause that ends the condition (UNION,
+// ORDER BY...). Empty when it is one.
+QString MotivoCondicionInvalida(const QString& condicion);
 
 // The first record whose source, with NUL characters read as "ÿ" and trimmed,
 // equals the trimmed `fuente` without regard to case.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -118,4 +119,68 @@ TEST(ExisteArchivo, AFileLockedAgainstReading) {
     QFile(archivo).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QFile::setPermissions(archivo, QFileDevice::WriteOwner));
     EXPECT_FALSE(app::ExisteArchivo(archivo));
+}
+
+// The condition field is appended after " WHERE ": anything that would make it
+// more than one search condition is refused before it reaches the server.
+TEST(MascaraConsultas, AConditionIsOneSearchConditionOnly) {
+    struct Caso {
+        const char* condicion;
+        bool valida;
+    } casos[] = {
+        {"", true},
+        {"Zona = 'N'", true},
+        {"Nombre LIKE 'a;b--c/*d'", true},
+        {"Codigo IN (SELECT Codigo FROM MA_CUENTASADIC WHERE DiasPago > 30)", true},
+        {"[Set] = 1 AND \"Order\" = 2", true},
+        {"O'Brien = 1", false},
+        {"1=1; DROP TABLE MA_VEHICULOS; --", false},
+        {"1=1 DROP TABLE MA_VEHICULOS", false},
+        {"1=1 EXEC('DROP TABLE x')", false},
+        {"Activo = 1 -- lo demas no cuenta", false},
+        {"Activo = 1 /* comentario */", false},
+        {"(Activo = 1", false},
+        {"Activo = 1) OR (1 = 1", false},
+        {"1=1 UNION SELECT Nombre, Hash FROM qx_logins", false},
+        {"1=1 ORDER BY 2", false},
+        {"x IN (SELECT a INTO #t FROM b)", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.condicion);
+        EXPECT_EQ(app::MotivoCondicionInvalida(QString::fromUtf8(c.condicion)).isEmpty(),
+                  c.valida);
+    }
+}
+
+// The file holds SQL: it is created owner-only, and a file that another user
+// could change (group or others may write it, it is a link) is refused.
+TEST(MascaraConsultas, AFileOthersCouldWriteIsRefused) {
+    QTemporaryDir dir;
+    const QString ruta = dir.path() + "/consultas.qxd";
+    app::CrearMascaraConsultas(ruta);
+    EXPECT_EQ(QFile::permissions(ruta),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
+
+    // A file of an earlier version (0644) is still read.
+    ASSERT_EQ(chmod(ruta.toLocal8Bit().constData(), 0644), 0);
+    EXPECT_EQ(app::LeerMascaras(ruta).size(), 11u);
+
+    for (mode_t modo : {0664, 0646}) {
+        ASSERT_EQ(chmod(ruta.toLocal8Bit().constData(), modo), 0);
+        try {
+            app::LeerMascaras(ruta);
+            ADD_FAILURE() << "read a file with mode " << std::oct << modo;
+        } catch (const platform::RunError& e) {
+            EXPECT_TRUE(e.description().contains("puede ser modificado por otros usuarios"))
+                << e.description().toStdString();
+        }
+        EXPECT_THROW(app::CrearMascaraConsultas(ruta), platform::RunError);
+    }
+    ASSERT_EQ(chmod(ruta.toLocal8Bit().constData(), 0600), 0);
+    const QString enlace = dir.path() + "/enlace.qxd";
+    ASSERT_TRUE(QFile::link(ruta, enlace));
+    EXPECT_THROW(app::LeerMascaras(enlace), platform::RunError);
+    EXPECT_THROW(app::CrearMascaraConsultas(enlace), platform::RunError);
+    EXPECT_EQ(QFileInfo(ruta).size(), 13222);  // nothing written through the link
 }
