@@ -7,6 +7,7 @@
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/EscrituraTipada.h"
+#include "ado/embedded/RangoLike.h"
 #include "ado/embedded/Traductor.h"
 
 #include <cstdlib>
@@ -157,7 +158,12 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
     if (it != lote.planes.end()) {
         return it->second;
     }
-    const Traduccion tr = traducir(lote.tokens, n.desde, n.hasta);
+    OpcionesTraduccion op;
+    // A prefix LIKE on an indexed text column seeks instead of reading every row.
+    op.columnaTextoCi = [this](const QString& tabla, const QString& columna) {
+        return columnaDeTextoCi(db_.get(), tabla, columna);
+    };
+    const Traduccion tr = traducir(lote.tokens, n.desde, n.hasta, op);
     Plan p;
     p.verbo = lote.tokens[n.desde].texto.toUpper();
     p.destino = tr.destino;

@@ -1,6 +1,7 @@
 // The SQL functions registered on every connection: T-SQL's built-ins that SQLite
 // lacks or spells otherwise, and the session's values (SYSTEM_USER, DB_NAME()).
 #include "ado/embedded/FuncionesSql.h"
+#include "ado/embedded/RangoLike.h"
 #include "ado/embedded/Sqlite.h"
 #include "ado/embedded/Tipos.h"
 
@@ -400,6 +401,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "qx_trancount", 0, sesion, fnTrancount, false);
     crear(db, "like", 2, nullptr, fnLike);
     crear(db, "like", 3, nullptr, fnLike);
+    registrarRangoLike(db);
     // The date functions read strings under the session's DATEFORMAT and LANGUAGE.
     crear(db, "year", 1, sesion, fnAnio, false);
     crear(db, "month", 1, sesion, fnMes, false);

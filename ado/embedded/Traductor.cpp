@@ -392,6 +392,10 @@ class Emisor {
                 i = paso(i);
                 continue;
             }
+            if (const int fin = likeConRango(out, i, b, raiz && ambitos.size() == 1); fin >= 0) {
+                i = fin;
+                continue;
+            }
             const bool delimita = esDelimitador(t);
             if (delimita) {
                 cerrarSumas();
@@ -441,6 +445,76 @@ class Emisor {
             return j;
         }
         return -1;
+    }
+
+    // "column LIKE pattern [ESCAPE 'c']" standing alone between AND/OR in the
+    // outer query of a one-table SELECT, on a text column under QXCI: written
+    // with the pattern's bounds before it. Returns the last token used, or -1
+    // when the tokens at `i` are not that.
+    int likeConRango(QString& out, int i, int b, bool alcance) {
+        if (!alcance || !op_.columnaTextoCi || op_.columnasNew || r_.tablaUnica.isEmpty() ||
+            i == 0) {
+            return -1;
+        }
+        const Token& previo = t_[i - 1];
+        if (!(previo.es("WHERE") || previo.es("AND") || previo.es("OR") || previo.es("NOT") ||
+              previo.simbolo('('))) {
+            return -1;
+        }
+        auto esNombre = [&](int k) {
+            return k < b && (t_[k].clase == Clase::Nombre ||
+                             (t_[k].clase == Clase::Palabra &&
+                              !palabrasClave().contiene(t_[k].texto)));
+        };
+        if (!esNombre(i)) {
+            return -1;
+        }
+        int c = i;
+        QString prefijo;
+        if (i + 2 < b && t_[i + 1].simbolo('.') && esNombre(i + 2)) {
+            const QString q = t_[i].texto;
+            if (q.compare(r_.aliasUnico, Qt::CaseInsensitive) != 0 &&
+                q.compare(r_.tablaUnica, Qt::CaseInsensitive) != 0) {
+                return -1;
+            }
+            prefijo = citar(q) + QLatin1Char('.');
+            c = i + 2;
+        }
+        int k = c + 1;
+        if (k + 1 >= b || !t_[k].es("LIKE")) {
+            return -1;
+        }
+        const Token& patron = t_[k + 1];
+        if (patron.clase != Clase::Cadena && patron.clase != Clase::Variable) {
+            return -1;
+        }
+        int fin = k + 1;
+        QString escape;
+        if (fin + 1 < b && t_[fin + 1].es("ESCAPE")) {
+            if (fin + 2 >= b || t_[fin + 2].clase != Clase::Cadena) {
+                return -1;
+            }
+            escape = literal(t_[fin + 2].texto);
+            fin += 2;
+        }
+        if (fin + 1 < b) {
+            const Token& sigue = t_[fin + 1];
+            if (!(sigue.es("AND") || sigue.es("OR") || sigue.simbolo(')') || sigue.es("ORDER") ||
+                  sigue.es("GROUP") || sigue.es("HAVING") || sigue.es("OPTION"))) {
+                return -1;
+            }
+        }
+        if (!op_.columnaTextoCi(r_.tablaUnica, t_[c].texto)) {
+            return -1;
+        }
+        const QString col = prefijo + citar(t_[c].texto);
+        const QString p = patron.clase == Clase::Cadena ? literal(patron.texto) : variable(patron);
+        const QString args = escape.isEmpty() ? p : p + QStringLiteral(", ") + escape;
+        poner(out, QStringLiteral("(%1 >= qx_like_desde(%2) COLLATE QXCI AND %1 < "
+                                  "qx_like_hasta(%2) COLLATE QXCI AND %1 LIKE %3)")
+                       .arg(col, args,
+                            escape.isEmpty() ? p : p + QStringLiteral(" ESCAPE ") + escape));
+        return fin;
     }
 
     // "@x =" at the head of an item of the outermost SELECT list.

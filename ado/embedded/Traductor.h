@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace ado::embedded {
@@ -28,6 +29,10 @@ struct Traduccion {
 
 struct OpcionesTraduccion {
     bool columnasNew = false;  // trigger bodies: columns are the new row's
+    // Answers whether a column of a table is text under QXCI. When given, a
+    // "column LIKE pattern" in the WHERE of a one-table SELECT on such a column
+    // also gets the pattern's bounds (see RangoLike.h), so that it seeks.
+    std::function<bool(const QString& tabla, const QString& columna)> columnaTextoCi;
 };
 
 // Translates tokens [a, b). Throws FalloProveedor (102) for constructs that the
