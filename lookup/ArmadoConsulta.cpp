@@ -1,7 +1,10 @@
 #include "lookup/ArmadoConsulta.h"
 
 #include "app/MascaraConsultas.h"
+#include "platform/RunError.h"
 #include "platform/Utilidades.h"
+
+#include <cmath>
 
 namespace lookup {
 
@@ -42,6 +45,13 @@ ConsultaArmada desdeMascara(const app::MascaraConsulta& m, const QString& where,
     ConsultaArmada r;
     r.Where = where;
     r.CampoBusqueda = campoBusqueda;
+    const QString motivo = app::MotivoCondicionInvalida(m.condicion);
+    if (!motivo.isEmpty()) {
+        r.rechazo = QStringLiteral("La condicion de la consulta de %1 en el archivo de "
+                                   "consultas %2; la consulta no se abre.")
+                        .arg(m.fuente.trimmed(), motivo);
+        return r;
+    }
     const QString columnas = listaDeMascara(m.columnas);
     if (r.CampoBusqueda.isEmpty()) {
         const int coma = columnas.indexOf(QLatin1Char(','));
@@ -75,6 +85,7 @@ ConsultaArmada desdeMascara(const app::MascaraConsulta& m, const QString& where,
     if (!r.CampoBusqueda.isEmpty()) {
         r.sql += QStringLiteral(" ORDER BY ") + r.CampoBusqueda;
     }
+    r.partes = {columnas, tabla + QStringLiteral(" with(nolock)"), condicion, r.CampoBusqueda};
     return r;
 }
 
@@ -97,6 +108,7 @@ ConsultaArmada desdeTabla(const PedidoConsulta& p, const QString& where, const F
         lista = c.lista;
         r.CampoBusqueda = c.campoBusqueda;
     }
+    r.partes = {lista, tabla, where, r.CampoBusqueda};
     r.sql = QStringLiteral("SELECT TOP %1 %2 FROM %3").arg(f.filas).arg(lista, tabla);
     if (!where.trimmed().isEmpty()) {
         r.sql += QStringLiteral(" WHERE ");
@@ -121,8 +133,50 @@ QString CondicionPreparada(const QString& Where) {
 }
 
 int LimiteFilas(const QString& topConsArt) {
-    const int n = static_cast<int>(platform::ValorNumerico(topConsArt));
-    return n == 0 ? 1000 : n;
+    double n = 0;
+    try {
+        n = std::trunc(platform::ValorNumerico(topConsArt));
+    } catch (const platform::RunError&) {
+        return 1000;  // too large even to be read
+    }
+    // Checked as a double: a value beyond int would wrap (or trap) when converted.
+    if (!(n >= 1 && n <= 2147483647.0)) {
+        return 1000;
+    }
+    return static_cast<int>(n);
+}
+
+QString PatronLike(const QString& texto, bool contiene) {
+    QString patron;
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('[')) {
+            patron += QLatin1Char('[') + c + QLatin1Char(']');
+        } else if (c == QLatin1Char('\'')) {
+            patron += QStringLiteral("''");
+        } else {
+            patron += c;
+        }
+    }
+    return QStringLiteral("N'") + (contiene ? QStringLiteral("%") : QString()) + patron +
+           QStringLiteral("%'");
+}
+
+QString SentenciaBusqueda(const PartesConsulta& partes, const QString& texto, bool contiene,
+                          int filas) {
+    QStringList condiciones;
+    if (!partes.condicion.trimmed().isEmpty()) {
+        condiciones << QStringLiteral("(") + partes.condicion.trimmed() + QStringLiteral(")");
+    }
+    if (!texto.isEmpty()) {
+        condiciones << partes.campo.trimmed() + QStringLiteral(" LIKE ") + PatronLike(texto, contiene);
+    }
+    QString sql = QStringLiteral("SELECT TOP %1 %2 FROM %3")
+                      .arg(filas)
+                      .arg(partes.columnas.trimmed(), partes.origen);
+    if (!condiciones.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
+    }
+    return sql + QStringLiteral(" ORDER BY ") + partes.campo.trimmed();
 }
 
 ColumnasDeTabla ColumnasDesdeCampos(const QString& tabla, const QStringList& campos,
@@ -163,7 +217,17 @@ ConsultaArmada ArmarConsulta(const PedidoConsulta& pedido, const FuentesConsulta
     // A missing mask file falls back to the table's own columns, as a table
     // without a mask record does, rather than handing the dialog a bare name.
     if (fuentes.usarMascaras && app::ExisteArchivo(fuentes.rutaMascaras)) {
-        if (auto m = app::BuscarMascara(fuentes.rutaMascaras, pedido.consulta)) {
+        std::optional<app::MascaraConsulta> m;
+        try {
+            m = app::BuscarMascara(fuentes.rutaMascaras, pedido.consulta);
+        } catch (const platform::RunError& e) {
+            ConsultaArmada r;
+            r.Where = where;
+            r.CampoBusqueda = pedido.CampoBusqueda;
+            r.rechazo = e.description();
+            return r;
+        }
+        if (m) {
             return desdeMascara(*m, where, pedido.CampoBusqueda, fuentes.filas);
         }
     }

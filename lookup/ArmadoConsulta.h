@@ -17,6 +17,18 @@ struct PedidoConsulta {
     QString SentenciaOpcional;  // a complete statement that replaces the built one
 };
 
+// A query the engine built itself (from a mask or the table's columns), in
+// parts, so that a search can ask the server for the rows that match instead of
+// looking among the rows already shown.
+struct PartesConsulta {
+    QString columnas;   // "A,B" or " * "
+    QString origen;     // the table or view, with its hint when it has one
+    QString condicion;  // the lookup's own condition (may be empty)
+    QString campo;      // the search and order column (empty: no search)
+
+    bool buscable() const { return !origen.isEmpty() && !campo.trimmed().isEmpty(); }
+};
+
 struct ConsultaArmada {
     QString sql;
     QString Where;
@@ -24,7 +36,22 @@ struct ConsultaArmada {
     // The mask names a single column and no search column was given: the
     // lookup must end with "Debe configurar la consulta para esta tabla".
     bool sinConfigurar = false;
+    // Why the lookup cannot be built safely (a mask file that others can write,
+    // a mask condition that is more than a condition); the lookup ends with it.
+    QString rechazo;
+    PartesConsulta partes;  // empty for a ready SELECT or an optional statement
 };
+
+// The pattern of LIKE that finds `texto` at the start of a value (anywhere in
+// it when `contiene`): quotes doubled and LIKE's own wildcards taken literally,
+// so the operator's "50%" looks for "50%". Returns the whole literal, N'...'.
+QString PatronLike(const QString& texto, bool contiene);
+
+// The statement that shows the first `filas` rows of `partes` whose search
+// column matches `texto` (every row when it is empty), in the search column's
+// order.
+QString SentenciaBusqueda(const PartesConsulta& partes, const QString& texto, bool contiene,
+                          int filas);
 
 struct FuentesConsulta {
     int filas = 1000;           // the row limit ("TopConsArt", 1000 when 0)
@@ -39,7 +66,8 @@ struct FuentesConsulta {
 // with "(".
 QString CondicionPreparada(const QString& Where);
 
-// The row limit from the text of "TopConsArt": its numeric value, 1000 when 0.
+// The row limit from the text of "TopConsArt": its numeric value; 1000 when it
+// is 0, not a number, or outside 1...2,147,483,647 (what TOP accepts).
 int LimiteFilas(const QString& topConsArt);
 
 ConsultaArmada ArmarConsulta(const PedidoConsulta& pedido, const FuentesConsulta& fuentes);

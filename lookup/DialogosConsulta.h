@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lookup/ArmadoConsulta.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,6 +30,11 @@ struct PedidoLista {
     QStringList CmpsDevueltos;    // columns whose values are returned for the chosen row
     QStringList Opciones;         // options or file lines, one per row, when SQL is empty
     QString Separador;            // splits each of `Opciones` into columns (none when empty)
+    // The query's parts when the engine built it: the search box then asks the
+    // server for the first `Filas` matching rows (more as the operator
+    // scrolls); otherwise it looks among the rows of `SQL`.
+    PartesConsulta Busqueda;
+    int Filas = 1000;
 };
 
 struct PedidoArbol {

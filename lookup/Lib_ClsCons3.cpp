@@ -107,7 +107,10 @@ bool Lib_ClsCons3::ConsultaSearch(const QString& consulta, QStringList* CmpsDevu
         *Where = where;
     }
     bool elegido = false;
-    if (armada.sinConfigurar) {
+    if (!armada.rechazo.isEmpty()) {
+        ui::operador().msgBox(armada.rechazo, ui::mb::kExclamation,
+                              QStringLiteral("Aviso al operador"));
+    } else if (armada.sinConfigurar) {
         ui::operador().msgBox(QStringLiteral("Debe configurar la consulta para esta tabla"),
                               ui::mb::kInformation, QStringLiteral("Aviso al operador"));
     } else if (TreeView) {
@@ -122,6 +125,8 @@ bool Lib_ClsCons3::ConsultaSearch(const QString& consulta, QStringList* CmpsDevu
         p.Clave = Clave;
         p.CampoBusqueda = campo;
         p.SQL = armada.sql;
+        p.Busqueda = armada.partes;
+        p.Filas = filasConfiguradas();
         p.ValoresDefault = ValoresDefault;
         if (CmpsDevueltos) {
             p.CmpsDevueltos = *CmpsDevueltos;

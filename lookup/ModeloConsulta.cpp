@@ -3,6 +3,8 @@
 #include "ado/Recordset.h"
 #include "db/DB_Dll.h"
 
+#include <limits>
+
 namespace lookup {
 
 namespace {
@@ -14,13 +16,13 @@ ModeloConsulta::ModeloConsulta(QObject* parent) : QAbstractTableModel(parent) {}
 ModeloConsulta::~ModeloConsulta() = default;
 
 void ModeloConsulta::abrirConsulta(const QString& sql) {
+    sentencia_ = nullptr;
     beginResetModel();
     filas_.clear();
     marcadas_.clear();
     cantidadesFila_.clear();
     nombres_.clear();
-    rs_ = std::make_unique<ado::Recordset>();
-    db::principal().AbrirRecordset(sql, *rs_);
+    ejecutar(sql);
     if (rs_->State() == ado::adStateOpen) {
         auto fields = rs_->fields();
         for (int i = 0; i < fields.Count(); ++i) {
@@ -28,6 +30,35 @@ void ModeloConsulta::abrirConsulta(const QString& sql) {
         }
     }
     endResetModel();
+}
+
+void ModeloConsulta::abrirPaginada(std::function<QString(int filas)> sentencia, int filas) {
+    abrirConsulta(sentencia(filas));
+    sentencia_ = std::move(sentencia);
+    limite_ = filas;
+}
+
+void ModeloConsulta::ejecutar(const QString& sql) {
+    rs_ = std::make_unique<ado::Recordset>();
+    leidasDelLimite_ = 0;
+    db::principal().AbrirRecordset(sql, *rs_);
+}
+
+bool ModeloConsulta::quedanPaginas() const {
+    // A run that came back short holds every row there is.
+    return sentencia_ && leidasDelLimite_ >= limite_ && limite_ < std::numeric_limits<int>::max();
+}
+
+void ModeloConsulta::siguientePagina() {
+    const int vistas = static_cast<int>(filas_.size());
+    limite_ = limite_ > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max()
+                                                             : limite_ * 2;
+    ejecutar(sentencia_(limite_));
+    // The rows already shown come first again, in the same order.
+    for (; leidasDelLimite_ < vistas && rs_->State() == ado::adStateOpen && !rs_->EOF_();
+         ++leidasDelLimite_) {
+        rs_->MoveNext();
+    }
 }
 
 void ModeloConsulta::mostrarOpciones(const QStringList& opciones, const QString& separador) {
@@ -136,12 +167,22 @@ void ModeloConsulta::marcar(int fila, bool on) {
 }
 
 bool ModeloConsulta::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && rs_ && rs_->State() == ado::adStateOpen && !rs_->EOF_();
+    if (parent.isValid() || !rs_) {
+        return false;
+    }
+    const bool abierto = rs_->State() == ado::adStateOpen;
+    return (abierto && !rs_->EOF_()) || (abierto && quedanPaginas());
 }
 
 void ModeloConsulta::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) {
         return;
+    }
+    if (rs_->EOF_()) {
+        siguientePagina();
+        if (rs_->State() != ado::adStateOpen || rs_->EOF_()) {
+            return;
+        }
     }
     std::vector<std::vector<QVariant>> tanda;
     auto fields = rs_->fields();
@@ -153,6 +194,7 @@ void ModeloConsulta::fetchMore(const QModelIndex& parent) {
         }
         tanda.push_back(std::move(fila));
         rs_->MoveNext();
+        ++leidasDelLimite_;
     }
     const int primera = static_cast<int>(filas_.size());
     beginInsertRows({}, primera, primera + static_cast<int>(tanda.size()) - 1);

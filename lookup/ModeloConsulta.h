@@ -25,6 +25,11 @@ class ModeloConsulta : public QAbstractTableModel {
 
     // Runs `sql` on the shared connection. Throws platform::RunError.
     void abrirConsulta(const QString& sql);
+    // Runs `sentencia(filas)`, the statement for the first `filas` rows. When
+    // the operator scrolls past the last row and that run filled its limit, the
+    // statement runs again for twice as many rows and the rows beyond those
+    // shown are added. Throws platform::RunError.
+    void abrirPaginada(std::function<QString(int filas)> sentencia, int filas);
     // One row per option; with a separator, each part of a line in a column.
     void mostrarOpciones(const QStringList& opciones, const QString& separador = {});
 
@@ -53,8 +58,14 @@ class ModeloConsulta : public QAbstractTableModel {
   private:
     int columnaCantidad() const { return cantidades_ ? static_cast<int>(nombres_.size()) : -1; }
     void agregarFila(std::vector<QVariant> fila);
+    void ejecutar(const QString& sql);
+    bool quedanPaginas() const;
+    void siguientePagina();
 
     std::unique_ptr<ado::Recordset> rs_;
+    std::function<QString(int filas)> sentencia_;
+    int limite_ = 0;
+    int leidasDelLimite_ = 0;  // rows read from the current run
     QStringList nombres_;
     std::vector<std::vector<QVariant>> filas_;
     std::vector<bool> marcadas_;

@@ -1,5 +1,8 @@
 #include "lookup/qt/Lib_FrmCons3.h"
 
+#include "platform/RunError.h"
+#include "ui/Operador.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +22,8 @@ Lib_FrmCons3::Lib_FrmCons3(const PedidoLista& pedido, QWidget* parent)
     modelo_.setCantidades(pedido_.UsaCantidades);
     if (pedido_.SQL.isEmpty()) {
         modelo_.mostrarOpciones(pedido_.Opciones, pedido_.Separador);
+    } else if (buscaEnServidor()) {
+        abrir(QString());
     } else {
         modelo_.abrirConsulta(pedido_.SQL);
     }
@@ -74,11 +79,45 @@ Lib_FrmCons3::Lib_FrmCons3(const PedidoLista& pedido, QWidget* parent)
     txtBuscar_->setFocus();
 }
 
+bool Lib_FrmCons3::buscaEnServidor() const {
+    return !pedido_.SQL.isEmpty() && pedido_.Busqueda.buscable() && !pedido_.CheckBoxes &&
+           pedido_.Filas > 0;
+}
+
+// The opening query (empty text) or the rows whose search column matches,
+// fetched a page at a time.
+void Lib_FrmCons3::abrir(const QString& texto) {
+    const PedidoLista& p = pedido_;
+    modelo_.abrirPaginada(
+        [&p, texto](int filas) {
+            if (texto.isEmpty() && filas == p.Filas) {
+                return p.SQL;
+            }
+            return SentenciaBusqueda(p.Busqueda, texto, p.UsaLike, filas);
+        },
+        pedido_.Filas);
+}
+
 void Lib_FrmCons3::buscar(const QString& texto) {
-    const int fila = seleccion_.buscarTexto(texto);
-    if (fila >= 0) {
-        seleccionarFila(fila);
+    if (!buscaEnServidor()) {
+        const int fila = seleccion_.buscarTexto(texto);
+        if (fila >= 0) {
+            seleccionarFila(fila);
+        }
+        return;
     }
+    try {
+        abrir(texto);
+        if (modelo_.canFetchMore({})) {
+            modelo_.fetchMore({});
+        }
+    } catch (const platform::RunError& e) {
+        ui::operador().msgBox(e.description(), ui::mb::kExclamation,
+                              QStringLiteral("Aviso al operador"));
+        return;
+    }
+    lblFilas_->setText(QStringLiteral("%1 filas").arg(modelo_.rowCount()));
+    seleccionarFila(modelo_.rowCount() > 0 ? 0 : -1);
 }
 
 void Lib_FrmCons3::seleccionarFila(int fila) {

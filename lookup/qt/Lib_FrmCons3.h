@@ -27,8 +27,13 @@ class Lib_FrmCons3 : public QDialog {
     QTableView* grilla() const { return grilla_; }
     ModeloConsulta& modelo() { return modelo_; }
 
+    // Whether the search box asks the server (the engine built the query and
+    // the rows carry no check boxes, whose ticks a new query would drop).
+    bool buscaEnServidor() const;
+
   private:
     void buscar(const QString& texto);
+    void abrir(const QString& texto);
     void seleccionarFila(int fila);
     void aceptar();
 

@@ -25,6 +25,7 @@ QString archivoMascaras(const std::vector<app::MascaraConsulta>& mascaras) {
     for (const auto& m : mascaras) {
         f.write(app::RegistroMascara(m));
     }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return ruta;
 }
 
@@ -38,6 +39,30 @@ TEST(ArmadoConsulta, ConditionAndRowLimit) {
     EXPECT_EQ(LimiteFilas(""), 1000);
     EXPECT_EQ(LimiteFilas("abc"), 1000);
     EXPECT_EQ(LimiteFilas("250"), 250);
+    // Beyond what TOP takes: the default, never a wrapped or failing number.
+    for (const char* fuera : {"3000000000", "1e20", "-5", "2147483648"}) {
+        EXPECT_EQ(LimiteFilas(fuera), 1000) << fuera;
+    }
+    EXPECT_EQ(LimiteFilas("2147483647"), 2147483647);
+}
+
+TEST(ArmadoConsulta, SearchAsksForTheRowsThatBeginWithTheText) {
+    const PartesConsulta partes{"DESCRIPCION,IDARTICULO", "VT_MA_ARTICULOS with(nolock)",
+                                "SUSPENDIDO = 0", "DESCRIPCION"};
+    EXPECT_EQ(SentenciaBusqueda(partes, "O'Neil 50%_[x", false, 40),
+              "SELECT TOP 40 DESCRIPCION,IDARTICULO FROM VT_MA_ARTICULOS with(nolock) WHERE "
+              "(SUSPENDIDO = 0) AND DESCRIPCION LIKE N'O''Neil 50[%][_][[]x%' ORDER BY "
+              "DESCRIPCION");
+    EXPECT_EQ(SentenciaBusqueda({"A,B", "T", "", "B"}, "x", true, 5),
+              "SELECT TOP 5 A,B FROM T WHERE B LIKE N'%x%' ORDER BY B");
+    EXPECT_EQ(SentenciaBusqueda({"A,B", "T", " (A > 1) ", "B"}, "", false, 5),
+              "SELECT TOP 5 A,B FROM T WHERE ((A > 1)) ORDER BY B");
+    // Built queries carry their parts; a ready SELECT has none to search with.
+    const auto r = ArmarConsulta({"MA_PRODUCTOS", "", "", ""},
+                                 sinMascaras({"CODIGO", "DESCRIPCION"}));
+    EXPECT_TRUE(r.partes.buscable());
+    EXPECT_EQ(r.partes.campo, "DESCRIPCION");
+    EXPECT_FALSE(ArmarConsulta({"SELECT 1", "", "", ""}, sinMascaras()).partes.buscable());
 }
 
 TEST(ArmadoConsulta, ReadySelectRunsAgainstTheStockView) {
@@ -125,6 +150,17 @@ TEST(ArmadoConsulta, MaskRecords) {
         EXPECT_EQ(r.sql, c.sql);
     }
     EXPECT_TRUE(ArmarConsulta({"T_UNA", "", "", ""}, f).sinConfigurar);
+}
+
+// A mask record's condition that is more than one condition never reaches SQL.
+TEST(ArmadoConsulta, AMaskConditionThatIsMoreThanAConditionIsRefused) {
+    FuentesConsulta f = sinMascaras({"SHOULD_NOT_BE_READ"});
+    f.usarMascaras = true;
+    f.rutaMascaras = archivoMascaras(
+        {{"X", "MA_VEHICULOS", "|Codigo|Matricula|", "1=1; DROP TABLE MA_VEHICULOS; --"}});
+    const auto r = ArmarConsulta({"MA_VEHICULOS", "", "", ""}, f);
+    EXPECT_TRUE(r.sql.isEmpty());
+    EXPECT_TRUE(r.rechazo.contains("separador de sentencias")) << r.rechazo.toStdString();
 }
 
 TEST(ArmadoConsulta, MissingMaskFileFallsBackToTheTableColumns) {

@@ -23,11 +23,15 @@ inline void crearDemoConTablas() {
     QStringList lotes = {
         "CREATE TABLE LKP_PRODUCTOS (ID int NOT NULL, CODIGO nvarchar(10) NOT NULL, "
         "DESCRIPCION nvarchar(50) NULL, PRECIO money NULL)",
-        "CREATE TABLE VT_CLIENTES (CODIGO nvarchar(10) NOT NULL, RAZON_SOCIAL nvarchar(60) NULL, "
+        "CREATE TABLE LKP_CLIENTES (CODIGO nvarchar(10) NOT NULL, RAZON_SOCIAL nvarchar(60) NULL, "
         "CONTACTO nvarchar(60) NULL, Dada_De_Baja bit NOT NULL)",
-        "INSERT INTO VT_CLIENTES VALUES ('C1', N'Álvarez Hnos.', 'Ana', 0)",
-        "INSERT INTO VT_CLIENTES VALUES ('C2', N'Baja SA', 'Beto', 1)",
-        "INSERT INTO VT_CLIENTES VALUES ('C3', N'Cerámicas del Sur', 'Carla', 0)",
+        "INSERT INTO LKP_CLIENTES VALUES ('C1', N'Álvarez Hnos.', 'Ana', 0)",
+        "INSERT INTO LKP_CLIENTES VALUES ('C2', N'Baja SA', 'Beto', 1)",
+        "INSERT INTO LKP_CLIENTES VALUES ('C3', N'Cerámicas del Sur', 'Carla', 0)",
+        "CREATE INDEX IX_LKP_PRODUCTOS ON LKP_PRODUCTOS (DESCRIPCION)",
+        "INSERT INTO LKP_PRODUCTOS VALUES (2001, 'X1', N'Oferta 50% cliente', 1)",
+        "INSERT INTO LKP_PRODUCTOS VALUES (2002, 'X2', N'Oferta 50 cliente', 1)",
+        "INSERT INTO LKP_PRODUCTOS VALUES (2003, 'X3', N'O''Neil', 1)",
     };
     for (int i = 1; i <= 1500; ++i) {
         lotes << QStringLiteral(

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QSet>
+#include <algorithm>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
@@ -43,6 +45,71 @@ TEST_F(Dialogos, ListFetchesRowsAsNeededAndReturnsTheChosenRow) {
     EXPECT_EQ(e.ValorDevuelto.toString(), "P1400");
     EXPECT_EQ(e.Valores, QVariantList({"P1400"}));
     EXPECT_DOUBLE_EQ(e.CamposDevueltos.value("PRECIO").toDouble(), 1400.5);
+}
+
+// What the engine hands the dialog for a table it built the query for: the
+// first 100 rows, and the parts to search the whole table with.
+static PedidoLista productosDelMotor() {
+    PedidoLista p;
+    p.Busqueda = {"DESCRIPCION,CODIGO", "LKP_PRODUCTOS with(nolock)", "", "DESCRIPCION"};
+    p.Filas = 100;
+    p.SQL = SentenciaBusqueda(p.Busqueda, {}, false, p.Filas);
+    p.CampoBusqueda = "DESCRIPCION";
+    p.CampoDevuelto = "CODIGO";
+    return p;
+}
+
+static QStringList columna(ModeloConsulta& m, int col) {
+    QStringList v;
+    for (int f = 0; f < m.rowCount(); ++f) {
+        v << m.valor(f, col).toString();
+    }
+    return v;
+}
+
+// The search asks the server: a row far beyond the rows the lookup opened with
+// is found, and the list holds only the rows that begin with the text.
+TEST_F(Dialogos, SearchAsksTheServerForTheRowsThatBeginWithTheText) {
+    Lib_FrmCons3 d(productosDelMotor());
+    ASSERT_TRUE(d.buscaEnServidor());
+    EXPECT_EQ(d.modelo().rowCount(), 100);
+    d.txtBuscar()->setText("Producto 1400");
+    EXPECT_EQ(columna(d.modelo(), 1), QStringList{"P1400"});
+    EXPECT_EQ(d.grilla()->currentIndex().row(), 0);
+
+    // The operator's wildcards and quotes are plain text.
+    d.txtBuscar()->setText("Oferta 50%");
+    EXPECT_EQ(columna(d.modelo(), 1), QStringList{"X1"});
+    d.txtBuscar()->setText("o'neil");
+    EXPECT_EQ(columna(d.modelo(), 1), QStringList{"X3"});
+    d.txtBuscar()->setText("Producto 1400 que no hay");
+    EXPECT_EQ(d.modelo().rowCount(), 0);
+
+    // Emptied, the box gives back the rows the lookup opened with.
+    d.txtBuscar()->clear();
+    EXPECT_EQ(d.modelo().rowCount(), 100);
+    aceptar(d);
+    EXPECT_EQ(d.eleccion().ValorDevuelto.toString(), "X3");  // "O'Neil" sorts first
+}
+
+// More matching rows come as the operator scrolls: each page asks the server
+// again, in order, without repeating or skipping a row.
+TEST_F(Dialogos, MatchingRowsBeyondTheFirstPageComeAsTheOperatorScrolls) {
+    Lib_FrmCons3 d(productosDelMotor());
+    d.txtBuscar()->setText("producto 1");  // "Producto 1000" to "Producto 1500"
+    ModeloConsulta& m = d.modelo();
+    EXPECT_EQ(m.rowCount(), 100);
+    while (m.canFetchMore({})) {
+        m.fetchMore({});
+    }
+    const QStringList codigos = columna(m, 1);
+    ASSERT_EQ(codigos.size(), 501);
+    EXPECT_EQ(QSet<QString>(codigos.begin(), codigos.end()).size(), 501);
+    const QStringList descripciones = columna(m, 0);
+    EXPECT_TRUE(std::is_sorted(descripciones.begin(), descripciones.end(),
+                               [](const QString& a, const QString& b) {
+                                   return a.compare(b, Qt::CaseInsensitive) < 0;
+                               }));
 }
 
 TEST_F(Dialogos, ListSearchesWithLikeAndPositionsOnTheKey) {
@@ -95,7 +162,7 @@ TEST_F(Dialogos, ListShowsOptionsOnePerRow) {
 }
 
 TEST_F(Dialogos, TreeGroupsRowsAndReturnsOneOrSeveral) {
-    PedidoArbol p{"SELECT Dada_De_Baja, CODIGO, RAZON_SOCIAL FROM VT_CLIENTES ORDER BY CODIGO",
+    PedidoArbol p{"SELECT Dada_De_Baja, CODIGO, RAZON_SOCIAL FROM LKP_CLIENTES ORDER BY CODIGO",
                   "CODIGO", false};
     {
         Lib_FrmCons3Tree d(p);

@@ -1,4 +1,5 @@
 #include "app/Globales.h"
+#include "ado/Recordset.h"
 #include "app/MascaraConsultas.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "tests/lookup/Demo.h"
@@ -90,12 +91,12 @@ TEST_F(Motor, ASingleColumnMaskAsksForConfigurationAndShowsNoDialog) {
     motor.gRutaMascaraConsultas = testenv::temp() + "/una.qxd";
     QFile f(motor.gRutaMascaraConsultas);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(app::RegistroMascara({"UNA", "VT_CLIENTES", "|RAZON_SOCIAL|", ""}));
+    f.write(app::RegistroMascara({"UNA", "LKP_CLIENTES", "|RAZON_SOCIAL|", ""}));
     f.close();
     ui::OperadorGuionado op;
     op.responder(ui::kOK);
     ui::OperadorEnUso enUso(op);
-    EXPECT_FALSE(motor.ConsultaSearch("VT_CLIENTES"));
+    EXPECT_FALSE(motor.ConsultaSearch("LKP_CLIENTES"));
     EXPECT_TRUE(dialogos.listas.empty());
     ASSERT_EQ(op.mostrados().size(), 1u);
     EXPECT_EQ(op.mostrados()[0].prompt, "Debe configurar la consulta para esta tabla");
@@ -103,11 +104,56 @@ TEST_F(Motor, ASingleColumnMaskAsksForConfigurationAndShowsNoDialog) {
     EXPECT_EQ(op.mostrados()[0].style, ui::mb::kInformation);
 }
 
+// Each default mask names what the demo holds, so each default lookup runs.
+TEST_F(Motor, EveryDefaultLookupWorksOnTheDemo) {
+    Lib_ClsCons3 motor;
+    for (const app::MascaraConsulta& m : app::MascarasPorDefecto()) {
+        SCOPED_TRACE(m.fuente.toStdString());
+        QString campo, where;
+        const ConsultaArmada r = motor.ArmarConsultaSearch(m.fuente, campo, where);
+        ASSERT_TRUE(r.rechazo.isEmpty() && !r.sinConfigurar);
+        db::DB_Dll& base = db::principal();
+        base.gCnn->errors().Clear();
+        ado::Recordset rs;
+        base.AbrirRecordset(r.sql, rs);
+        ASSERT_EQ(rs.State(), ado::adStateOpen) << r.sql.toStdString();
+        EXPECT_FALSE(rs.EOF_()) << r.sql.toStdString();
+        base.CierraRecordset(rs);
+        // The search runs too.
+        ado::Recordset busqueda;
+        base.AbrirRecordset(SentenciaBusqueda(r.partes, "a", false, 10), busqueda);
+        EXPECT_EQ(busqueda.State(), ado::adStateOpen);
+        base.CierraRecordset(busqueda);
+    }
+}
+
+// A condition in the mask file that would run a statement ends the lookup with
+// the reason, before anything reaches the server.
+TEST_F(Motor, AMaskConditionWithAStatementEndsTheLookup) {
+    Lib_ClsCons3 motor;
+    motor.gRutaMascaraConsultas = testenv::temp() + "/trampa.qxd";
+    QFile f(motor.gRutaMascaraConsultas);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(app::RegistroMascara(
+        {"T", "LKP_CLIENTES", "|RAZON_SOCIAL|CODIGO|", "1=1 DROP TABLE LKP_PRODUCTOS"}));
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ui::OperadorGuionado op;
+    op.responder(ui::kOK);
+    ui::OperadorEnUso enUso(op);
+    EXPECT_FALSE(motor.ConsultaSearch("LKP_CLIENTES"));
+    EXPECT_TRUE(dialogos.listas.empty());
+    ASSERT_EQ(op.mostrados().size(), 1u);
+    EXPECT_TRUE(op.mostrados()[0].prompt.contains("otra sentencia (DROP)"))
+        << op.mostrados()[0].prompt.toStdString();
+    EXPECT_TRUE(db::principal().ExisteTablaDB("LKP_PRODUCTOS"));
+}
+
 TEST_F(Motor, TreeLookupAndPickers) {
     Lib_ClsCons3 motor;
     motor.Checks = true;
     dialogos.respuesta = {true, QVariant("C1"), {QVariant("C1"), QVariant("C3")}, {}, {}};
-    ASSERT_TRUE(motor.ConsultaSearch("SELECT CODIGO, RAZON_SOCIAL FROM VT_CLIENTES", nullptr, {},
+    ASSERT_TRUE(motor.ConsultaSearch("SELECT CODIGO, RAZON_SOCIAL FROM LKP_CLIENTES", nullptr, {},
                                      nullptr, nullptr, {}, true));
     ASSERT_EQ(dialogos.arboles.size(), 1u);
     EXPECT_TRUE(dialogos.arboles[0].Checks);
