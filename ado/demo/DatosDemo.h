@@ -17,4 +17,7 @@ QStringList lotesDatosMaestros();
 // Accounts (customers and suppliers), their additional data and the articles.
 QStringList lotesCuentasYArticulos();
 
+// The tables, rows and views that the lookup's default masks name.
+QStringList lotesConsultas();
+
 }  // namespace ado::demo

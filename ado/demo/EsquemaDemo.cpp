@@ -70,7 +70,8 @@ CREATE TABLE [dbo].[MA_CUENTAS] (
     [Saldo] [money] NOT NULL ,
     [FECHA_ALTA] [datetime] NULL ,
     [Confidencial] [bit] NOT NULL ,
-    [Activa] [bit] NOT NULL
+    [Activa] [bit] NOT NULL ,
+    [Descripcion] [nvarchar] (100) NULL
 ) ON [PRIMARY]
 GO
 ALTER TABLE [dbo].[MA_CUENTAS] WITH NOCHECK ADD CONSTRAINT
@@ -283,6 +284,7 @@ QStringList lotesBasePrincipal() {
     lotes << lotesDatosSistema(kAdministrador);
     lotes << lotesDatosMaestros();
     lotes << partirEnLotes(QString::fromUtf8(kVistas));
+    lotes << lotesConsultas();
     return lotes;
 }
 
