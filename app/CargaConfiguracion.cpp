@@ -61,6 +61,7 @@ std::int32_t entero32(double v) {
 
 void CargarConfiguracion(const QString& CarpetaPrograma) {
     using Paso = platform::ErrorTrap::Step;
+    std::int16_t iva = 0;
     // A key that cannot be read leaves its variable as it was.
     const platform::ErrorTrap trap([](const platform::RunError&) { return platform::kIgnorar; });
     const std::vector<Paso> pasos = {
@@ -135,13 +136,15 @@ void CargarConfiguracion(const QString& CarpetaPrograma) {
         [] { gUtilizarFechaDia = si("UTILIZARFECHADIA"); },
         [] { gAsignacionAutomaticaDeLoteING = si("AsignacionAutomaticaDeLoteING"); },
         [] { gAsignacionAutomaticaDeLoteINGOP = si("AsignacionAutomaticaDeLoteINGOP"); },
-        [] {
-            std::int16_t iva = entero16(platform::ValorNumerico(leer("CONDIVAEMPRESA")));
+        // Each lookup is a step of its own: a value out of range in the first
+        // still falls back to the second, and then to 1.
+        [&] { iva = entero16(platform::ValorNumerico(leer("CONDIVAEMPRESA"))); },
+        [&] {
             if (iva == 0) {
                 iva = entero16(platform::ValorNumerico(leer("CONDIVA")));
             }
-            gCondIvaEmpresa = iva == 0 ? 1 : iva;
         },
+        [&] { gCondIvaEmpresa = iva == 0 ? 1 : iva; },
         [] {
             gTopDefault = leer("Top_Default");
             if (TrimBlancos(gTopDefault).isEmpty()) {

@@ -12,6 +12,7 @@
 #include "platform/Utilidades.h"
 
 #include <QCoreApplication>
+#include <cmath>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -179,6 +180,9 @@ bool AbrirConexionPrincipal(const QString& texto, const QString& CadenaConexion,
 void AbrirEstadisticas() {
     db::DB_Dll& est = db::estadisticas();
     bool abierta = false;
+    // Until the key is read the time-out is the default one: a value that cannot
+    // be read at all (an overflow) leaves it so, and the key as it was.
+    double tiempo = 360;
     // An unreachable statistics server leaves the time-out at 360 and nothing else.
     const platform::ErrorTrap trap([](const platform::RunError&) { return platform::kIgnorar; });
     trap.run({
@@ -205,21 +209,19 @@ void AbrirEstadisticas() {
         [&] {
             if (abierta) {
                 QString aux;
-                gTiempoSQL = static_cast<int>(
+                tiempo = std::nearbyint(
                     platform::ValorNumerico(CfgQX(QStringLiteral("TimeOut"), aux)));
             }
         },
         [&] {
-            if (abierta && gTiempoSQL == 0) {
-                GrabaCfgQX(QStringLiteral("TimeOut"), gTiempoSQL, QString(), true,
+            if (abierta && tiempo == 0) {
+                GrabaCfgQX(QStringLiteral("TimeOut"), 0, QString(), true,
                            QStringLiteral("BaseDeDatos"), true);
             }
         },
-        [] {
-            if (gTiempoSQL == 0) {
-                gTiempoSQL = 360;
-            }
-        },
+        // A time-out the connection cannot take (0, negative, beyond a 16-bit
+        // count of seconds) is the default one.
+        [&] { gTiempoSQL = tiempo >= 1 && tiempo <= 32767 ? static_cast<int>(tiempo) : 360; },
     });
 }
 

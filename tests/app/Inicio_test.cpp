@@ -100,6 +100,42 @@ TEST_F(Inicio, TiempoDeEsperaConfigurado) {
     EXPECT_EQ(db::principal().gCnn->CommandTimeout, 120);
 }
 
+// A time-out the connection cannot take falls back to 360 (the stored key is
+// left as the administrator wrote it).
+TEST_F(Inicio, TiempoDeEsperaFueraDeRangoUsa360) {
+    for (const char* valor : {"99999999999", "-5", "32768", "1e20"}) {
+        SCOPED_TRACE(valor);
+        prueba::reiniciarEstado();
+        prueba::ejecutar("QX_ESTADISTICAS",
+                         {QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES "
+                                         "('BaseDeDatos', 'TIMEOUT', '%1')")
+                              .arg(valor)});
+        ASSERT_TRUE(
+            app::InicioSistema(false, prueba::lanzamiento(), QString(), ado::adUseClient));
+        EXPECT_EQ(app::gTiempoSQL, 360);
+        EXPECT_EQ(db::principal().gCnn->CommandTimeout, 360);
+        EXPECT_EQ(prueba::valor("QX_ESTADISTICAS",
+                                "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'TIMEOUT'")
+                      .toString(),
+                  QString::fromLatin1(valor));
+    }
+}
+
+// A business's VAT condition beyond a 16-bit number is a failed lookup of its
+// own: the shared "CONDIVA" is still read.
+TEST_F(Inicio, CondicionDeIvaFueraDeRangoPasaACondiva) {
+    prueba::ejecutar(prueba::kBase,
+                     {"INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux) VALUES ('G', "
+                      "'CONDIVAEMPRESA', '70000', '')"});
+    app::gCondIvaEmpresa = 0;
+    const bool abierta =
+        app::InicioSistema(false, prueba::lanzamiento(), QString(), ado::adUseClient);
+    prueba::ejecutar(prueba::kBase,
+                     {"DELETE FROM TA_CONFIGURACION WHERE Clave = 'CONDIVAEMPRESA'"});
+    ASSERT_TRUE(abierta);
+    EXPECT_EQ(app::gCondIvaEmpresa, 3);
+}
+
 TEST_F(Inicio, ArchivoDeMascarasSeCreaUnaSolaVez) {
     ASSERT_TRUE(app::InicioSistema(false, prueba::lanzamiento(), QString(), ado::adUseClient));
     const QString ruta = app::ajustesConsultas().gRutaMascaraConsultas;
