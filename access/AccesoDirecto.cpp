@@ -62,6 +62,10 @@ QString citarExec(const QString& argumento) {
     return escaparValor(QLatin1Char('"') + citado + QLatin1Char('"'));
 }
 
+QString iconoPrograma(const QString& programa) {
+    return QDir(QFileInfo(programa).absolutePath()).filePath(QStringLiteral("Styles/quillon.svg"));
+}
+
 QString textoEntradaEscritorio(const QString& programa) {
     return QStringLiteral(
                "[Desktop Entry]\n"
@@ -70,9 +74,11 @@ QString textoEntradaEscritorio(const QString& programa) {
                "Name=%1\n"
                "Exec=%2\n"
                "Path=%3\n"
+               "Icon=%4\n"
                "Terminal=false\n")
         .arg(nombreAccesoDirecto(), citarExec(programa),
-             escaparValor(QDir::toNativeSeparators(QFileInfo(programa).absolutePath())));
+             escaparValor(QDir::toNativeSeparators(QFileInfo(programa).absolutePath())),
+             escaparValor(QDir::toNativeSeparators(iconoPrograma(programa))));
 }
 
 QString crearAccesoDirecto(const QString& carpeta, const QString& programa) {

@@ -9,7 +9,11 @@ inline QString nombreAccesoDirecto() {
     return QStringLiteral("Dediv Adivuv");
 }
 
-// The desktop entry that starts `programa` (a freedesktop.org ".desktop" file).
+// The program's icon, installed with it: "Styles/quillon.svg" in its folder.
+QString iconoPrograma(const QString& programa);
+
+// The desktop entry that starts `programa` (a freedesktop.org ".desktop" file),
+// with the program's icon.
 QString textoEntradaEscritorio(const QString& programa);
 
 // Quotes one argument of an Exec line: reserved characters put it between double

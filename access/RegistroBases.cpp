@@ -54,20 +54,23 @@ std::optional<EntradaBase> RegistroBases::interpretar(const QString& linea, int 
     const QStringList campos = linea.split(QLatin1Char(','));
     const auto anotar = [&](const QString& motivo) {
         anotar_(
-            QStringLiteral("BASES.TXT: linea %1 ignorada (%2): %3").arg(numero).arg(motivo, ruta_));
+            QStringLiteral("BASES.TXT: linea %1 leida en parte (%2): %3").arg(numero).arg(motivo, ruta_));
     };
+    // A line that another program wrote keeps its place in the list: only what
+    // cannot be read of it is left empty (and noted).
     if (campos.size() != kCampos) {
         anotar(QStringLiteral("tiene %1 campos en lugar de %2").arg(campos.size()).arg(kCampos));
-        return std::nullopt;
     }
-    const auto password = decodificarCampo(platform::TrimBlancos(campos[3]));
+    auto campo = [&](int i) {
+        return i < campos.size() ? platform::TrimBlancos(campos[i]) : QString();
+    };
+    std::optional<QString> password = decodificarCampo(campo(3));
     if (!password) {
         // The field itself is a scrambled secret: it is never copied into the log.
         anotar(QStringLiteral("la clave guardada no se puede leer"));
-        return std::nullopt;
+        password = QString();
     }
-    return EntradaBase{platform::TrimBlancos(campos[0]), platform::TrimBlancos(campos[1]), platform::TrimBlancos(campos[2]), *password,
-                       platform::TrimBlancos(campos[4])};
+    return EntradaBase{campo(0), campo(1), campo(2), *password, campo(4)};
 }
 
 std::vector<EntradaBase> RegistroBases::leer() const {

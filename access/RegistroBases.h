@@ -36,10 +36,12 @@ class RegistroBases {
     const QString& ruta() const { return ruta_; }
     bool existe() const;
 
-    // Every well-formed line, in file order (names may be empty). A line with
-    // fewer or more than five fields, or a password field that does not decode,
-    // is skipped and noted; blank lines are skipped silently. No file gives an
-    // empty list; a file that exists but cannot be read throws platform::RunError.
+    // Every line that is not blank, in file order (names may be empty). A line
+    // with fewer or more than five fields, or a password field that does not
+    // decode (a registry written by another program), is kept and noted: missing
+    // fields, fields beyond the fifth and the unreadable password read as empty.
+    // No file gives an empty list; a file that exists but cannot be read throws
+    // platform::RunError.
     std::vector<EntradaBase> leer() const;
 
     // The names for the list box: every non-blank trimmed name, in file order.

@@ -38,6 +38,7 @@ TEST(AccesoDirecto, WritesAnExecutableDesktopEntryReplacingAnOldOne) {
                              "Name=Dediv Adivuv\n"
                              "Exec=\"/opt/mis cosas/quillon\"\n"
                              "Path=/opt/mis cosas\n"
+                             "Icon=/opt/mis cosas/Styles/quillon.svg\n"
                              "Terminal=false\n"));
     EXPECT_TRUE(QFile::permissions(ruta) & QFile::ExeOwner);
 

@@ -60,36 +60,46 @@ TEST_F(Registro, NameIsUpperCasedDatabaseAndServerWithoutPort) {
               QStringLiteral("B / SRV\\INST"));
 }
 
-TEST_F(Registro, MalformedLinesAreSkippedAndNoted) {
+// A registry written by another program must still list every named line:
+// what cannot be read of a line is left empty and noted, never the whole line.
+TEST_F(Registro, MalformedLinesAreListedWithWhatCanBeRead) {
     const QByteArray buena = "BUENA / S,BUENA,BUENA," + clave("BUENA") + ",s\r\n";
     struct Caso {
         const char* nombre;
         QByteArray linea;
+        const char* base;
+        const char* servidor;
+        int notas;
     } casos[] = {
-        {"fewer fields", "CORTA / S,CORTA,CORTA," + clave("CORTA") + "\r\n"},
-        {"stray comma", "COMA / S,CO,MA,COMA," + clave("COMA") + ",s\r\n"},
-        {"password not scrambled", "PLANA / S,PLANA,PLANA,secreto,s\r\n"},
-        {"password damaged", "ROTA / S,ROTA,ROTA," + clave("ROTA").left(3) + ",s\r\n"},
+        {"fewer fields", "CORTA / S,CORTA,CORTA," + clave("CORTA") + "\r\n", "CORTA", "", 1},
+        {"stray comma", "COMA / S,CO,MA,COMA," + clave("COMA") + ",s\r\n", "CO", "COMA", 2},
+        {"password not scrambled", "PLANA / S,PLANA,PLANA,secreto,s\r\n", "PLANA", "s", 1},
+        {"password damaged", "ROTA / S,ROTA,ROTA," + clave("ROTA").left(3) + ",s\r\n", "ROTA",
+         "s", 1},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         notas.clear();
         escribirBytes(ruta(), caso.linea + buena + "\r\n");
         const auto entradas = registro().leer();
-        ASSERT_EQ(entradas.size(), 1u);
-        EXPECT_EQ(entradas[0].nombre, QStringLiteral("BUENA / S"));
-        ASSERT_EQ(notas.size(), 1);
+        ASSERT_EQ(entradas.size(), 2u);
+        EXPECT_EQ(entradas[0].baseDeDatos, QString::fromLatin1(caso.base));
+        EXPECT_EQ(entradas[0].servidor, QString::fromLatin1(caso.servidor));
+        EXPECT_EQ(entradas[1].nombre, QStringLiteral("BUENA / S"));
+        EXPECT_EQ(registro().nombres().size(), 2);
+        ASSERT_GE(notas.size(), caso.notas);
         EXPECT_TRUE(notas[0].contains(QStringLiteral("linea 1"))) << notas[0].toStdString();
         // The stored secret never reaches the log.
-        EXPECT_FALSE(notas[0].contains(QStringLiteral("secreto")));
+        EXPECT_FALSE(notas.join(' ').contains(QStringLiteral("secreto")));
     }
 }
 
 TEST_F(Registro, DefaultNoteGoesToTheErrorLog) {
     escribirBytes(ruta(), "SOLO,DOS\r\n");
-    EXPECT_TRUE(RegistroBases(ruta()).leer().empty());
+    ASSERT_EQ(RegistroBases(ruta()).leer().size(), 1u);
     const QString log = platform::deWindows1252(leerBytes(app::RutaLogAvisoError()));
-    EXPECT_TRUE(log.contains(QStringLiteral("BASES.TXT: linea 1 ignorada"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("BASES.TXT: linea 1 leida en parte")))
+        << log.toStdString();
     EXPECT_TRUE(log.endsWith(QStringLiteral("\r\n")));
 }
 
