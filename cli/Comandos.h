@@ -9,11 +9,16 @@
 
 namespace cli {
 
+// Exit statuses, the same in every subcommand (listed at the end of --help).
+constexpr int kSalidaFallo = 1;     // the subcommand could not do its job
+constexpr int kSalidaRechazo = 2;   // the input was refused: options, values, a validation
+constexpr int kSalidaPregunta = 3;  // a question needed someone to answer it
+
 // A subcommand that cannot do its job throws this; main prints "quillon: <text>"
 // on standard error and exits with `codigo`.
 class Fallo : public std::runtime_error {
   public:
-    explicit Fallo(const QString& texto, int codigo = 1)
+    explicit Fallo(const QString& texto, int codigo = kSalidaFallo)
         : std::runtime_error(texto.toStdString()), codigo_(codigo) {}
     int codigo() const { return codigo_; }
 

@@ -31,7 +31,7 @@ QString textoConexion(const std::string& opcion) {
         return QString::fromUtf8(env);
     }
     throw Fallo(QStringLiteral("falta la conexion: use --conexion o la variable QUILLON_CONEXION"),
-                2);
+                kSalidaRechazo);
 }
 
 void imprimir(const QString& linea) {

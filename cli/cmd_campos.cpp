@@ -42,7 +42,7 @@ class Sesion {
             throw Fallo(QStringLiteral("la tabla %1 no admite campos personalizados (%2)")
                             .arg(q(o.tabla), designer::textos::tablasPersonalizables().join(
                                                  QStringLiteral(", "))),
-                        2);
+                        kSalidaRechazo);
         }
         disenador_.CargarTiposCampo();
         disenador_.seleccionarTabla(tabla);
@@ -51,7 +51,7 @@ class Sesion {
             if (i < 0) {
                 throw Fallo(
                     QStringLiteral("el campo %1 no existe en la tabla %2").arg(q(o.campo), tabla),
-                    2);
+                    kSalidaRechazo);
             }
             disenador_.seleccionarCampo(i);
         }
@@ -133,18 +133,19 @@ void prepararRegla(Sesion& s, const OpcionesCampo& o) {
     const std::size_t antes = s.operador().mostrados().size();
     d.VerificaTrigger();
     if (s.operador().mostrados().size() != antes) {
-        throw Fallo(s.ultimoMensaje(), 2);
+        throw Fallo(s.ultimoMensaje(), kSalidaRechazo);
     }
 }
 
 void grabar(Sesion& s, const OpcionesCampo& o) {
     designer::Disenador& d = s.d();
+    // What the designer refuses to build is refused input, in every subcommand.
+    QString error;
+    const QStringList sql = d.sqlGrabar(&error);
+    if (!error.isEmpty()) {
+        throw Fallo(error, kSalidaRechazo);
+    }
     if (o.soloSql) {
-        QString error;
-        const QStringList sql = d.sqlGrabar(&error);
-        if (!error.isEmpty()) {
-            throw Fallo(error, 2);
-        }
         for (const QString& sentencia : sql) {
             imprimirLineas(sentencia);
         }
@@ -174,7 +175,7 @@ void regla(const OpcionesCampo& o) {
     designer::Disenador& d = s.d();
     if (!d.habilitacion.chkValida) {
         throw Fallo(
-            QStringLiteral("solo los campos personalizados (P_...) llevan regla de validacion"), 2);
+            QStringLiteral("solo los campos personalizados (P_...) llevan regla de validacion"), kSalidaRechazo);
     }
     if (o.quitarRegla) {
         d.chkValida_Click(false);
@@ -185,7 +186,7 @@ void regla(const OpcionesCampo& o) {
             (o.mensaje.empty() && e.txtValidationText.isEmpty())) {
             throw Fallo(QStringLiteral("indique --operador, --valor y --mensaje (los que la regla "
                                        "actual no tenga), o --quitar"),
-                        2);
+                        kSalidaRechazo);
         }
         prepararRegla(s, o);
     }
@@ -199,19 +200,19 @@ void quitar(const OpcionesCampo& o) {
         QString error;
         const QString script = d.sqlQuitar(&error);
         if (!error.isEmpty()) {
-            throw Fallo(error, 2);
+            throw Fallo(error, kSalidaRechazo);
         }
         imprimirLineas(script);
         return;
     }
     if (!o.si) {
-        throw Fallo(QStringLiteral("quitar un campo reconstruye la tabla: confirme con --si"), 2);
+        throw Fallo(QStringLiteral("quitar un campo reconstruye la tabla: confirme con --si"), kSalidaRechazo);
     }
     if (o.clave.empty()) {
         throw Fallo(
             QStringLiteral("la reconstruccion borra la tabla vieja (DROP TABLE): indique la "
                            "clave que lo permite con --clave"),
-            2);
+            kSalidaRechazo);
     }
     s.operador().responder(ui::kYes);
     s.operador().responderTexto(q(o.clave));

@@ -6,6 +6,9 @@
 #include "app/Inicio.h"
 #include "cli/Comandos.h"
 #include "db/DB_Dll.h"
+#include "db/TextosSQL.h"
+
+#include <optional>
 
 namespace cli {
 
@@ -54,15 +57,45 @@ void cfgLeer(const QString& texto, const QString& clave, bool estadisticas) {
     imprimir(aux);
 }
 
+// What a key already holds besides its value: its group and its business-policy
+// flag, kept unless the command gives new ones (a new key gets the defaults).
+struct Clasificacion {
+    QString grupo = QStringLiteral("BaseDeDatos");
+    bool politica = false;
+};
+
+Clasificacion clasificacionGuardada(const QString& clave) {
+    Clasificacion c;
+    db::DB_Dll& est = db::estadisticas();
+    ado::Recordset rs;
+    est.AbrirRecordset(QStringLiteral("SELECT Grupo, PoliticaNegocio FROM ") +
+                           app::gTablaConfiguracion + QStringLiteral(" WHERE Clave = N'") +
+                           db::textos::dentroDeComillas(clave.trimmed().toUpper()) +
+                           QStringLiteral("'"),
+                       rs, est.gCnn.get());
+    if (rs.State() == ado::adStateOpen && !rs.EOF_()) {
+        c.grupo = rs[QStringLiteral("Grupo")].Value().toString();
+        c.politica = rs[QStringLiteral("PoliticaNegocio")].Value().toBool();
+    }
+    if (rs.State() == ado::adStateOpen) {
+        est.CierraRecordset(rs);
+    }
+    return c;
+}
+
 void cfgEscribir(const QString& texto, const QString& clave, const QString& valor,
-                 const QString& aux, const QString& grupo) {
+                 const QString& aux, const std::optional<QString>& grupo,
+                 std::optional<bool> politica) {
     abrirPrincipal(texto, Apertura::SoloConexion);
     const OperadorSinVentana operador;
     abrirEstadisticas();
     if (app::gTablaConfiguracion.trimmed().isEmpty()) {
         app::gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
     }
-    if (!app::GrabaCfgQX(clave, valor, aux, false, grupo, true)) {
+    Clasificacion c = clasificacionGuardada(clave);
+    c.grupo = grupo.value_or(c.grupo);
+    c.politica = politica.value_or(c.politica);
+    if (!app::GrabaCfgQX(clave, valor, aux, c.politica, c.grupo, true)) {
         throw Fallo(
             QStringLiteral("no se pudo grabar la clave %1 en la base de estadisticas").arg(clave));
     }
@@ -76,7 +109,8 @@ void registrarConexion(CLI::App& app) {
         std::string clave;
         std::string valor;
         std::string aux;
-        std::string grupo = "BaseDeDatos";
+        std::string grupo;
+        bool politica = false;
         bool estadisticas = false;
     };
     static Opciones op;
@@ -107,11 +141,20 @@ void registrarConexion(CLI::App& app) {
     escribir->add_option("clave", op.clave, "La clave")->required();
     escribir->add_option("valor", op.valor, "El valor")->required();
     escribir->add_option("--aux", op.aux, "El valor auxiliar (vacio: se conserva el guardado)");
-    escribir->add_option("--grupo", op.grupo, "El grupo de la clave")->capture_default_str();
-    escribir->callback([] {
+    CLI::Option* grupo = escribir->add_option(
+        "--grupo", op.grupo,
+        "El grupo de la clave (por defecto el guardado; BaseDeDatos en una clave nueva)");
+    CLI::Option* politica = escribir->add_option(
+        "--politica-negocio", op.politica,
+        "Marca de politica de negocio: SI o NO (por defecto la guardada; NO en una clave nueva)");
+    politica->transform(CLI::Transformer(
+        std::map<std::string, std::string>{{"SI", "true"}, {"NO", "false"}}, CLI::ignore_case));
+    escribir->callback([grupo, politica] {
         cfgEscribir(textoConexion(op.conexion), QString::fromStdString(op.clave),
                     QString::fromStdString(op.valor), QString::fromStdString(op.aux),
-                    QString::fromStdString(op.grupo));
+                    grupo->count() > 0 ? std::optional(QString::fromStdString(op.grupo))
+                                       : std::nullopt,
+                    politica->count() > 0 ? std::optional(op.politica) : std::nullopt);
     });
 }
 

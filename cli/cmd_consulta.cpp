@@ -14,6 +14,7 @@ struct OpcionesConsulta {
     std::string tabla;
     std::string where;
     std::string campoBusqueda;
+    std::string buscar;
     bool soloSql = false;
     int filas = 20;
 };
@@ -44,6 +45,22 @@ void imprimirFilas(const QString& sql, int filas) {
     }
 }
 
+// The search column the operator named: one of the query's columns.
+QString campoElegido(const lookup::PartesConsulta& partes, const QString& campo) {
+    const QString lista = partes.columnas.trimmed();
+    if (lista == QLatin1String("*")) {
+        return campo;
+    }
+    for (const QString& c : lista.split(QLatin1Char(','))) {
+        if (c.trimmed().compare(campo.trimmed(), Qt::CaseInsensitive) == 0) {
+            return c.trimmed();
+        }
+    }
+    throw Fallo(QStringLiteral("la columna %1 no esta entre las de la consulta (%2)")
+                    .arg(campo, lista),
+                kSalidaRechazo);
+}
+
 void ejecutarConsulta(const OpcionesConsulta& o) {
     abrirPrincipal(textoConexion(o.conexion), Apertura::Inicio);
     lookup::Lib_ClsCons3 motor;
@@ -51,12 +68,31 @@ void ejecutarConsulta(const OpcionesConsulta& o) {
     QString where = QString::fromStdString(o.where);
     const lookup::ConsultaArmada armada =
         motor.ArmarConsultaSearch(QString::fromStdString(o.tabla), campo, where);
+    if (!armada.rechazo.isEmpty()) {
+        throw Fallo(armada.rechazo);
+    }
     if (armada.sinConfigurar) {
         throw Fallo(QStringLiteral("Debe configurar la consulta para esta tabla"));
     }
-    imprimir(armada.sql);
+    QString sql = armada.sql;
+    // The column and the text of the dialog's search box, asked of the server as
+    // the dialog asks.
+    if (!o.campoBusqueda.empty() || !o.buscar.empty()) {
+        lookup::PartesConsulta partes = armada.partes;
+        if (partes.origen.isEmpty()) {
+            throw Fallo(QStringLiteral("--campo-busqueda y --buscar van con una tabla o vista, no "
+                                       "con una sentencia SELECT"),
+                        kSalidaRechazo);
+        }
+        if (!o.campoBusqueda.empty()) {
+            partes.campo = campoElegido(partes, q(o.campoBusqueda));
+        }
+        sql = lookup::SentenciaBusqueda(partes, q(o.buscar), motor.UsaLike,
+                                        lookup::Lib_ClsCons3::filasConfiguradas());
+    }
+    imprimir(sql);
     if (!o.soloSql) {
-        imprimirFilas(armada.sql, o.filas);
+        imprimirFilas(sql, o.filas);
     }
 }
 
@@ -70,7 +106,11 @@ void registrarConsulta(CLI::App& app) {
     agregarOpcionConexion(sub, opciones->conexion);
     sub->add_option("--tabla", opciones->tabla, "Tabla, vista o sentencia SELECT")->required();
     sub->add_option("--where", opciones->where, "Condicion adicional");
-    sub->add_option("--campo-busqueda", opciones->campoBusqueda, "Columna de busqueda y orden");
+    sub->add_option("--campo-busqueda", opciones->campoBusqueda,
+                    "Columna de busqueda y orden, una de las de la consulta (tabla o vista)");
+    sub->add_option("--buscar", opciones->buscar,
+                    "Texto que buscar al principio de la columna de busqueda, como la caja "
+                    "Buscar del dialogo (en cualquier parte si UsaConsultaLike es SI)");
     sub->add_flag("--sql", opciones->soloSql, "Solo imprime la consulta");
     sub->add_option("--filas", opciones->filas, "Cuantas filas imprimir (20)")
         ->check(CLI::PositiveNumber);

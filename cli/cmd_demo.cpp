@@ -36,7 +36,7 @@ void ejecutarDemo(const OpcionesDemo& op) {
     if (claveDada.contains(u';') || claveDada.contains(u'=') || claveDada != claveDada.trimmed()) {
         throw Fallo(QStringLiteral("la clave del administrador no puede llevar \";\", \"=\" ni "
                                    "blancos al principio o al final"),
-                    2);
+                    kSalidaRechazo);
     }
     const bool creado = !ado::demo::existe();
     QString lanzamiento;

@@ -19,7 +19,7 @@ namespace {
 void abrirConexion(ado::Connection& cn, const QString& textoLanzamiento) {
     // Read by the same parser that opens it, so the two cannot disagree.
     if (app::LeerParametros(textoLanzamiento).Server.isEmpty()) {
-        throw Fallo(QStringLiteral("el texto de conexion no nombra el servidor (@Server=...;)"), 2);
+        throw Fallo(QStringLiteral("el texto de conexion no nombra el servidor (@Server=...;)"), kSalidaRechazo);
     }
     if (!app::AbrirConexionDesdeTexto(textoLanzamiento)) {
         const bool hay = cn.errors().Count() > 0;

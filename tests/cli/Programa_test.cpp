@@ -3,6 +3,7 @@
 #include "ado/Lanzamiento.h"
 #include "ado/demo/Demo.h"
 #include "app/ClavesPredeterminadas.h"
+#include "tests/cli/Soporte.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -13,37 +14,10 @@
 
 namespace {
 
-struct Salida {
-    int estado = -1;
-    QString texto;
-    QString errores;
-};
-
-Salida correr(const QString& programa, const QStringList& argumentos,
-              const QProcessEnvironment& entorno = QProcessEnvironment::systemEnvironment()) {
-    QProcess p;
-    p.setProcessEnvironment(entorno);
-    p.start(programa, argumentos);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-const QString kPrograma = QStringLiteral(QUILLON_PROGRAMA);
-
-// The demonstration database, created once per test process.
-const ado::Lanzamiento& demoCreada() {
-    static const ado::Lanzamiento demo =
-        ado::demo::existe()
-            ? ado::demo::restablecerAdministrador(QStringLiteral("Clave.Prueba1"))
-            : ado::demo::crear(QStringLiteral("Clave.Prueba1"), app::usuarioEstadisticas(),
-                               app::claveEstadisticas());
-    return demo;
-}
+using pruebas::correr;
+using pruebas::demoCreada;
+using pruebas::kPrograma;
+using pruebas::Salida;
 
 TEST(Programa, HeadlessSubcommandsNeverLoadTheGraphicalLibraries) {
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();

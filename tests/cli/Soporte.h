@@ -1,0 +1,46 @@
+#pragma once
+
+// The program run as its users run it, and the demonstration database that the
+// cases of this test program share (created once per process).
+#include "ado/Lanzamiento.h"
+#include "ado/demo/Demo.h"
+#include "app/ClavesPredeterminadas.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace pruebas {
+
+struct Salida {
+    int estado = -1;
+    QString texto;
+    QString errores;
+};
+
+inline Salida correr(const QString& programa, const QStringList& argumentos,
+                     const QProcessEnvironment& entorno = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(entorno);
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+inline const QString kPrograma = QStringLiteral(QUILLON_PROGRAMA);
+
+inline const ado::Lanzamiento& demoCreada() {
+    static const ado::Lanzamiento demo =
+        ado::demo::existe()
+            ? ado::demo::restablecerAdministrador(QStringLiteral("Clave.Prueba1"))
+            : ado::demo::crear(QStringLiteral("Clave.Prueba1"), app::usuarioEstadisticas(),
+                               app::claveEstadisticas());
+    return demo;
+}
+
+}  // namespace pruebas
