@@ -221,8 +221,13 @@ QVariant ModeloConsulta::valor(int fila, int columna) const {
 }
 
 int ModeloConsulta::buscar(const std::function<bool(int fila)>& pred) {
+    // Only among the rows of the current run: asking for more pages would read
+    // the whole table looking for a key that is not there.
+    const auto quedanEnRun = [this] {
+        return rs_ && rs_->State() == ado::adStateOpen && !rs_->EOF_();
+    };
     for (int fila = 0;; ++fila) {
-        while (fila >= rowCount() && canFetchMore({})) {
+        while (fila >= rowCount() && quedanEnRun()) {
             fetchMore({});
         }
         if (fila >= rowCount()) {

@@ -48,7 +48,8 @@ class ModeloConsulta : public QAbstractTableModel {
     // The index of a column by name (case-insensitive), -1 when absent.
     int columna(const QString& nombre) const;
     QVariant valor(int fila, int columna) const;
-    // Fetches until a row satisfies `pred` (or the rows end); its number or -1.
+    // Fetches until a row satisfies `pred` (or the rows of the current run end,
+    // without asking for another page); its number or -1.
     int buscar(const std::function<bool(int fila)>& pred);
 
     bool marcada(int fila) const { return marcadas_.at(static_cast<std::size_t>(fila)); }

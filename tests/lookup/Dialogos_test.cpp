@@ -95,7 +95,10 @@ TEST_F(Dialogos, SearchAsksTheServerForTheRowsThatBeginWithTheText) {
 // More matching rows come as the operator scrolls: each page asks the server
 // again, in order, without repeating or skipping a row.
 TEST_F(Dialogos, MatchingRowsBeyondTheFirstPageComeAsTheOperatorScrolls) {
-    Lib_FrmCons3 d(productosDelMotor());
+    PedidoLista p = productosDelMotor();
+    p.Clave = "NO-HAY";  // looked for among the first rows only, not the whole table
+    Lib_FrmCons3 d(p);
+    EXPECT_EQ(d.modelo().rowCount(), 100);
     d.txtBuscar()->setText("producto 1");  // "Producto 1000" to "Producto 1500"
     ModeloConsulta& m = d.modelo();
     EXPECT_EQ(m.rowCount(), 100);
