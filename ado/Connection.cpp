@@ -4,6 +4,8 @@
 #include "ado/Proveedor.h"
 #include "ado/Recordset.h"
 
+#include <algorithm>
+
 namespace ado {
 
 namespace {
@@ -24,6 +26,19 @@ QString tablaCitada(const QString& nombre) {
     return partes.join(QLatin1Char('.'));
 }
 }  // namespace
+
+std::vector<ParteLote> partesSiguientes(ResultadoLote&& r) {
+    // The recordset stands for the first result set or, when the batch has
+    // none, for its first count; the results after it are NextRecordset's.
+    auto actual = std::find_if(r.partes.begin(), r.partes.end(), [&](const ParteLote& p) {
+        return r.filas ? p.filas == r.filas : p.tipo == ParteLote::Tipo::Cuenta;
+    });
+    if (actual == r.partes.end()) {
+        return {};
+    }
+    return std::vector<ParteLote>(std::make_move_iterator(actual + 1),
+                                  std::make_move_iterator(r.partes.end()));
+}
 
 Connection::Connection() = default;
 Connection::~Connection() = default;
@@ -78,11 +93,41 @@ std::unique_ptr<Recordset> Connection::Execute(const QString& sql, long* records
     }
     auto rs = std::make_unique<Recordset>();
     const bool sinFilas = options != adCmdUnspecified && (options & adExecuteNoRecords) != 0;
-    if (r.filas && !sinFilas) {
-        rs->CursorLocation = CursorLocation;
+    if (sinFilas) {
+        return rs;
+    }
+    rs->CursorLocation = CursorLocation;
+    if (r.filas) {
         rs->attach(this, std::move(*r.filas), adLockReadOnly);
     }
+    rs->conservarSiguientes(partesSiguientes(std::move(r)));
     return rs;
+}
+
+std::vector<ParteLote> Connection::ejecutarLote(const QString& sql) {
+    requireOpen();
+    errors_.Clear();
+    try {
+        ResultadoLote r = impl_->ejecutarLectura(sql, CommandTimeout);
+        for (Error& m : r.messages) {
+            errors_.Append(std::move(m));
+        }
+        return std::move(r.partes);
+    } catch (const FalloProveedor& f) {
+        for (const Error& e : f.records) {
+            errors_.Append(e);
+        }
+        if (!f.partes.empty()) {
+            return f.partes;
+        }
+        // Nothing ran (a lost link, a batch that could not be read): the
+        // failure itself is the outcome.
+        std::vector<ParteLote> partes;
+        for (const Error& e : f.records) {
+            partes.push_back(ParteLote::deMensaje(e));
+        }
+        return partes;
+    }
 }
 
 QString Connection::DefaultDatabase() const {

@@ -14,6 +14,7 @@ namespace ado {
 class ConexionProveedor;
 class Recordset;
 struct ResultadoLote;
+struct ParteLote;
 
 // ADO's Connection as the program uses it. Failures throw platform::RunError
 // with ADO's number, and fill Errors() with every record the provider gave
@@ -42,9 +43,18 @@ class Connection {
     void Close();
     int State() const;
 
-    // Runs a batch. Returns its first result set as an open Recordset, or a closed one.
+    // Runs a batch. Returns its first result set as an open Recordset, or a
+    // closed one when it has none; NextRecordset walks the results after it.
+    // Any error of the batch raises (its informational messages do not).
     std::unique_ptr<Recordset> Execute(const QString& sql, long* recordsAffected = nullptr,
                                        int options = adCmdUnspecified);
+
+    // Runs a batch for a tool that shows everything the server answered: the
+    // result sets, row counts, messages and errors in the order they came.
+    // The server's errors do not raise: they are parts, and entries of
+    // Errors() (after the batch's informational messages). Throws only when
+    // the connection is not open.
+    std::vector<ParteLote> ejecutarLote(const QString& sql);
 
     Errors& errors() { return errors_; }
     const Errors& errors() const { return errors_; }

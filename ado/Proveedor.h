@@ -1,7 +1,8 @@
 #pragma once
 
 // What a provider (the embedded engine, ODBC) offers the ADO stand-in. Callers
-// never see this header: they use Connection and Recordset.
+// use Connection and Recordset; only tools that show a whole batch as the
+// server answered it (its ParteLote sequence) read the types of this header.
 
 #include "ado/Errores.h"
 
@@ -34,19 +35,64 @@ struct Filas {
     std::vector<QVariant> rowLocators;
 };
 
+// One piece of a batch's outcome, in the order the server produced it: a result
+// set, the row count of a statement that returns no rows (a DONE count), or a
+// message, informational or error (esError tells which).
+struct ParteLote {
+    enum class Tipo { Filas, Cuenta, Mensaje };
+    Tipo tipo = Tipo::Mensaje;
+    std::shared_ptr<Filas> filas;  // Filas
+    // Filas: the rows the statement returned, or -1 when SET NOCOUNT ON kept
+    // the count back. Cuenta: the rows an INSERT, UPDATE or DELETE changed.
+    long cuenta = -1;
+    Error mensaje;  // Mensaje
+
+    static ParteLote deFilas(std::shared_ptr<Filas> f, long cuenta) {
+        ParteLote p;
+        p.tipo = Tipo::Filas;
+        p.filas = std::move(f);
+        p.cuenta = cuenta;
+        return p;
+    }
+    static ParteLote deCuenta(long n) {
+        ParteLote p;
+        p.tipo = Tipo::Cuenta;
+        p.cuenta = n;
+        return p;
+    }
+    static ParteLote deMensaje(Error e) {
+        ParteLote p;
+        p.mensaje = std::move(e);
+        return p;
+    }
+};
+
 // The outcome of one batch. Informational messages (PRINT, truncation warnings)
-// arrive in `messages` and do not raise.
+// arrive in `messages` and do not raise. `partes` is the whole outcome in
+// order: every result set (the first one is `filas`, the same object), every
+// row count (none under SET NOCOUNT ON) and every message.
 struct ResultadoLote {
-    std::optional<Filas> filas;  // the first result set of the batch, if any
-    long recordsAffected = -1;
+    std::shared_ptr<Filas> filas;  // the first result set of the batch, if any
+    long recordsAffected = -1;     // the sum of the counts; -1 when none
     std::vector<Error> messages;
+    std::vector<ParteLote> partes{};
 };
 
 // What a provider throws on failure: every diagnostic record, in order; the
-// first one decides the run-time error that the caller sees.
+// first one decides the run-time error that the caller sees. When statements
+// of the batch ran, `partes` is the batch's outcome in order up to where it
+// ended (the results of the statements that ran, before and after a
+// statement's error, and the errors where they occurred); it is empty when
+// nothing ran (connecting, a lost link, a batch that could not be read).
 struct FalloProveedor {
     std::vector<Error> records;
+    std::vector<ParteLote> partes{};
 };
+
+// The parts of `r` after the one a recordset of the batch stands for (its
+// first result set, or its first count when it has none): what NextRecordset
+// walks.
+std::vector<ParteLote> partesSiguientes(ResultadoLote&& r);
 
 class ConexionProveedor {
   public:

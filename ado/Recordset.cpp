@@ -5,6 +5,8 @@
 #include "ado/ErroresAdo.h"
 #include "ado/Proveedor.h"
 
+#include <algorithm>
+
 namespace ado {
 
 namespace {
@@ -24,6 +26,10 @@ struct Recordset::Impl {
     int modo = adEditNone;
     std::vector<QVariant> buffer;  // the row being edited or added
     std::vector<bool> cambiado;
+    // The batch's results after this one (NextRecordset), and whether this
+    // recordset stands for one result of a batch (open or closed).
+    std::vector<ParteLote> siguientes;
+    bool enLote = false;
 
     long filasCount() const { return static_cast<long>(filas.rows.size()); }
     bool hayFilaActual() const { return modo == adEditAdd || (pos >= 0 && pos < filasCount()); }
@@ -98,6 +104,7 @@ void Recordset::Open(const QString& source, Connection& connection, int cursorTy
     if (r.filas) {
         attach(&connection, std::move(*r.filas), bloqueo);
     }
+    conservarSiguientes(partesSiguientes(std::move(r)));
 }
 
 void Recordset::attach(Connection* connection, Filas rows, int lockType) {
@@ -110,6 +117,11 @@ void Recordset::attach(Connection* connection, Filas rows, int lockType) {
     d_->terminarEdicion();
 }
 
+void Recordset::conservarSiguientes(std::vector<ParteLote> partes) {
+    d_->siguientes = std::move(partes);
+    d_->enLote = true;
+}
+
 void Recordset::Close() {
     d_->exigirAbierto();
     if (d_->modo != adEditNone) {
@@ -120,6 +132,42 @@ void Recordset::Close() {
     d_->filas = Filas{};
     d_->conexion = nullptr;
     d_->pos = -1;
+    d_->siguientes.clear();
+    d_->enLote = false;
+}
+
+std::unique_ptr<Recordset> Recordset::NextRecordset(long* recordsAffected) {
+    if (!d_->abierto && !d_->enLote) {
+        lanzarErrorAdo(adErrObjectClosed, kFuente);
+    }
+    if (d_->modo != adEditNone) {
+        lanzarErrorAdo(adErrIllegalOperation, kFuente);
+    }
+    Connection* conexion = d_->conexion;
+    std::vector<ParteLote> resto = std::move(d_->siguientes);
+    if (d_->abierto) {
+        Close();
+    }
+    d_->enLote = false;
+    // Messages are already in the connection's Errors: only results count here.
+    auto it = std::find_if(resto.begin(), resto.end(), [](const ParteLote& p) {
+        return p.tipo != ParteLote::Tipo::Mensaje;
+    });
+    if (it == resto.end()) {
+        return nullptr;
+    }
+    auto siguiente = std::make_unique<Recordset>();
+    siguiente->CursorLocation = CursorLocation;
+    if (recordsAffected) {
+        *recordsAffected = it->tipo == ParteLote::Tipo::Cuenta ? it->cuenta : -1;
+    }
+    if (it->tipo == ParteLote::Tipo::Filas && it->filas) {
+        // Rows of a batch are read-only, as Execute's are.
+        siguiente->attach(conexion, std::move(*it->filas), adLockReadOnly);
+    }
+    siguiente->conservarSiguientes(std::vector<ParteLote>(std::make_move_iterator(it + 1),
+                                                         std::make_move_iterator(resto.end())));
+    return siguiente;
 }
 
 int Recordset::State() const {

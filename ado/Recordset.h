@@ -12,6 +12,7 @@ namespace ado {
 class Connection;
 class Recordset;
 struct Filas;
+struct ParteLote;
 
 // A column of the current row. Reading Value on an empty or closed recordset
 // throws 3021 / 3704 as ADO does; assigning a value starts (or continues) an
@@ -85,8 +86,16 @@ class Recordset {
     void CancelUpdate();
     int EditMode() const;  // 0 none, 1 in progress, 2 adding
 
+    // ADO's NextRecordset: closes this recordset and moves to the batch's next
+    // result: an open recordset for a result set, a closed one for a statement
+    // that returned no rows (its count in `recordsAffected`), or null when the
+    // batch has no more. Throws 3219 during an edit, 3704 when closed.
+    std::unique_ptr<Recordset> NextRecordset(long* recordsAffected = nullptr);
+
     // Used by the providers' plumbing and by Connection::Execute/OpenSchema.
     void attach(Connection* connection, Filas rows, int lockType);
+    // The batch's results after this one, for NextRecordset.
+    void conservarSiguientes(std::vector<ParteLote> partes);
 
     struct Impl;  // opaque: the materialised rows and the edit in progress
 

@@ -346,39 +346,6 @@ void ConexionEmbebida::correrDeclare(const Lote& lote, const Nodo& n) {
     }
 }
 
-void ConexionEmbebida::correrRaiserror(const Lote& lote, const Nodo& n) {
-    const auto& t = lote.tokens;
-    int i = n.desde + 1;
-    if (i >= n.hasta || !t[i].simbolo('(')) {
-        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
-    }
-    std::vector<std::pair<int, int>> args;
-    int desde = i + 1;
-    int nivel = 0;
-    int k = i;
-    for (; k < n.hasta; ++k) {
-        if (t[k].simbolo('('))
-            ++nivel;
-        if (t[k].simbolo(')') && --nivel == 0) {
-            args.push_back({desde, k});
-            break;
-        }
-        if (nivel == 1 && t[k].simbolo(',')) {
-            args.push_back({desde, k});
-            desde = k + 1;
-        }
-    }
-    if (args.size() < 3) {
-        lanzarSintaxis(t[qMin(k, n.hasta - 1)].texto);
-    }
-    const QString texto = evaluar(lote, args[0].first, args[0].second).toString();
-    const int severidad = evaluar(lote, args[1].first, args[1].second).toInt();
-    if (severidad > 10) {
-        lanzarNativo(50000, texto);
-    }
-    mensaje(Error{0, texto, 50000, QStringLiteral("01000"), kFuente});
-}
-
 void ConexionEmbebida::correrUse(const Lote& lote, const Nodo& n) {
     int i = n.desde + 1;
     const QString base = leerNombreObjeto(lote.tokens, i, n.hasta);
@@ -387,8 +354,8 @@ void ConexionEmbebida::correrUse(const Lote& lote, const Nodo& n) {
     }
     lote.planes.clear();
     setDefaultDatabase(base);
-    mensaje(Error{0, QStringLiteral("Changed database context to '%1'.").arg(sesion_.base), 5701,
-                  QStringLiteral("01000"), kFuente});
+    mensaje(mensajeInformativo(
+        5701, QStringLiteral("Changed database context to '%1'.").arg(sesion_.base), 0));
 }
 
 }  // namespace ado::embedded

@@ -183,7 +183,12 @@ void ConexionEmbebida::esquemaCambiado() {
 
 void ConexionEmbebida::mensaje(const Error& e) {
     if (corrida_) {
-        corrida_->mensajes.push_back(e);
+        Error m = e;
+        if (m.Linea == 0) {
+            m.Linea = lineaEnCurso();
+        }
+        corrida_->mensajes.push_back(m);
+        corrida_->partes.push_back(ParteLote::deMensaje(std::move(m)));
     }
 }
 

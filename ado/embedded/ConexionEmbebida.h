@@ -39,12 +39,14 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void idiomaInicial(const QString& idioma);
 
   private:
-    // Per batch: the first result set, the counts and the errors so far.
+    // Per batch: the first result set, the counts and the errors so far, and
+    // the whole outcome in order.
     struct Corrida {
-        std::optional<Filas> filas;
+        std::shared_ptr<Filas> filas;
         long afectados = -1;
         std::vector<Error> errores;
         std::vector<Error> mensajes;
+        std::vector<ParteLote> partes;
     };
 
     sqlite3* db() const override { return db_.get(); }
@@ -58,6 +60,11 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     std::shared_ptr<Lote> analizar(const QString& sql);
     void verificar(const Lote& lote, const std::vector<Nodo>& nodos);
     void correrLote(const Lote& lote);
+    // The outcome's pieces as statements produce them.
+    void resultado(Filas f);
+    void cuenta(long filas);
+    void registrarFallo(const FalloProveedor& f);
+    int lineaEnCurso();
     void correrNodo(const Lote& lote, const Nodo& n);
     void correrDml(const Lote& lote, const Nodo& n);
     void correrSelectInto(const Lote& lote, const Nodo& n, int into);
@@ -91,6 +98,16 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     std::unordered_map<QString, bool> tablas_;  // name (folded) -> is a table
     quint64 generacion_ = 0;                    // schema changes made through this connection
     Corrida* corrida_ = nullptr;
+    // The statement running (its batch and first token), for the line number
+    // of its messages; and the last line worked out, so a long batch with many
+    // messages is not counted from its start each time.
+    const Lote* loteEnCurso_ = nullptr;
+    int tokenEnCurso_ = 0;
+    struct {
+        const Lote* lote = nullptr;
+        int desde = 0;
+        int linea = 1;
+    } lineas_;
     int profundidad_ = 0;
     std::chrono::steady_clock::time_point limite_{};
     bool conLimite_ = false;

@@ -37,13 +37,61 @@ ResultadoLote ConexionEmbebida::ejecutar(const QString& sql, int timeoutSeconds)
     if (!c.errores.empty()) {
         std::vector<Error> registros = c.errores;
         registros.insert(registros.end(), c.mensajes.begin(), c.mensajes.end());
-        throw FalloProveedor{std::move(registros)};
+        throw FalloProveedor{std::move(registros), std::move(c.partes)};
     }
     ResultadoLote r;
     r.filas = std::move(c.filas);
     r.recordsAffected = c.afectados;
     r.messages = std::move(c.mensajes);
+    r.partes = std::move(c.partes);
     return r;
+}
+
+void ConexionEmbebida::resultado(Filas f) {
+    auto filas = std::make_shared<Filas>(std::move(f));
+    const long n = sesion_.nocount ? -1 : static_cast<long>(filas->rows.size());
+    if (!corrida_->filas) {
+        corrida_->filas = filas;
+    }
+    corrida_->partes.push_back(ParteLote::deFilas(std::move(filas), n));
+}
+
+void ConexionEmbebida::cuenta(long filas) {
+    if (sesion_.nocount) {
+        return;
+    }
+    corrida_->afectados = qMax(0L, corrida_->afectados) + filas;
+    corrida_->partes.push_back(ParteLote::deCuenta(filas));
+}
+
+int ConexionEmbebida::lineaEnCurso() {
+    if (!loteEnCurso_ || tokenEnCurso_ < 0 ||
+        tokenEnCurso_ >= static_cast<int>(loteEnCurso_->tokens.size())) {
+        return 0;
+    }
+    const int hasta = loteEnCurso_->tokens[static_cast<std::size_t>(tokenEnCurso_)].inicio;
+    if (lineas_.lote != loteEnCurso_ || lineas_.desde > hasta) {
+        lineas_ = {loteEnCurso_, 0, 1};
+    }
+    const QString& fuente = loteEnCurso_->fuente;
+    for (int i = lineas_.desde; i < hasta && i < fuente.size(); ++i) {
+        if (fuente[i] == QLatin1Char('\n')) {
+            ++lineas_.linea;
+        }
+    }
+    lineas_.desde = hasta;
+    return lineas_.linea;
+}
+
+void ConexionEmbebida::registrarFallo(const FalloProveedor& f) {
+    const int linea = lineaEnCurso();
+    for (Error e : f.records) {
+        if (e.Linea == 0) {
+            e.Linea = linea;
+        }
+        corrida_->errores.push_back(e);
+        corrida_->partes.push_back(ParteLote::deMensaje(std::move(e)));
+    }
 }
 
 void ConexionEmbebida::ejecutarAnidado(const QString& sql) {
@@ -53,10 +101,17 @@ void ConexionEmbebida::ejecutarAnidado(const QString& sql) {
                      QStringLiteral("Maximum stored procedure, function, trigger, or view nesting "
                                     "level exceeded (limit 32)."));
     }
+    // Lines of the nested batch are its own; the outer statement's come back after.
     struct Salida {
-        int& p;
-        ~Salida() { --p; }
-    } salida{profundidad_};
+        ConexionEmbebida& c;
+        const Lote* lote;
+        int token;
+        ~Salida() {
+            --c.profundidad_;
+            c.loteEnCurso_ = lote;
+            c.tokenEnCurso_ = token;
+        }
+    } salida{*this, loteEnCurso_, tokenEnCurso_};
     const std::shared_ptr<Lote> lote = analizar(sql);
     correrLote(*lote);
 }
@@ -73,7 +128,7 @@ void ConexionEmbebida::correrLote(const Lote& lote) {
             }
         } catch (const FalloProveedor& f) {
             sesion_.error = f.records.empty() ? 0 : f.records.front().NativeError;
-            corrida_->errores.insert(corrida_->errores.end(), f.records.begin(), f.records.end());
+            registrarFallo(f);
             bool fin = f.records.empty() || abortaLote(f.records.front().NativeError);
             if (sesion_.xactAbort && sesion_.trancount > 0) {
                 if (!sqlite3_get_autocommit(db_.get())) {
@@ -100,6 +155,8 @@ void ConexionEmbebida::correrLote(const Lote& lote) {
 }
 
 void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
+    loteEnCurso_ = &lote;
+    tokenEnCurso_ = n.desde;
     switch (n.tipo) {
         case Tipo::Select:
         case Tipo::Insert:
@@ -139,8 +196,9 @@ void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
         case Tipo::Declare:
             return correrDeclare(lote, n);
         case Tipo::Print:
+            // SQL Server's PRINT: message 0, severity 0, state 1.
             mensaje(Error{0, evaluar(lote, n.desde + 1, n.hasta).toString(), 0,
-                          QStringLiteral("01000"), kFuente});
+                          QStringLiteral("01000"), kFuente, 0, 1});
             return;
         case Tipo::Raiserror:
             return correrRaiserror(lote, n);
@@ -309,9 +367,7 @@ void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int int
             enlazarVariables(llenar);
             while (llenar.step()) {
             }
-            if (!sesion_.nocount) {
-                corrida_->afectados = qMax(0L, corrida_->afectados) + sqlite3_changes(db_.get());
-            }
+            cuenta(sqlite3_changes(db_.get()));
         });
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(*this, f, QStringLiteral("INSERT"), tabla);
@@ -331,9 +387,7 @@ void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
             const int filas =
                 correrSinChecks(db_.get(), QString::fromUtf8(sqlite3_sql(p.stmt.get())),
                                 [this](Sentencia& s) { enlazarVariables(s); });
-            if (!sesion_.nocount) {
-                corrida_->afectados = qMax(0L, corrida_->afectados) + filas;
-            }
+            cuenta(filas);
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
         }
@@ -356,16 +410,11 @@ void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
                 }
             }
         } else if (p.stmt.columnas() > 0) {
-            Filas f = leerFilas(p.stmt, p.tablaBase);
-            if (!corrida_->filas) {
-                corrida_->filas = std::move(f);
-            }
+            resultado(leerFilas(p.stmt, p.tablaBase));
         } else {
             while (p.stmt.step()) {
             }
-            if (!sesion_.nocount) {
-                corrida_->afectados = qMax(0L, corrida_->afectados) + sqlite3_changes(db_.get());
-            }
+            cuenta(sqlite3_changes(db_.get()));
         }
         p.stmt.reset();
     } catch (const FalloSqlite& f) {

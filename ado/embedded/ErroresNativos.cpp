@@ -59,6 +59,50 @@ QString estado(long nativo) {
     }
 }
 
+// SQL Server's severity and state for its errors, as it sends them; any other
+// error of the engine is a statement error of severity 16, state 1.
+std::pair<int, int> severidadEstado(long nativo) {
+    switch (nativo) {
+        case 102:
+        case 105:
+        case 156:
+        case 174:
+        case 195:
+            return {15, 1};
+        case 137:
+            return {15, 2};
+        case 2601:
+        case 2627:
+        case 18456:
+            return {14, 1};
+        case 4060:
+        case 15248:
+        case 15335:
+            return {11, 1};
+        case 3701:
+            return {11, 5};
+        case 515:
+            return {16, 2};
+        case 547:
+            return {16, 0};
+        case 2714:
+            return {16, 6};
+        case 2812:
+            return {16, 62};
+        case 8152:
+            return {16, 14};
+        case 1105:
+        case 9002:
+            return {17, 2};
+        case 824:
+            return {24, 2};
+        case 10054:
+            return {20, 0};
+        default:
+            return {16, 1};
+    }
+}
+
 QString sinEsquema(QString nombre) {
     if (nombre.startsWith(QLatin1String("main."))) {
         nombre = nombre.mid(5);
@@ -93,7 +137,12 @@ std::pair<QString, QString> indiceUnico(sqlite3* db, const QString& tabla,
 }  // namespace
 
 Error errorNativo(long nativo, const QString& texto) {
-    return Error{numeroAdo(nativo), texto, nativo, estado(nativo), kFuente};
+    const auto [severidad, estadoSql] = severidadEstado(nativo);
+    return Error{numeroAdo(nativo), texto, nativo, estado(nativo), kFuente, severidad, estadoSql};
+}
+
+Error mensajeInformativo(long nativo, const QString& texto, int severidad, int estado) {
+    return Error{0, texto, nativo, QStringLiteral("01000"), kFuente, severidad, estado};
 }
 
 void lanzarNativo(long nativo, const QString& texto) {
@@ -114,7 +163,7 @@ void lanzarEnlacePerdido() {
     throw FalloProveedor{{Error{kProviderFailure,
                                 QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General "
                                                "network error. Check your network documentation."),
-                                10054, QStringLiteral("08S01"), kFuente}}};
+                                10054, QStringLiteral("08S01"), kFuente, 20, 0}}};
 }
 
 bool abortaLote(long nativo) {
@@ -266,7 +315,7 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
     }
     if (primario == SQLITE_INTERRUPT) {
         Error e{-2147217871, QStringLiteral("Timeout expired"), 0, QStringLiteral("HYT00"),
-                kFuente};
+                kFuente, 16, 0};
         return e;
     }
     if (m.contains(QLatin1String("syntax error"))) {

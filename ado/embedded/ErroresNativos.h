@@ -7,6 +7,8 @@
 #include "ado/embedded/Sqlite.h"
 
 #include <QString>
+#include <QVariant>
+#include <vector>
 
 namespace ado::embedded {
 
@@ -14,6 +16,13 @@ inline const QString kFuente = QStringLiteral("Microsoft OLE DB Provider for SQL
 
 // One error record for native error `nativo` with SQL Server's message `texto`.
 Error errorNativo(long nativo, const QString& texto);
+
+// An informational message (severity 0-10): it lands in Errors without failing.
+Error mensajeInformativo(long nativo, const QString& texto, int severidad, int estado = 1);
+
+// RAISERROR's message with `argumentos` put in for its %d, %s... specifications
+// (flags, width, precision; "(null)" for a missing or null argument).
+QString formatoRaiserror(const QString& formato, const std::vector<QVariant>& argumentos);
 
 // Throws a FalloProveedor holding that one record.
 [[noreturn]] void lanzarNativo(long nativo, const QString& texto);

@@ -125,7 +125,10 @@ void ConexionOdbc::exigirVivo() const {
 }
 
 std::vector<Error> ConexionOdbc::errores(SQLSMALLINT tipo, SQLHANDLE h) {
-    const auto registros = leerRegistros(tipo, h);
+    return errores(leerRegistros(tipo, h));
+}
+
+std::vector<Error> ConexionOdbc::errores(const std::vector<RegistroDiag>& registros) {
     auto salida = erroresDeFallo(registros, fuente_, secreto_);
     bool perdido = std::any_of(registros.begin(), registros.end(),
                                [](const RegistroDiag& r) { return esEnlacePerdido(r.sqlState); });
@@ -182,6 +185,11 @@ ResultadoLote ConexionOdbc::ejecutarLote(const QString& sql, int timeoutSeconds,
     }
     ResultadoLote r;
     std::vector<Error> fallos;
+    auto mensajesEnOrden = [&](const std::vector<RegistroDiag>& registros) {
+        for (const RegistroDiag& reg : registros) {
+            r.partes.push_back(ParteLote::deMensaje(entradaDiag(reg, fuente_, secreto_)));
+        }
+    };
     {
         Sentencia st = nuevaSentencia();
         if (timeoutSeconds > 0) {
@@ -194,23 +202,49 @@ ResultadoLote ConexionOdbc::ejecutarLote(const QString& sql, int timeoutSeconds,
         // middle is reported and the ones after it still run.
         for (int vuelta = 0; vuelta < kMaxResultados; ++vuelta) {
             if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE) {
-                auto e = errores(SQL_HANDLE_STMT, st.get());
+                const auto registros = leerRegistros(SQL_HANDLE_STMT, st.get());
+                auto e = errores(registros);
                 fallos.insert(fallos.end(), e.begin(), e.end());
+                if (registros.empty() || !vivo_) {
+                    for (const Error& x : e) {
+                        r.partes.push_back(ParteLote::deMensaje(x));
+                    }
+                } else {
+                    mensajesEnOrden(registros);
+                }
                 if (!vivo_ || rc == SQL_INVALID_HANDLE) {
                     break;
                 }
             } else if (rc == SQL_NO_DATA) {
+                // A searched UPDATE or DELETE that matched no row.
                 r.recordsAffected = std::max(r.recordsAffected, 0L);
+                r.partes.push_back(ParteLote::deCuenta(0));
             } else {
-                comprobar(rc, SQL_HANDLE_STMT, st.get(), &r.messages);
+                if (rc == SQL_SUCCESS_WITH_INFO) {
+                    const auto registros = leerRegistros(SQL_HANDLE_STMT, st.get());
+                    auto m = mensajesInformativos(registros, fuente_, secreto_);
+                    r.messages.insert(r.messages.end(), m.begin(), m.end());
+                    mensajesEnOrden(registros);
+                }
                 SQLSMALLINT columnas = 0;
                 SQLNumResultCols(st.get(), &columnas);
-                if (columnas > 0 && !r.filas) {
-                    r.filas = leerFilas(*this, st.get(), &r.messages);
-                } else if (columnas == 0) {
+                if (columnas > 0) {
+                    std::vector<Error> alLeer;
+                    auto filas = std::make_shared<Filas>(leerFilas(*this, st.get(), &alLeer));
+                    const long n = static_cast<long>(filas->rows.size());
+                    if (!r.filas) {
+                        r.filas = filas;
+                    }
+                    r.partes.push_back(ParteLote::deFilas(std::move(filas), n));
+                    for (const Error& m : alLeer) {
+                        r.partes.push_back(ParteLote::deMensaje(m));
+                    }
+                    r.messages.insert(r.messages.end(), alLeer.begin(), alLeer.end());
+                } else {
                     SQLLEN filas = -1;
                     if (SQL_SUCCEEDED(SQLRowCount(st.get(), &filas)) && filas >= 0) {
                         r.recordsAffected = std::max(r.recordsAffected, 0L) + filas;
+                        r.partes.push_back(ParteLote::deCuenta(static_cast<long>(filas)));
                     }
                 }
             }
@@ -225,7 +259,7 @@ ResultadoLote ConexionOdbc::ejecutarLote(const QString& sql, int timeoutSeconds,
     }
     if (!fallos.empty()) {
         fallos.insert(fallos.end(), r.messages.begin(), r.messages.end());
-        throw FalloProveedor{std::move(fallos)};
+        throw FalloProveedor{std::move(fallos), std::move(r.partes)};
     }
     if (r.filas && localizar) {
         ponerLocalizadores(*r.filas, sql);

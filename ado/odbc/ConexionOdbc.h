@@ -59,6 +59,7 @@ class ConexionOdbc final : public ConexionProveedor {
     [[noreturn]] void fallar(SQLSMALLINT tipo, SQLHANDLE h, const std::vector<Error>* previos);
     // The entries for a failed call's records; notes a lost link.
     std::vector<Error> errores(SQLSMALLINT tipo, SQLHANDLE h);
+    std::vector<Error> errores(const std::vector<RegistroDiag>& registros);
     Dialecto dialecto() const { return dialecto_; }
 
   private:

@@ -19,10 +19,21 @@ QString limpiar(const QString& mensaje, const QString& secreto) {
 }
 
 Error entrada(const RegistroDiag& r, long numero, const QString& fuente, const QString& secreto) {
-    return Error{numero, limpiar(r.mensaje, secreto), r.nativo, r.sqlState, fuente};
+    Error e{numero, limpiar(r.mensaje, secreto), r.nativo, r.sqlState, fuente};
+    // A driver that does not give the server's severity: warnings are
+    // information, anything else a statement error.
+    e.Severidad = r.severidad >= 0 ? r.severidad : (esInformativo(r.sqlState) ? 0 : 16);
+    e.Estado = r.estado >= 0 ? r.estado : 1;
+    e.Linea = r.linea;
+    e.Procedimiento = r.procedimiento;
+    return e;
 }
 
 }  // namespace
+
+Error entradaDiag(const RegistroDiag& r, const QString& fuente, const QString& secreto) {
+    return entrada(r, esInformativo(r.sqlState) ? 0 : numeroAdo(r.sqlState), fuente, secreto);
+}
 
 QString sinPrefijos(const QString& mensaje) {
     qsizetype i = 0;
@@ -102,8 +113,7 @@ std::vector<Error> mensajesInformativos(const std::vector<RegistroDiag>& registr
                                         const QString& fuente, const QString& secreto) {
     std::vector<Error> salida;
     for (const auto& r : registros) {
-        salida.push_back(
-            entrada(r, esInformativo(r.sqlState) ? 0 : numeroAdo(r.sqlState), fuente, secreto));
+        salida.push_back(entradaDiag(r, fuente, secreto));
     }
     return salida;
 }

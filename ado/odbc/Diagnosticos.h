@@ -15,12 +15,22 @@ constexpr long kRowNotFound = -2147217864;       // 0x80040E38, row to update is
 constexpr long kNoTransaction = -2147168242;     // 0x8004D00E
 constexpr long kCantConvertValue = -2147217913;  // 0x80040E07
 
-// One record as the driver gave it (SQLGetDiagRec).
+// One record as the driver gave it (SQLGetDiagRec), with SQL Server's own
+// fields when the driver reports them (SQL_DIAG_SS_*): severity (-1 when the
+// driver does not say), state, line and procedure.
 struct RegistroDiag {
     QString sqlState;
     long nativo = 0;
     QString mensaje;
+    int severidad = -1;
+    int estado = -1;
+    int linea = 0;
+    QString procedimiento;
 };
+
+// The entry for one record in the order the driver gave it: informational
+// records (class 01) get the number 0, the others their ADO number.
+Error entradaDiag(const RegistroDiag& r, const QString& fuente, const QString& secreto);
 
 // The message without the bracketed origins drivers put in front
 // ("[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]Invalid object ...").

@@ -2,6 +2,38 @@
 
 namespace ado::odbc {
 
+namespace {
+
+// SQL Server's driver-specific diagnostic fields (the SQL Server drivers and
+// FreeTDS define them alike; other drivers refuse them).
+constexpr SQLSMALLINT kDiagEstado = -1150;
+constexpr SQLSMALLINT kDiagSeveridad = -1151;
+constexpr SQLSMALLINT kDiagProcedimiento = -1153;
+constexpr SQLSMALLINT kDiagLinea = -1154;
+
+// A numeric field, or `defecto` when the driver does not give it. The buffer
+// is wider than any of them and zeroed, so a driver writing a 16-bit value
+// still reads right.
+int campoEntero(SQLSMALLINT tipo, SQLHANDLE h, SQLSMALLINT i, SQLSMALLINT campo, int defecto) {
+    SQLLEN valor = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagFieldW(tipo, h, i, campo, &valor, 0, nullptr))) {
+        return defecto;
+    }
+    return static_cast<int>(static_cast<SQLINTEGER>(valor & 0xffffffff));
+}
+
+QString campoTexto(SQLSMALLINT tipo, SQLHANDLE h, SQLSMALLINT i, SQLSMALLINT campo) {
+    SQLWCHAR buf[260] = {};
+    SQLSMALLINT largo = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagFieldW(tipo, h, i, campo, buf, sizeof(buf) - sizeof(SQLWCHAR),
+                                        &largo))) {
+        return {};
+    }
+    return deWc(buf, std::min<qsizetype>(largo / 2, 259));
+}
+
+}  // namespace
+
 std::vector<RegistroDiag> leerRegistros(SQLSMALLINT tipo, SQLHANDLE h) {
     std::vector<RegistroDiag> registros;
     if (h == nullptr) {
@@ -23,8 +55,12 @@ std::vector<RegistroDiag> leerRegistros(SQLSMALLINT tipo, SQLHANDLE h) {
             break;
         }
         const qsizetype n = std::min<qsizetype>(largo, static_cast<qsizetype>(texto.size()) - 1);
-        registros.push_back(
-            RegistroDiag{deWc(estado, 5), static_cast<long>(nativo), deWc(texto.data(), n)});
+        RegistroDiag r{deWc(estado, 5), static_cast<long>(nativo), deWc(texto.data(), n)};
+        r.severidad = campoEntero(tipo, h, i, kDiagSeveridad, -1);
+        r.estado = campoEntero(tipo, h, i, kDiagEstado, -1);
+        r.linea = campoEntero(tipo, h, i, kDiagLinea, 0);
+        r.procedimiento = campoTexto(tipo, h, i, kDiagProcedimiento);
+        registros.push_back(std::move(r));
     }
     return registros;
 }
