@@ -2,9 +2,11 @@
 
 #include "ado/Constantes.h"
 #include "ado/Errores.h"
+#include "ado/Proveedor.h"
 #include "ado/Recordset.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 
@@ -129,39 +131,26 @@ QString textoValor(const QVariant& valor, int tipoAdo) {
     }
 }
 
-QString renderizarResultado(Recordset& rs, long afectadas, FormatoSalida formato) {
-    if (rs.State() != adStateOpen) {
-        if (formato == FormatoSalida::Tsv || afectadas < 0) {
-            return {};
-        }
-        return cuenta(afectadas);
-    }
-    Fields campos = rs.fields();
-    const int n = campos.Count();
+namespace {
+
+// A result set as text cells, whatever it was read from.
+struct Tabla {
     QStringList cabecera;
     std::vector<int> tipos;
-    for (int i = 0; i < n; ++i) {
-        cabecera << campos[i].Name();
-        tipos.push_back(campos[i].Type());
-    }
     std::vector<QStringList> filas;
-    while (!rs.EOF_()) {
-        QStringList fila;
-        for (int i = 0; i < n; ++i) {
-            fila << textoValor(campos[i].Value(), tipos[static_cast<std::size_t>(i)]);
-        }
-        filas.push_back(std::move(fila));
-        rs.MoveNext();
-    }
+};
 
+// The drawing of one result set; `total` < 0 leaves the count out.
+QString dibujar(Tabla t, FormatoSalida formato, long total) {
+    const auto n = t.cabecera.size();
     QString salida;
     if (formato == FormatoSalida::Tsv) {
         QStringList linea;
-        for (const QString& c : cabecera) {
+        for (const QString& c : t.cabecera) {
             linea << escaparTsv(c);
         }
         salida += linea.join(u'\t') + u'\n';
-        for (const QStringList& fila : filas) {
+        for (const QStringList& fila : t.filas) {
             linea.clear();
             for (const QString& c : fila) {
                 linea << escaparTsv(c);
@@ -173,13 +162,13 @@ QString renderizarResultado(Recordset& rs, long afectadas, FormatoSalida formato
 
     std::vector<int> anchos;
     std::vector<bool> derecha;
-    for (int i = 0; i < n; ++i) {
-        cabecera[i] = enUnaLinea(cabecera[i]);
-        anchos.push_back(static_cast<int>(cabecera[i].size()));
-        derecha.push_back(esNumerico(tipos[static_cast<std::size_t>(i)]));
+    for (qsizetype i = 0; i < n; ++i) {
+        t.cabecera[i] = enUnaLinea(t.cabecera[i]);
+        anchos.push_back(static_cast<int>(t.cabecera[i].size()));
+        derecha.push_back(esNumerico(t.tipos[static_cast<std::size_t>(i)]));
     }
-    for (QStringList& fila : filas) {
-        for (int i = 0; i < n; ++i) {
+    for (QStringList& fila : t.filas) {
+        for (qsizetype i = 0; i < n; ++i) {
             fila[i] = enUnaLinea(fila[i]);
             auto& ancho = anchos[static_cast<std::size_t>(i)];
             ancho = std::max(ancho, static_cast<int>(fila[i].size()));
@@ -189,26 +178,191 @@ QString renderizarResultado(Recordset& rs, long afectadas, FormatoSalida formato
     for (int ancho : anchos) {
         rayas << QString(ancho, u'-');
     }
-    salida += lineaTabla(cabecera, anchos, derecha) + u'\n';
+    salida += lineaTabla(t.cabecera, anchos, derecha) + u'\n';
     salida += rayas.join(u' ') + u'\n';
-    for (const QStringList& fila : filas) {
+    for (const QStringList& fila : t.filas) {
         salida += lineaTabla(fila, anchos, derecha) + u'\n';
     }
-    salida += u'\n' + cuenta(static_cast<long>(filas.size()));
+    if (total >= 0) {
+        salida += u'\n' + cuenta(total);
+    }
     return salida;
+}
+
+Tabla tablaDe(const Filas& f) {
+    Tabla t;
+    for (const Columna& c : f.columns) {
+        t.cabecera << c.name;
+        t.tipos.push_back(c.type);
+    }
+    for (const auto& fila : f.rows) {
+        QStringList celdas;
+        for (std::size_t i = 0; i < fila.size() && i < t.tipos.size(); ++i) {
+            celdas << textoValor(fila[i], t.tipos[i]);
+        }
+        t.filas.push_back(std::move(celdas));
+    }
+    return t;
+}
+
+}  // namespace
+
+QString renderizarResultado(Recordset& rs, long afectadas, FormatoSalida formato) {
+    if (rs.State() != adStateOpen) {
+        if (formato == FormatoSalida::Tsv || afectadas < 0) {
+            return {};
+        }
+        return cuenta(afectadas);
+    }
+    Fields campos = rs.fields();
+    const int n = campos.Count();
+    Tabla t;
+    for (int i = 0; i < n; ++i) {
+        t.cabecera << campos[i].Name();
+        t.tipos.push_back(campos[i].Type());
+    }
+    while (!rs.EOF_()) {
+        QStringList fila;
+        for (int i = 0; i < n; ++i) {
+            fila << textoValor(campos[i].Value(), t.tipos[static_cast<std::size_t>(i)]);
+        }
+        t.filas.push_back(std::move(fila));
+        rs.MoveNext();
+    }
+    const long filas = static_cast<long>(t.filas.size());
+    return dibujar(std::move(t), formato, filas);
+}
+
+QString renderizarPartes(const std::vector<ParteLote>& partes, FormatoSalida formato,
+                         QString* aparte) {
+    QString salida;
+    bool hayConjunto = false;
+    for (const ParteLote& p : partes) {
+        switch (p.tipo) {
+            case ParteLote::Tipo::Filas:
+                if (formato == FormatoSalida::Tsv && hayConjunto) {
+                    salida += u'\n';
+                }
+                hayConjunto = true;
+                salida += dibujar(tablaDe(*p.filas), formato,
+                                  formato == FormatoSalida::Tsv ? -1 : p.cuenta);
+                break;
+            case ParteLote::Tipo::Cuenta:
+                if (formato == FormatoSalida::Tabla) {
+                    salida += cuenta(p.cuenta);
+                }
+                break;
+            case ParteLote::Tipo::Mensaje:
+                if (formato == FormatoSalida::Tsv && aparte) {
+                    *aparte += textoMensaje(p.mensaje);
+                } else if (formato == FormatoSalida::Tabla) {
+                    salida += textoMensaje(p.mensaje);
+                }
+                break;
+        }
+    }
+    return salida;
+}
+
+namespace {
+
+// Where a line of a script stands: inside a block comment (T-SQL's nest) or a
+// string or quoted name that a previous line opened.
+struct EstadoScript {
+    int comentario = 0;
+    QChar cierre;  // the quote that closes the open string or name, or null
+};
+
+void avanzarLinea(const QString& linea, EstadoScript& e) {
+    const auto n = linea.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = linea[i];
+        const QChar sig = i + 1 < n ? linea[i + 1] : QChar();
+        if (!e.cierre.isNull()) {
+            if (c == e.cierre) {
+                if (sig == e.cierre) {
+                    ++i;  // a doubled quote stays inside
+                } else {
+                    e.cierre = QChar();
+                }
+            }
+        } else if (e.comentario > 0) {
+            if (c == u'*' && sig == u'/') {
+                --e.comentario;
+                ++i;
+            } else if (c == u'/' && sig == u'*') {
+                ++e.comentario;
+                ++i;
+            }
+        } else if (c == u'-' && sig == u'-') {
+            return;
+        } else if (c == u'/' && sig == u'*') {
+            ++e.comentario;
+            ++i;
+        } else if (c == u'\'' || c == u'"') {
+            e.cierre = c;
+        } else if (c == u'[') {
+            e.cierre = u']';
+        }
+    }
+}
+
+}  // namespace
+
+QStringList partirEnLotes(const QString& script) {
+    static const QRegularExpression go(QStringLiteral(R"(^\s*GO(?:\s+(\d+))?\s*(?:--.*)?$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QStringList lotes;
+    QStringList actual;
+    EstadoScript estado;
+    auto cerrar = [&](int veces) {
+        const QString lote = actual.join(u'\n');
+        actual.clear();
+        if (lote.trimmed().isEmpty()) {
+            return;
+        }
+        for (int i = 0; i < veces; ++i) {
+            lotes << lote;
+        }
+    };
+    QString texto = script;
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    for (const QString& linea : texto.split(u'\n')) {
+        if (estado.comentario == 0 && estado.cierre.isNull()) {
+            const auto m = go.match(linea);
+            if (m.hasMatch()) {
+                cerrar(m.captured(1).isEmpty() ? 1 : qMax(1, m.captured(1).toInt()));
+                continue;
+            }
+        }
+        actual << linea;
+        avanzarLinea(linea, estado);
+    }
+    cerrar(1);
+    return lotes;
+}
+
+QString textoMensaje(const Error& e) {
+    if (e.NativeError == 0 || !esError(e)) {
+        return e.Description + u'\n';
+    }
+    QString cabeza = QStringLiteral("Msg %1, Level %2, State %3")
+                         .arg(e.NativeError)
+                         .arg(e.Severidad > 0 ? e.Severidad : nivel(e.NativeError))
+                         .arg(e.Estado);
+    if (!e.Procedimiento.isEmpty()) {
+        cabeza += QStringLiteral(", Procedure ") + e.Procedimiento;
+    }
+    if (e.Linea > 0) {
+        cabeza += QStringLiteral(", Line %1").arg(e.Linea);
+    }
+    return cabeza + u'\n' + e.Description + u'\n';
 }
 
 QString renderizarErrores(const Errors& errores) {
     QString salida;
     for (const Error& e : errores) {
-        if (e.NativeError != 0) {
-            salida += QStringLiteral("Msg %1, Level %2, State 1: %3\n")
-                          .arg(e.NativeError)
-                          .arg(nivel(e.NativeError))
-                          .arg(e.Description);
-        } else {
-            salida += e.Description + u'\n';
-        }
+        salida += textoMensaje(e);
     }
     return salida;
 }
