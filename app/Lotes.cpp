@@ -127,20 +127,26 @@ long GActualizarDatoScript(const QStringList& Sentencias, bool& HayError, long& 
         },
         [&] {
             ado::Errors& errores = base.gCnn->errors();
-            if (vacio || errores.Count() == 0) {
+            // Informational messages (PRINT, low-severity RAISERROR) do not
+            // make the batch a failure: only errors do.
+            const ado::Error* primero = vacio ? nullptr : errores.primerError();
+            if (primero == nullptr) {
                 return;
             }
             HayError = true;
-            ErrorNativo = errores.Item(0).NativeError;
+            ErrorNativo = primero->NativeError;
+            const QString primeraDescripcion = primero->Description;
             std::vector<MensajeProveedor> mensajes;
             for (const ado::Error& e : errores) {
-                mensajes.push_back({e.NativeError, e.Description});
+                if (ado::esError(e)) {
+                    mensajes.push_back({e.NativeError, e.Description});
+                }
             }
             TextoError = TextoErrores(mensajes);
             aMostrar = TextoError;
             if ((IgnorarClaveDuplicada && ErrorNativo == kClaveDuplicada) ||
                 (IgnorarConflictoReferencia && ErrorNativo == kConflictoReferencia)) {
-                TextoError = errores.Item(0).Description;
+                TextoError = primeraDescripcion;
                 aMostrar.clear();
             }
             errores.Clear();

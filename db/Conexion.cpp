@@ -86,9 +86,9 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, int lCursor, const QString&
             gOpenFlag = false;
             return platform::kAbortar;
         }
-        if (gCnn->errors().Count() > 0) {
+        if (const ado::Error* error = gCnn->errors().primerError()) {
             const QString texto = textos::mensajeErrorConexion(
-                gCnn->errors().Item(0), platform::nombreEjecutable(), gServidor, gUsuario);
+                *error, platform::nombreEjecutable(), gServidor, gUsuario);
             const int r = ui::operador().msgBox(texto, ui::mb::kYesNo + ui::mb::kCritical,
                                                 textos::kTituloErrorConexion);
             if (r != ui::kYes) {
@@ -227,8 +227,8 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaID,
     };
 
     auto decidir = [&](const platform::RunError& e) -> int {
-        if (gCnn->errors().Count() > 0) {
-            const QString estado = gCnn->errors().Item(0).SQLState;
+        if (const ado::Error* error = gCnn->errors().primerError()) {
+            const QString estado = error->SQLState;
             if (estado == QLatin1String("3024") || estado == QLatin1String("3051") ||
                 estado == QLatin1String("3044")) {
                 elegirArchivo();

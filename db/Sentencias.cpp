@@ -19,7 +19,7 @@ bool hablaDeTransaccion(const QString& s) {
 
 bool esPerdidaDeConexion(const platform::RunError& e, const ado::Connection& c) {
     return (e.number() == ado::kProviderFailure || e.number() == ado::adErrInvalidConnection) &&
-           c.errors().Count() > 0;
+           c.errors().primerError() != nullptr;
 }
 
 }  // namespace

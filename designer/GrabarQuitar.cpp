@@ -24,14 +24,16 @@ const QString kCommit = QStringLiteral("COMMIT TRANSACTION");
 const QString kRollbackSiHay = QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
 
 // A server error left in the connection becomes a thrown RunError carrying the
-// server's own message.
+// server's own message; informational messages (PRINT in a rule, the caution
+// every sp_rename sends) are not failures.
 void comprobarErrores(db::DB_Dll& base) {
     ado::Errors& errores = base.gCnn->errors();
-    if (errores.Count() > 0) {
-        const ado::Error e = errores.Item(0);
+    if (const ado::Error* primero = errores.primerError()) {
+        const ado::Error e = *primero;
         errores.Clear();
         throw platform::RunError(e.Number, e.Description, e.Source, e.NativeError);
     }
+    errores.Clear();
 }
 
 // The statement that holds the table for the rest of the transaction, so that
@@ -59,7 +61,7 @@ void Disenador::ejecutar(const QString& sql, bool filtrada) {
         try {
             db_.gCnn->Execute(sql);
         } catch (const platform::RunError& e) {
-            if (errores.Count() == 0) {
+            if (errores.primerError() == nullptr) {
                 throw;
             }
         }
