@@ -50,6 +50,15 @@ TEST_F(Transacciones, ConfirmaTodasLasSentencias) {
     EXPECT_TRUE(script.isEmpty());
 }
 
+TEST_F(Transacciones, LosMensajesInformativosNoSonFallos) {
+    const QStringList lista = {"PRINT 'aviso'", "RAISERROR('solo informa', 10, 1)",
+                               "INSERT INTO Clientes (Codigo) VALUES ('T9')"};
+    EXPECT_EQ(correr(lista), 0);
+    EXPECT_FALSE(hayError) << texto.toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM Clientes WHERE Codigo = 'T9'"), 1);
+    EXPECT_TRUE(operador.mostrados().empty());
+}
+
 TEST_F(Transacciones, DeshaceRegistraYAvisa) {
     const QStringList lista = {"INSERT INTO Clientes (Codigo) VALUES ('T2')",
                                "INSERT INTO Clientes (Codigo) VALUES ('C1')"};
