@@ -1,6 +1,7 @@
 // The statements that the engine runs itself: expressions evaluated for IF, SET,
 // EXEC, DECLARE, RAISERROR and USE.
 
+#include <climits>
 #include <cstdlib>
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ConexionEmbebida.h"
@@ -283,6 +284,20 @@ void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
     }
     if (t[i].es("DATEFORMAT") || t[i].es("LANGUAGE")) {
         return ajustarFechas(sesion_, lote, i, n.hasta, [this](const Error& e) { mensaje(e); });
+    }
+    if (t[i].es("LOCK_TIMEOUT") && i + 1 < n.hasta) {
+        // How long a statement waits for another connection's lock before
+        // failing with 1222; -1 waits without end, as SQL Server does.
+        bool ok = false;
+        const int ms = t[i + 1].texto.toInt(&ok);
+        if (t[i + 1].simbolo('-') || (ok && ms < 0)) {
+            sqlite3_busy_timeout(db(), INT_MAX);
+        } else if (ok) {
+            sqlite3_busy_timeout(db(), ms);
+        } else {
+            lanzarSintaxis(t[i + 1].texto);
+        }
+        return;
     }
     if (t[i].es("XACT_ABORT") && i + 1 < n.hasta) {
         sesion_.xactAbort = t[i + 1].es("ON");

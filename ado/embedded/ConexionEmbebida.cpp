@@ -161,6 +161,18 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     db_ = std::move(db);
 }
 
+void ConexionEmbebida::interrumpir() {
+    if (db_) {
+        sqlite3_interrupt(db_.get());
+    }
+}
+
+void interrumpir(ConexionProveedor& conexion) {
+    if (auto* c = dynamic_cast<ConexionEmbebida*>(&conexion)) {
+        c->interrumpir();
+    }
+}
+
 void ConexionEmbebida::comprobarEnlace() const {
     if (enlace_->cortado || !db_) {
         auto* yo = const_cast<ConexionEmbebida*>(this);

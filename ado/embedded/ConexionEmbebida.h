@@ -37,6 +37,9 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     bool vivo() const override;
     // The login's default language, set once the connection is open.
     void idiomaInicial(const QString& idioma);
+    // From another thread: stops the statement running now, which fails as a
+    // timed-out one does (a client's cancel).
+    void interrumpir();
 
   private:
     // Per batch: the first result set, the counts and the errors so far, and

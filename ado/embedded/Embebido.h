@@ -35,6 +35,10 @@ bool idiomaLogin(const QString& servidor, const QString& login, const QString& i
 bool existeLogin(const QString& servidor, const QString& login);
 bool existeBase(const QString& servidor, const QString& base);
 
+// From another thread: stops the statement running on `conexion` (a connection
+// of this engine; any other is left alone), which then fails as a timed-out one.
+void interrumpir(ConexionProveedor& conexion);
+
 // For tests: drops every live connection to that server, as a network failure
 // would; the next use of such a connection fails as a lost link does.
 void cortarConexiones(const QString& servidor);
