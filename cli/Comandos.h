@@ -68,6 +68,7 @@ void registrarScripts(CLI::App& app);   // quillon script, quillon verificar
 void registrarCampos(CLI::App& app);    // quillon campo
 void registrarBases(CLI::App& app);     // quillon bases, quillon lanzar
 void registrarConsulta(CLI::App& app);  // quillon consulta
+void registrarServidor(CLI::App& app);  // quillon servidor
 
 // Opens the designer window on the given launch text (empty: command line of the
 // family or the settings file decide); returns the program's exit status.

@@ -48,6 +48,7 @@ int ejecutarSubcomando(int argc, char** argv) {
     cli::registrarCampos(app);
     cli::registrarBases(app);
     cli::registrarConsulta(app);
+    cli::registrarServidor(app);
 
     // Headless: OK-only notices are accepted and recorded; any real question
     // without an answer fails instead of waiting for someone.

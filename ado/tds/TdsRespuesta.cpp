@@ -1,0 +1,144 @@
+#include "ado/tds/TdsRespuesta.h"
+
+#include "ado/Constantes.h"
+#include "ado/tds/TdsColumnas.h"
+
+namespace ado::tds {
+
+namespace {
+
+struct Gravedad {
+    long numero;
+    int clase;
+};
+
+// SQL Server's severities for the native errors the engine raises; any other
+// error is a user error (16).
+constexpr Gravedad kGravedades[] = {
+    {102, 15},  {105, 15},  {156, 15},   {170, 15},  {2627, 14}, {2601, 14}, {229, 14},
+    {18456, 14}, {4060, 11}, {1205, 13}, {3609, 16}, {8152, 16}, {1222, 16},
+};
+
+}  // namespace
+
+int severidad(const Error& e, bool informativo) {
+    if (informativo) {
+        return e.NativeError == 0 ? 0 : 10;
+    }
+    for (const Gravedad& g : kGravedades) {
+        if (g.numero == e.NativeError) {
+            return g.clase;
+        }
+    }
+    return 16;
+}
+
+AvisoTds aviso(const Error& e, bool informativo, const QString& servidor) {
+    AvisoTds a;
+    a.numero = e.NativeError;
+    a.clase = severidad(e, informativo);
+    a.texto = e.Description;
+    a.servidor = servidor;
+    return a;
+}
+
+void RespuestaTds::volcarAvisos() {
+    for (const AvisoTds& a : avisos_) {
+        escribirAviso(e_, a);
+    }
+    avisos_.clear();
+}
+
+void RespuestaTds::done(std::uint16_t estado, std::uint64_t cuenta) {
+    if (donePendiente_) {
+        escribirDone(e_, enProcedimiento_ ? kTokenDoneInProc : kTokenDone,
+                     static_cast<std::uint16_t>(estadoPendiente_ | kDoneMas), cuentaPendiente_);
+    }
+    donePendiente_ = true;
+    estadoPendiente_ = estado;
+    cuentaPendiente_ = cuenta;
+}
+
+void RespuestaTds::filas(const Filas& f) {
+    std::vector<ColumnaTds> columnas;
+    columnas.reserve(f.columns.size());
+    for (std::size_t i = 0; i < f.columns.size(); ++i) {
+        const Columna& c = f.columns[i];
+        int precision = 0;
+        int escala = -1;
+        if (c.type == adNumeric || c.type == adDecimal) {
+            if (decimales_ && !c.baseTable.isEmpty() && !c.baseColumn.isEmpty()) {
+                std::tie(precision, escala) = decimales_(c.baseTable, c.baseColumn);
+            }
+            if (precision <= 0) {
+                precision = 38;
+                escala = escalaDeValores(f.rows, i);
+            }
+        }
+        columnas.push_back(columnaTds(c, precision, qMax(escala, 0)));
+    }
+    // Built aside: a value that cannot be sent must not leave half a result behind.
+    EscritorTds t;
+    escribirColMetadata(t, columnas);
+    for (const auto& fila : f.rows) {
+        escribirFila(t, columnas, fila);
+    }
+    done(kDoneCuenta, f.rows.size());
+    e_.bytes(t.datos());
+}
+
+void RespuestaTds::resultado(const ResultadoLote& r) {
+    for (const Error& m : r.messages) {
+        avisos_.push_back(tds::aviso(m, true, servidor_));
+    }
+    volcarAvisos();
+    if (r.filas) {
+        try {
+            filas(*r.filas);
+        } catch (const FalloConversion& fc) {
+            AvisoTds a;
+            a.numero = fc.numero;
+            a.clase = 16;
+            a.texto = fc.texto;
+            a.servidor = servidor_;
+            escribirAviso(e_, a);
+            done(kDoneError, 0);
+        }
+    } else if (r.recordsAffected >= 0) {
+        done(kDoneCuenta, static_cast<std::uint64_t>(r.recordsAffected));
+    }
+}
+
+void RespuestaTds::fallo(const FalloProveedor& f) {
+    for (const Error& e : f.records) {
+        avisos_.push_back(tds::aviso(e, e.Number == 0, servidor_));
+    }
+    volcarAvisos();
+    done(kDoneError, 0);
+}
+
+void RespuestaTds::terminar() {
+    volcarAvisos();
+    if (donePendiente_) {
+        escribirDone(e_, enProcedimiento_ ? kTokenDoneInProc : kTokenDone,
+                     static_cast<std::uint16_t>(estadoPendiente_ | kDoneMas), cuentaPendiente_);
+        donePendiente_ = false;
+    }
+}
+
+void RespuestaTds::cerrar(bool final, std::uint16_t extra) {
+    volcarAvisos();
+    if (!donePendiente_) {
+        donePendiente_ = true;
+        estadoPendiente_ = 0;
+        cuentaPendiente_ = 0;
+    }
+    std::uint16_t estado = static_cast<std::uint16_t>(estadoPendiente_ | extra);
+    if (!final) {
+        estado |= kDoneMas;
+    }
+    escribirDone(e_, enProcedimiento_ ? kTokenDoneInProc : kTokenDone, estado, cuentaPendiente_);
+    donePendiente_ = false;
+}
+
+}  // namespace ado::tds

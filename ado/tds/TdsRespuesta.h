@@ -1,0 +1,58 @@
+#pragma once
+
+// A provider's outcome of one request written as SQL Server answers it:
+// informational messages as INFO, errors as ERROR (number, state, severity,
+// server, procedure, line), each result set as COLMETADATA and rows, and a DONE
+// (or DONEINPROC inside a procedure call) per statement with its count.
+#include "ado/Proveedor.h"
+#include "ado/tds/TdsTokens.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace ado::tds {
+
+// The severity SQL Server gives a native error (informational messages: 0 for
+// PRINT, 10 for RAISERROR and the server's notes).
+int severidad(const Error& e, bool informativo);
+
+// An error or message of the provider as the record it travels in.
+AvisoTds aviso(const Error& e, bool informativo, const QString& servidor);
+
+// Precision and scale of a decimal column of a table, when the server knows them.
+using BuscarDecimal = std::function<std::pair<int, int>(const QString& tabla, const QString& columna)>;
+
+class RespuestaTds {
+  public:
+    RespuestaTds(EscritorTds& e, QString servidor, BuscarDecimal decimales, bool enProcedimiento)
+        : e_(e), servidor_(std::move(servidor)), decimales_(std::move(decimales)),
+          enProcedimiento_(enProcedimiento) {}
+
+    void resultado(const ResultadoLote& r);
+    void fallo(const FalloProveedor& f);
+    void aviso(const AvisoTds& a) { avisos_.push_back(a); }
+    // Writes what is still pending and the last DONE. `final` leaves the MORE bit
+    // off the last one; `atencion` marks it as the answer to a cancel.
+    void cerrar(bool final, std::uint16_t extra = 0);
+    // Writes what is still pending, the last DONE with MORE set: a procedure's
+    // own DONEPROC follows.
+    void terminar();
+
+  private:
+    void filas(const Filas& f);
+    void done(std::uint16_t estado, std::uint64_t cuenta);
+    void volcarAvisos();
+
+    EscritorTds& e_;
+    QString servidor_;
+    BuscarDecimal decimales_;
+    bool enProcedimiento_;
+    std::vector<AvisoTds> avisos_;
+    // The last DONE is held back until it is known whether another follows.
+    bool donePendiente_ = false;
+    std::uint16_t estadoPendiente_ = 0;
+    std::uint64_t cuentaPendiente_ = 0;
+};
+
+}  // namespace ado::tds
