@@ -256,14 +256,17 @@ QString Corrida::conMacros(const QString& texto) const {
 }
 
 // Sends one statement; returns the first server error, if any, and leaves the
-// connection's error collection empty.
+// connection's error collection empty. Informational messages (PRINT, a
+// low-severity RAISERROR, the caution SQL Server sends on every sp_rename) are
+// not failures: a script that prints must neither stop nor fill the error file.
 std::optional<ErrorServidor> Corrida::enviar(const QString& sql) {
     db_.EjecutaConsultaSQL(sql);
     ado::Errors& errores = db_.gCnn->errors();
-    if (errores.Count() == 0) {
-        return std::nullopt;
+    const ado::Error* primero = errores.primerError();
+    std::optional<ErrorServidor> e;
+    if (primero) {
+        e = ErrorServidor{primero->NativeError, primero->Description};
     }
-    ErrorServidor e{errores.Item(0).NativeError, errores.Item(0).Description};
     errores.Clear();
     return e;
 }

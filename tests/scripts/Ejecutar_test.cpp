@@ -251,6 +251,28 @@ TEST_F(EjecutarTest, StoppingAtTheFirstErrorLeavesTheDatabaseAsBefore) {
     EXPECT_TRUE(existe("LUEGO"));
 }
 
+TEST_F(EjecutarTest, InformationalMessagesAreNeitherFailuresNorLogged) {
+    const QString ruta = escribir("avisos.sql",
+                                  "CREATE TABLE AVISOS (id int NULL)\n"
+                                  "GO\n"
+                                  "PRINT 'aviso'\n"
+                                  "GO\n"
+                                  "RAISERROR ('solo informa %s', 10, 1, 'algo')\n"
+                                  "GO\n"
+                                  "INSERT INTO AVISOS VALUES (1)\n"
+                                  "GO\n");
+    for (bool detener : {false, true}) {
+        SCOPED_TRACE(detener ? "stopping at the first error" : "plain run");
+        ejecutar({"IF OBJECT_ID('AVISOS') IS NOT NULL DROP TABLE AVISOS"});
+        OpcionesEjecutar o;
+        o.detenerEnError = detener;
+        const ResultadoEjecutar r = correr(ruta, false, o);
+        EXPECT_FALSE(r.detenido) << r.descripcionError.toStdString();
+        EXPECT_FALSE(r.erroresRegistrados);
+        EXPECT_EQ(filas("SELECT id FROM AVISOS"), QStringList({"1"}));
+    }
+}
+
 TEST_F(EjecutarTest, TheAccountsViewFollowsTheConfidentialitySetting) {
     ejecutar(
         {"CREATE TABLE MA_CUENTAS (CODIGO nvarchar(15) NOT NULL)",
