@@ -238,6 +238,47 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
     lanzarNativo(2812, QStringLiteral("Could not find stored procedure '%1'.").arg(proc));
 }
 
+namespace {
+
+// The SET options that take only ON or OFF, alone or as a list.
+bool esOpcionOnOff(const Token& t) {
+    static const char* opciones[] = {"NOCOUNT",          "ANSI_NULLS",
+                                     "QUOTED_IDENTIFIER", "ANSI_PADDING",
+                                     "ANSI_WARNINGS",     "ARITHABORT",
+                                     "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT",
+                                     "ANSI_NULL_DFLT_ON", "XACT_ABORT",
+                                     "IMPLICIT_TRANSACTIONS", "CURSOR_CLOSE_ON_COMMIT"};
+    for (const char* o : opciones) {
+        if (t.es(o)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "SET opt [, opt]... ON|OFF" and nothing after it: the statement's range runs
+// to the next keyword, so a stray word after the option ("SET XACT_ABORT ON"
+// then "foo") would otherwise be taken in silently instead of being the
+// syntax error SQL Server reports.
+void comprobarOpcionesOnOff(const Lote& lote, int i, int hasta) {
+    const auto& t = lote.tokens;
+    if (!esOpcionOnOff(t[i])) {
+        return;
+    }
+    int k = i + 1;
+    while (k + 1 < hasta && t[k].simbolo(',') && esOpcionOnOff(t[k + 1])) {
+        k += 2;
+    }
+    if (k >= hasta || !(t[k].es("ON") || t[k].es("OFF"))) {
+        lanzarSintaxis(t[qMin(k, hasta - 1)].texto);
+    }
+    if (k + 1 < hasta && !t[k + 1].simbolo(';')) {
+        lanzarSintaxis(t[k + 1].texto);
+    }
+}
+
+}  // namespace
+
 void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
     const auto& t = lote.tokens;
     const int i = n.desde + 1;
@@ -278,6 +319,7 @@ void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
                                       "CURSOR_CLOSE_ON_COMMIT",
                                       "ROWCOUNT",
                                       "STATISTICS"};
+    comprobarOpcionesOnOff(lote, i, n.hasta);
     if (t[i].es("NOCOUNT") && i + 1 < n.hasta) {
         sesion_.nocount = t[i + 1].es("ON");
         return;

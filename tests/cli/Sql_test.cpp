@@ -97,6 +97,11 @@ TEST(QuillonSql, NuncaTerminaEnSilencio) {
     EXPECT_EQ(vacio.estado, 0);
     EXPECT_EQ(vacio.errores, QStringLiteral("No hay sentencias que ejecutar.\n"));
 
+    // An unknown word after another statement is a syntax error, not nothing.
+    const Salida palabra = sql({QStringLiteral("SET XACT_ABORT ON\nfoo")});
+    EXPECT_EQ(palabra.estado, 1);
+    EXPECT_TRUE(palabra.texto.startsWith(QStringLiteral("Msg "))) << palabra.texto.toStdString();
+
 }
 
 }  // namespace
