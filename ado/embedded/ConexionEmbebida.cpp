@@ -5,11 +5,13 @@
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/EscrituraTipada.h"
 #include "ado/embedded/Servidor.h"
+#include "ado/embedded/Suma.h"
 #include "ado/embedded/Tipos.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace ado::embedded {
 
@@ -109,13 +111,15 @@ void lanzarDesdeSqlite(Motor& m, const FalloSqlite& f, const QString& verbo, con
 
 ConexionEmbebida::ConexionEmbebida(const QString& carpetaServidor, const QString& servidor,
                                    const QString& base, const QString& archivo,
-                                   const QString& usuario, bool administrador)
+                                   const QString& usuario, bool administrador) try
     : carpeta_(carpetaServidor), enlace_(registrarEnlace(carpetaServidor)) {
     sesion_.usuario = usuario;
     sesion_.administrador = administrador;
     sesion_.base = base;
     sesion_.servidor = servidor;
     abrirArchivo(archivo);
+} catch (...) {
+    relanzarComoFallo(nullptr, base);
 }
 
 ConexionEmbebida::~ConexionEmbebida() {
@@ -129,6 +133,17 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     lotes_.clear();
     tablas_.clear();
     db_.reset();
+    // Only `quillon demo` and CREATE DATABASE make database files: an empty or
+    // missing one is an error naming it, never a new empty database.
+    const QFileInfo info(archivo);
+    if (!info.exists()) {
+        lanzarNativo(4060, QStringLiteral("Cannot open database \"%1\" requested by the login. The "
+                                          "login failed. Its file '%2' does not exist.")
+                               .arg(sesion_.base, archivo));
+    }
+    if (info.size() == 0) {
+        throw FalloProveedor{{errorCabeceraInvalida(archivo, QStringLiteral("FILE SIZE"))}};
+    }
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(archivo).constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -143,6 +158,7 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registrarFunciones(raw, &sesion_);
+    registrarSuma(raw);
     sqlite3_progress_handler(raw, 4000, &progresoConexion, this);
     try {
         // secure_delete=FAST: some builds zero every freed page, which makes
@@ -153,10 +169,19 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
                                         "PRAGMA foreign_keys=OFF; PRAGMA recursive_triggers=OFF; "
                                         "PRAGMA secure_delete=FAST; PRAGMA threads=%1")
                              .arg(kHilosOrdenacion));
+        // Every database of a local server has its catalogue from its first
+        // version on; a SQLite file without one is not a database of this server.
+        if (valorSql(raw, QStringLiteral("PRAGMA user_version")).toInt() == 0 &&
+            !valorSql(raw, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'qx_objetos'"))
+                 .isValid()) {
+            throw FalloProveedor{{errorCabeceraInvalida(archivo, QStringLiteral("PageAudit"))}};
+        }
         prepararCatalogo(raw);
     } catch (const FalloSqlite& f) {
-        throw FalloProveedor{
-            {Error{kProviderFailure, f.mensaje, 0, QStringLiteral("08001"), kFuente}}};
+        if ((f.codigo & 0xff) == SQLITE_NOTADB) {
+            throw FalloProveedor{{errorCabeceraInvalida(archivo, QStringLiteral("PageAudit"))}};
+        }
+        throw FalloProveedor{{traducirFallo(f, ContextoError{sesion_.base, {}, {}, raw})}};
     }
     db_ = std::move(db);
 }
@@ -216,7 +241,7 @@ bool ConexionEmbebida::esTabla(const QString& nombre) {
     return es;
 }
 
-void ConexionEmbebida::setDefaultDatabase(const QString& name) {
+void ConexionEmbebida::setDefaultDatabase(const QString& name) try {
     comprobarEnlace();
     QString real;
     const QString archivo = archivoBase(carpeta_, name, &real);
@@ -249,25 +274,33 @@ void ConexionEmbebida::setDefaultDatabase(const QString& name) {
         sesion_.base = anterior;
         throw;
     }
+} catch (...) {
+    relanzarComoFallo(db_.get(), sesion_.base);
 }
 
-void ConexionEmbebida::beginTrans() {
+void ConexionEmbebida::beginTrans() try {
     comprobarEnlace();
     try {
         iniciarTransaccion();
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(*this, f);
     }
+} catch (...) {
+    relanzarComoFallo(db_.get(), sesion_.base);
 }
 
-void ConexionEmbebida::commitTrans() {
+void ConexionEmbebida::commitTrans() try {
     comprobarEnlace();
     confirmarTransaccion();
+} catch (...) {
+    relanzarComoFallo(db_.get(), sesion_.base);
 }
 
-void ConexionEmbebida::rollbackTrans() {
+void ConexionEmbebida::rollbackTrans() try {
     comprobarEnlace();
     revertirTransaccion();
+} catch (...) {
+    relanzarComoFallo(db_.get(), sesion_.base);
 }
 
 void ConexionEmbebida::iniciarTransaccion() {
@@ -399,7 +432,7 @@ Filas ConexionEmbebida::leerFilas(Sentencia& s, const QString& tablaBase) {
 }
 
 QVariant ConexionEmbebida::insertRow(const QString& table, const QStringList& columns,
-                                     const std::vector<QVariant>& values) {
+                                     const std::vector<QVariant>& values) try {
     comprobarEnlace();
     QString sql = QStringLiteral("INSERT INTO ") + citar(table);
     if (columns.isEmpty()) {
@@ -427,11 +460,13 @@ QVariant ConexionEmbebida::insertRow(const QString& table, const QStringList& co
         lanzarDesdeSqlite(*this, f, QStringLiteral("INSERT"), table);
     }
     return QVariant(static_cast<qlonglong>(sqlite3_last_insert_rowid(db_.get())));
+} catch (...) {
+    relanzarComoFallo(db_.get(), sesion_.base);
 }
 
 QVariant ConexionEmbebida::updateRow(const QString& table, const QVariant& locator,
                                      const QStringList& columns,
-                                     const std::vector<QVariant>& values) {
+                                     const std::vector<QVariant>& values) try {
     comprobarEnlace();
     if (columns.isEmpty()) {
         return locator;
@@ -457,6 +492,8 @@ QVariant ConexionEmbebida::updateRow(const QString& table, const QVariant& locat
         lanzarDesdeSqlite(*this, f, QStringLiteral("UPDATE"), table);
     }
     return locator;  // a rowid stays with its row
+} catch (...) {
+    relanzarComoFallo(db_.get(), sesion_.base);
 }
 
 }  // namespace ado::embedded

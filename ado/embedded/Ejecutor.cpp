@@ -14,7 +14,7 @@
 
 namespace ado::embedded {
 
-ResultadoLote ConexionEmbebida::ejecutar(const QString& sql, int timeoutSeconds) {
+ResultadoLote ConexionEmbebida::ejecutar(const QString& sql, int timeoutSeconds) try {
     comprobarEnlace();
     conLimite_ = timeoutSeconds > 0;
     limite_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
@@ -45,6 +45,8 @@ ResultadoLote ConexionEmbebida::ejecutar(const QString& sql, int timeoutSeconds)
     r.messages = std::move(c.mensajes);
     r.partes = std::move(c.partes);
     return r;
+} catch (...) {
+    relanzarComoFallo(db_.get(), sesion_.base);
 }
 
 void ConexionEmbebida::resultado(Filas f) {

@@ -3,6 +3,12 @@
 #include "ado/embedded/valores/FalloValor.h"
 
 #include "ado/Constantes.h"
+#include "ado/embedded/Lexico.h"
+#include "platform/RunError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
 
 namespace ado::embedded {
 
@@ -96,11 +102,20 @@ std::pair<int, int> severidadEstado(long nativo) {
             return {17, 2};
         case 824:
             return {24, 2};
+        case 823:
+            return {24, 2};
+        case 701:
+            return {17, 123};
         case 10054:
             return {20, 0};
         default:
             return {16, 1};
     }
+}
+
+QString archivoDe(sqlite3* db) {
+    const char* f = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return f && *f ? QString::fromLocal8Bit(f) : QStringLiteral("(desconocido)");
 }
 
 QString sinEsquema(QString nombre) {
@@ -143,6 +158,46 @@ Error errorNativo(long nativo, const QString& texto) {
 
 Error mensajeInformativo(long nativo, const QString& texto, int severidad, int estado) {
     return Error{0, texto, nativo, QStringLiteral("01000"), kFuente, severidad, estado};
+}
+
+Error errorCabeceraInvalida(const QString& archivo, const QString& propiedad) {
+    return errorNativo(5172, QStringLiteral("The header for file '%1' is not a valid database file "
+                                            "header. The %2 property is incorrect.")
+                                 .arg(archivo, propiedad));
+}
+
+Error errorArchivoDanado(const QString& archivo) {
+    return errorNativo(
+        824, QStringLiteral("SQL Server detected a logical consistency-based I/O error: the "
+                            "database file is damaged. It occurred in file '%1'. This is a severe "
+                            "error condition that threatens database integrity and must be "
+                            "corrected immediately: restore the database from a backup.")
+                 .arg(archivo));
+}
+
+void relanzarComoFallo(sqlite3* db, const QString& base) {
+    try {
+        throw;
+    } catch (const FalloProveedor&) {
+        throw;
+    } catch (const FalloSqlite& f) {
+        throw FalloProveedor{{traducirFallo(f, ContextoError{base, {}, {}, db})}};
+    } catch (const ErrorLexico& e) {
+        lanzarSintaxis(e.cerca);
+    } catch (const std::bad_alloc&) {
+        lanzarNativo(701, QStringLiteral("There is insufficient system memory in resource pool "
+                                         "'default' to run this query."));
+    } catch (const platform::RunError& e) {
+        Error r{e.number(), e.description(), e.nativeError(), QStringLiteral("HY000"), kFuente,
+                16, 1};
+        throw FalloProveedor{{r}};
+    } catch (const std::exception& e) {
+        throw FalloProveedor{{Error{kProviderFailure, QString::fromLocal8Bit(e.what()), 0,
+                                    QStringLiteral("HY000"), kFuente, 16, 1}}};
+    } catch (...) {
+        throw FalloProveedor{{Error{kProviderFailure, QStringLiteral("Unspecified error"), 0,
+                                    QStringLiteral("HY000"), kFuente, 16, 1}}};
+    }
 }
 
 void lanzarNativo(long nativo, const QString& texto) {
@@ -309,6 +364,24 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
                                           "constraint. The conflict occurred in database \"%2\", "
                                           "table \"dbo.%3\".")
                                .arg(verbo, ctx.base, ctx.tabla));
+    }
+    if (primario == SQLITE_CORRUPT || primario == SQLITE_NOTADB) {
+        return errorArchivoDanado(archivoDe(ctx.db));
+    }
+    // A full disk says so, as SQL Server's 1105 does, whichever call met it.
+    const int sistema = ctx.db ? sqlite3_system_errno(ctx.db) : 0;
+    if (primario == SQLITE_FULL || (primario == SQLITE_IOERR && sistema == ENOSPC)) {
+        return errorNativo(1105, QStringLiteral("Could not allocate space in database '%1' because "
+                                                "the disk is full (file '%2'). Create disk space "
+                                                "by deleting unneeded files.")
+                                     .arg(ctx.base, archivoDe(ctx.db)));
+    }
+    if (primario == SQLITE_IOERR) {
+        return errorNativo(823, QStringLiteral("The operating system returned error %1(%2) to SQL "
+                                               "Server during a read or write in file '%3'.")
+                                    .arg(sistema)
+                                    .arg(QString::fromLocal8Bit(std::strerror(sistema)),
+                                         archivoDe(ctx.db)));
     }
     if (primario == SQLITE_BUSY || primario == SQLITE_LOCKED) {
         return errorNativo(1222, QStringLiteral("Lock request time out period exceeded."));

@@ -24,6 +24,19 @@ Error mensajeInformativo(long nativo, const QString& texto, int severidad, int e
 // (flags, width, precision; "(null)" for a missing or null argument).
 QString formatoRaiserror(const QString& formato, const std::vector<QVariant>& argumentos);
 
+// A database file that is not one (empty, another kind of file): SQL Server's
+// 5172, naming the file and what is wrong with it.
+Error errorCabeceraInvalida(const QString& archivo, const QString& propiedad);
+
+// A damaged page met while reading or writing a database file: SQL Server's
+// 824, naming the file.
+Error errorArchivoDanado(const QString& archivo);
+
+// Converts whatever a provider call threw into a FalloProveedor (SQLite's
+// failures, a lexical fault, memory, anything else) and throws it, so no other
+// exception ever leaves the engine. Call it from a catch block only.
+[[noreturn]] void relanzarComoFallo(sqlite3* db, const QString& base);
+
 // Throws a FalloProveedor holding that one record.
 [[noreturn]] void lanzarNativo(long nativo, const QString& texto);
 

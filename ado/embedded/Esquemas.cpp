@@ -77,7 +77,7 @@ Filas leer(sqlite3* db, const QString& sql, const std::vector<ColumnaRowset>& co
 
 }  // namespace
 
-Filas ConexionEmbebida::schema(int schema, const std::vector<QVariant>& restrictions) {
+Filas ConexionEmbebida::schema(int schema, const std::vector<QVariant>& restrictions) try {
     comprobarEnlace();
     try {
         if (schema == adSchemaTables) {
@@ -153,6 +153,8 @@ Filas ConexionEmbebida::schema(int schema, const std::vector<QVariant>& restrict
     }
     lanzarNativo(
         0, QStringLiteral("Object or provider is not capable of performing requested operation."));
+} catch (...) {
+    relanzarComoFallo(db_.get(), sesion_.base);
 }
 
 }  // namespace ado::embedded

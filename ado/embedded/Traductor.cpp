@@ -47,6 +47,23 @@ bool esOperando(const Token& t) {
     return false;
 }
 
+// A chain of "+" as one call folded from the left: qx_suma(a, b, c...). Past
+// the arguments one call takes, the operands go in qx_lista groups (and groups
+// of groups), which keeps the nesting shallow whatever the chain's length.
+QString llamadaSuma(QStringList operandos) {
+    constexpr qsizetype kArgumentos = 100;  // below SQLite's 127
+    while (operandos.size() > kArgumentos) {
+        QStringList grupos;
+        for (qsizetype i = 0; i < operandos.size(); i += kArgumentos) {
+            grupos << QStringLiteral("qx_lista(") +
+                          operandos.mid(i, kArgumentos).join(QStringLiteral(", ")) +
+                          QLatin1Char(')');
+        }
+        operandos = std::move(grupos);
+    }
+    return QStringLiteral("qx_suma(") + operandos.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 // Tokens that end an operand of "+" at their own nesting level.
 bool esDelimitador(const Token& t) {
     if (t.clase == Clase::Simbolo) {
@@ -200,17 +217,29 @@ class Emisor {
             }
         };
         // Operands of "+" by nesting level: where the current one began in `out`
-        // and how many qx_mas( calls wait for their closing parenthesis.
+        // and where each operand after a "+" begins; the chain becomes one call
+        // when it ends.
         struct Suma {
             int inicio;
-            int pendientes;
+            std::vector<int> cortes;
         };
-        std::vector<Suma> sumas{{0, 0}};
+        std::vector<Suma> sumas{{0, {}}};
         int casos = 0;
         auto cerrarSumas = [&] {
-            for (; sumas.back().pendientes > 0; --sumas.back().pendientes) {
-                out += QLatin1Char(')');
+            Suma& s = sumas.back();
+            if (s.cortes.empty()) {
+                return;
             }
+            QStringList operandos;
+            int desde = s.inicio;
+            for (const int corte : s.cortes) {
+                operandos << out.mid(desde, corte - desde).trimmed();
+                desde = corte;
+            }
+            operandos << out.mid(desde).trimmed();
+            out.truncate(s.inicio);
+            poner(out, llamadaSuma(std::move(operandos)));
+            s.cortes.clear();
         };
         auto paso = [&](int i) -> int {
             const Token& t = t_[i];
@@ -372,14 +401,7 @@ class Emisor {
             }
             if (t.simbolo('+') && i > a && esOperando(t_[i - 1])) {
                 // SQL Server's "+" adds numbers and joins texts: decided per value.
-                if (sumas.back().pendientes > 0) {
-                    out += QLatin1Char(')');
-                    --sumas.back().pendientes;
-                }
-                const QString izquierda = out.mid(sumas.back().inicio).trimmed();
-                out.truncate(sumas.back().inicio);
-                poner(out, QStringLiteral("qx_mas(") + izquierda + QLatin1Char(','));
-                ++sumas.back().pendientes;
+                sumas.back().cortes.push_back(static_cast<int>(out.size()));
                 continue;
             }
             const bool cierraCaso = casos > 0 && t.es("END");
@@ -403,7 +425,7 @@ class Emisor {
             i = paso(i);
             if (t.simbolo('(') || t.es("CASE")) {
                 casos += t.es("CASE") ? 1 : 0;
-                sumas.push_back({static_cast<int>(out.size()), 0});
+                sumas.push_back({static_cast<int>(out.size()), {}});
             } else if (delimita) {
                 sumas.back().inicio = static_cast<int>(out.size());
             }

@@ -1,0 +1,269 @@
+// SQL Server's "+" over a whole chain: a + b + c + ... is one call of
+// qx_suma(a, b, c, ...) folded from the left, so a chain of any length is one
+// flat call instead of calls nested as deep as the chain is long (which SQLite's
+// parser cannot take past a few dozen, and which took time in the square of the
+// length to write). A chain longer than one call's arguments is split into
+// qx_lista(...) groups that carry their values, in order, to the call above.
+#include "ado/embedded/Suma.h"
+
+#include "ado/embedded/FuncionesSql.h"
+
+#include <QByteArray>
+#include <QtEndian>
+#include <cstring>
+#include <vector>
+
+namespace ado::embedded {
+
+using namespace sql;
+
+namespace {
+
+// Marks a qx_lista value, so that a blob the query holds is never taken for one.
+constexpr unsigned int kSubtipoLista = 0x51;
+
+// One operand or partial result of the fold.
+struct Valor {
+    int tipo = SQLITE_NULL;
+    qint64 entero = 0;
+    double real = 0;
+    QString texto;
+    QByteArray octetos;
+};
+
+Valor leer(sqlite3_value* v) {
+    Valor r;
+    r.tipo = sqlite3_value_type(v);
+    switch (r.tipo) {
+        case SQLITE_INTEGER:
+            r.entero = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            r.real = sqlite3_value_double(v);
+            break;
+        case SQLITE_TEXT:
+            r.texto = arg(v);
+            break;
+        case SQLITE_BLOB:
+            r.octetos = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)),
+                                   sqlite3_value_bytes(v));
+            break;
+        default:
+            break;
+    }
+    return r;
+}
+
+// A number as "+" reads it: texts next to a number are read as numbers.
+bool numero(const Valor& v, bool* entero, qint64* i, double* d) {
+    if (v.tipo == SQLITE_INTEGER) {
+        *entero = true;
+        *i = v.entero;
+        *d = static_cast<double>(v.entero);
+        return true;
+    }
+    if (v.tipo == SQLITE_FLOAT) {
+        *entero = false;
+        *d = v.real;
+        return true;
+    }
+    const QString t = v.texto.trimmed();
+    bool ok = false;
+    *i = t.toLongLong(&ok);
+    *entero = ok;
+    if (ok) {
+        *d = static_cast<double>(*i);
+        return true;
+    }
+    *d = t.toDouble(&ok);
+    return ok;
+}
+
+// a + b as SQL Server's "+": texts joined, binaries joined, numbers added.
+// Returns false with `error` set when a text is not a number.
+bool sumar(Valor& a, const Valor& b, QString* error) {
+    if (a.tipo == SQLITE_NULL || b.tipo == SQLITE_NULL) {
+        a = Valor{};
+        return true;
+    }
+    if (a.tipo == SQLITE_TEXT && b.tipo == SQLITE_TEXT) {
+        a.texto += b.texto;
+        return true;
+    }
+    if (a.tipo == SQLITE_BLOB || b.tipo == SQLITE_BLOB) {
+        auto octetos = [](const Valor& v) {
+            return v.tipo == SQLITE_BLOB ? v.octetos
+                   : v.tipo == SQLITE_TEXT
+                       ? v.texto.toUtf8()
+                       : QByteArray::number(v.tipo == SQLITE_INTEGER ? v.entero : v.real);
+        };
+        a.octetos = octetos(a) + octetos(b);
+        a.tipo = SQLITE_BLOB;
+        return true;
+    }
+    bool ea = false;
+    bool eb = false;
+    qint64 ia = 0;
+    qint64 ib = 0;
+    double da = 0;
+    double db = 0;
+    if (!numero(a, &ea, &ia, &da) || !numero(b, &eb, &ib, &db)) {
+        *error = QStringLiteral(
+                     "Conversion failed when converting the nvarchar value '%1' to data type int.")
+                     .arg(a.tipo == SQLITE_TEXT ? a.texto : b.texto);
+        return false;
+    }
+    a = Valor{};
+    if (ea && eb) {
+        a.tipo = SQLITE_INTEGER;
+        a.entero = ia + ib;
+    } else {
+        a.tipo = SQLITE_FLOAT;
+        a.real = da + db;
+    }
+    return true;
+}
+
+// qx_lista's packing: per value its type byte, then 8 bytes for numbers or a
+// 4-byte length and the bytes for texts (UTF-8) and binaries.
+void empaquetar(QByteArray& salida, sqlite3_value* v) {
+    if (sqlite3_value_subtype(v) == kSubtipoLista && sqlite3_value_type(v) == SQLITE_BLOB) {
+        salida.append(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+        return;
+    }
+    const int tipo = sqlite3_value_type(v);
+    salida.append(static_cast<char>(tipo));
+    auto ocho = [&](quint64 x) {
+        char b[8];
+        qToLittleEndian(x, b);
+        salida.append(b, 8);
+    };
+    auto largo = [&](const char* p, int n) {
+        char b[4];
+        qToLittleEndian(static_cast<quint32>(n), b);
+        salida.append(b, 4);
+        salida.append(p, n);
+    };
+    switch (tipo) {
+        case SQLITE_INTEGER:
+            ocho(static_cast<quint64>(sqlite3_value_int64(v)));
+            break;
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            quint64 x = 0;
+            std::memcpy(&x, &d, 8);
+            ocho(x);
+            break;
+        }
+        case SQLITE_TEXT:
+            largo(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+            break;
+        case SQLITE_BLOB:
+            largo(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+            break;
+        default:
+            break;
+    }
+}
+
+// The values a qx_lista packed, in order, handed to `f` until it returns false.
+template <class F>
+bool desempaquetar(const char* p, int n, F&& f) {
+    int i = 0;
+    while (i < n) {
+        Valor v;
+        v.tipo = static_cast<unsigned char>(p[i++]);
+        if (v.tipo == SQLITE_INTEGER || v.tipo == SQLITE_FLOAT) {
+            const quint64 x = qFromLittleEndian<quint64>(p + i);
+            i += 8;
+            if (v.tipo == SQLITE_INTEGER) {
+                v.entero = static_cast<qint64>(x);
+            } else {
+                std::memcpy(&v.real, &x, 8);
+            }
+        } else if (v.tipo == SQLITE_TEXT || v.tipo == SQLITE_BLOB) {
+            const int largo = static_cast<int>(qFromLittleEndian<quint32>(p + i));
+            i += 4;
+            if (v.tipo == SQLITE_TEXT) {
+                v.texto = QString::fromUtf8(p + i, largo);
+            } else {
+                v.octetos = QByteArray(p + i, largo);
+            }
+            i += largo;
+        }
+        if (!f(v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void darValor(sqlite3_context* ctx, const Valor& v) {
+    switch (v.tipo) {
+        case SQLITE_INTEGER:
+            return sqlite3_result_int64(ctx, v.entero);
+        case SQLITE_FLOAT:
+            return sqlite3_result_double(ctx, v.real);
+        case SQLITE_TEXT:
+            return resultado(ctx, v.texto);
+        case SQLITE_BLOB:
+            return sqlite3_result_blob(ctx, v.octetos.constData(),
+                                       static_cast<int>(v.octetos.size()), SQLITE_TRANSIENT);
+        default:
+            return sqlite3_result_null(ctx);
+    }
+}
+
+QX_FN(fnSuma) {
+    Valor acumulado;
+    bool primero = true;
+    QString error;
+    auto agregar = [&](const Valor& v) {
+        if (primero) {
+            acumulado = v;
+            primero = false;
+            return true;
+        }
+        return sumar(acumulado, v, &error);
+    };
+    for (int k = 0; k < argc; ++k) {
+        sqlite3_value* v = argv[k];
+        const bool ok =
+            sqlite3_value_subtype(v) == kSubtipoLista && sqlite3_value_type(v) == SQLITE_BLOB
+                ? desempaquetar(static_cast<const char*>(sqlite3_value_blob(v)),
+                                sqlite3_value_bytes(v), agregar)
+                : agregar(leer(v));
+        if (!ok) {
+            return sqlite3_result_error16(ctx, error.utf16(), static_cast<int>(error.size() * 2));
+        }
+    }
+    darValor(ctx, acumulado);
+}
+
+QX_FN(fnLista) {
+    QByteArray salida;
+    for (int k = 0; k < argc; ++k) {
+        empaquetar(salida, argv[k]);
+    }
+    sqlite3_result_blob(ctx, salida.constData(), static_cast<int>(salida.size()),
+                        SQLITE_TRANSIENT);
+    sqlite3_result_subtype(ctx, kSubtipoLista);
+}
+
+#ifdef SQLITE_RESULT_SUBTYPE
+constexpr int kDaSubtipo = SQLITE_RESULT_SUBTYPE;
+#else
+constexpr int kDaSubtipo = 0;
+#endif
+
+}  // namespace
+
+void registrarSuma(sqlite3* db) {
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_SUBTYPE;
+    sqlite3_create_function_v2(db, "qx_suma", -1, flags, nullptr, fnSuma, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "qx_lista", -1, flags | kDaSubtipo, nullptr, fnLista, nullptr,
+                               nullptr, nullptr);
+}
+
+}  // namespace ado::embedded
