@@ -10,6 +10,14 @@
 
 namespace ado::embedded::tsql {
 
+// A new tree node of type T, placed where its first token stood.
+template <class T>
+Ptr<T> nodo(Posicion pos) {
+    auto n = std::make_unique<T>();
+    n->pos = pos;
+    return n;
+}
+
 class Sintaxis {
   public:
     explicit Sintaxis(const QString& sql);

@@ -5,13 +5,6 @@ namespace ado::embedded::tsql {
 
 namespace {
 
-template <class T>
-Ptr<T> nodo(Posicion pos) {
-    auto n = std::make_unique<T>();
-    n->pos = pos;
-    return n;
-}
-
 Ptr<Expresion> palabraComoValor(const QString& texto, Posicion pos) {
     auto c = nodo<Columna>(pos);
     c->nombre.pos = pos;

@@ -8,13 +8,6 @@ namespace ado::embedded::tsql {
 
 namespace {
 
-template <class T>
-Ptr<T> nodo(Posicion pos) {
-    auto n = std::make_unique<T>();
-    n->pos = pos;
-    return n;
-}
-
 // Left operand plus (op operand)* as one node; a single operand stays as it is.
 class Cadena {
   public:

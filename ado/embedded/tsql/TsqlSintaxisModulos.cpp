@@ -5,13 +5,6 @@ namespace ado::embedded::tsql {
 
 namespace {
 
-template <class T>
-Ptr<T> nodo(Posicion pos) {
-    auto n = std::make_unique<T>();
-    n->pos = pos;
-    return n;
-}
-
 bool esModulo(const Ficha& f) {
     return f.es("VIEW") || f.es("PROC") || f.es("PROCEDURE") || f.es("FUNCTION") ||
            f.es("TRIGGER");

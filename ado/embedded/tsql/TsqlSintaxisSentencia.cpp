@@ -3,17 +3,6 @@
 
 namespace ado::embedded::tsql {
 
-namespace {
-
-template <class T>
-Ptr<T> nodo(Posicion pos) {
-    auto n = std::make_unique<T>();
-    n->pos = pos;
-    return n;
-}
-
-}  // namespace
-
 Ptr<Sentencia> Sintaxis::sentencia() {
     Nivel nivel(*this);
     const Ficha& f = actual();

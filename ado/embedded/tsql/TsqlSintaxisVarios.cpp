@@ -5,17 +5,6 @@
 
 namespace ado::embedded::tsql {
 
-namespace {
-
-template <class T>
-Ptr<T> nodo(Posicion pos) {
-    auto n = std::make_unique<T>();
-    n->pos = pos;
-    return n;
-}
-
-}  // namespace
-
 Ptr<Sentencia> Sintaxis::permisos() {
     auto s = nodo<Permisos>(actual().pos);
     s->verbo = palabraClave();
