@@ -6,7 +6,36 @@
 #include "ado/embedded/Embebido.h"
 #include "ado/odbc/Odbc.h"
 
+#include <QRegularExpression>
+
 namespace ado {
+
+namespace {
+
+// A bare name such as "DEMOO" is most often a mistyped local server: say so
+// before the driver's own words, which speak only of the network.
+bool pareceNombreLocal(const QString& servidor) {
+    static const QRegularExpression red(QStringLiteral("[.,:\\\\/()]"));
+    return !servidor.isEmpty() && !servidor.contains(red) &&
+           servidor.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0;
+}
+
+void explicarSinServidorLocal(FalloProveedor& f, const QString& servidor) {
+    if (!pareceNombreLocal(servidor) || f.records.empty()) {
+        return;
+    }
+    const QStringList locales = embedded::servidoresLocales();
+    const QString cuales = locales.isEmpty()
+                               ? QStringLiteral("no hay ninguno en %1").arg(embedded::raizDatos())
+                               : QStringLiteral("hay: %1").arg(locales.join(QStringLiteral(", ")));
+    Error& primero = f.records.front();
+    primero.Description =
+        QStringLiteral("No hay ningún servidor local llamado '%1' (%2) y no se pudo llegar a un "
+                       "SQL Server con ese nombre: %3")
+            .arg(servidor, cuales, primero.Description);
+}
+
+}  // namespace
 
 std::unique_ptr<ConexionProveedor> conectar(const QString& connectionString, const QString& user,
                                             const QString& password) {
@@ -20,7 +49,15 @@ std::unique_ptr<ConexionProveedor> conectar(const QString& connectionString, con
         if (!servidor.isEmpty() && embedded::esServidorLocal(servidor)) {
             return embedded::abrir(servidor, cadena.base().trimmed(), usuario, clave);
         }
-        return odbc::abrir(connectionString, user, password);
+        if (auto sinMaster = embedded::servidorSinMaster(servidor)) {
+            throw FalloProveedor{{*sinMaster}};
+        }
+        try {
+            return odbc::abrir(connectionString, user, password);
+        } catch (FalloProveedor& f) {
+            explicarSinServidorLocal(f, servidor);
+            throw;
+        }
     }
     if (cadena.esOracle() || cadena.esJet() || cadena.esOdbc()) {
         return odbc::abrir(connectionString, user, password);

@@ -3,6 +3,8 @@
 #include "ado/Proveedor.h"
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <memory>
 
 // The embedded engine: a local "server" is a folder under the data root
@@ -16,6 +18,13 @@ QString raizDatos();
 // True when `servidor` names a local server (a folder under the data root,
 // matched without regard to case).
 bool esServidorLocal(const QString& servidor);
+
+// A folder of that name under the data root that has lost its master file:
+// the error that says so. Nothing when there is no such folder, or it is whole.
+std::optional<Error> servidorSinMaster(const QString& servidor);
+
+// The names of the local servers, for telling an operator which ones exist.
+QStringList servidoresLocales();
 
 // Connects to database `database` of local server `servidor` as `usuario`.
 // Throws FalloProveedor with SQL Server's native errors (18456, 4060...).

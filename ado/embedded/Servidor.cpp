@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <map>
 #include <mutex>
@@ -132,6 +133,19 @@ void iniciarSodio() {
     }
 }
 
+[[noreturn]] void masterIlegible(const QString& ruta, const FalloSqlite& f) {
+    const int primario = f.codigo & 0xff;
+    if (primario == SQLITE_CORRUPT) {
+        throw FalloProveedor{{errorArchivoDanado(ruta)}};
+    }
+    if (primario == SQLITE_NOTADB || primario == SQLITE_ERROR) {
+        // SQLITE_ERROR here is a SQLite file without the logins table.
+        throw FalloProveedor{{errorCabeceraInvalida(ruta, QStringLiteral("PageAudit"))}};
+    }
+    fallo(QStringLiteral("Cannot read the logins of the server's master file '%1': %2")
+              .arg(ruta, f.mensaje));
+}
+
 // The login's administrator flag and language when the password is right,
 // nothing otherwise.
 struct DatosLogin {
@@ -142,7 +156,11 @@ struct DatosLogin {
 std::optional<DatosLogin> verificarLogin(const QString& carpeta, const QString& usuario,
                                          const QString& clave) {
     iniciarSodio();
-    BasePtr db = abrirSqlite(carpeta + QLatin1Char('/') + kMaster + kExtension, false);
+    const QString ruta = carpeta + QLatin1Char('/') + kMaster + kExtension;
+    if (QFileInfo(ruta).size() == 0) {
+        throw FalloProveedor{{errorCabeceraInvalida(ruta, QStringLiteral("FILE SIZE"))}};
+    }
+    BasePtr db = abrirSqlite(ruta, false);
     QString hash;
     DatosLogin datos;
     try {
@@ -156,8 +174,10 @@ std::optional<DatosLogin> verificarLogin(const QString& carpeta, const QString& 
         hash = s.texto(0);
         datos.administrador = s.entero(1) != 0;
         datos.idioma = s.texto(2);
-    } catch (const FalloSqlite&) {
-        return std::nullopt;
+    } catch (const FalloSqlite& f) {
+        // A master file that cannot be read is the server's fault, not the
+        // operator's: saying "Login failed" would send them after a password.
+        masterIlegible(ruta, f);
     }
     const QByteArray h = hash.toLatin1();
     const QByteArray c = clave.toUtf8();
@@ -224,6 +244,30 @@ QString raizDatos() {
     }
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/quillon/servidores");
+}
+
+std::optional<Error> servidorSinMaster(const QString& servidor) {
+    const QString raiz = raizDatos();
+    const QString e = buscarEntrada(raiz, servidor.trimmed(), QDir::Dirs, QString());
+    if (e.isEmpty() || !carpetaServidor(servidor).isEmpty()) {
+        return std::nullopt;
+    }
+    const QString ruta = raiz + QLatin1Char('/') + e + QLatin1Char('/') + kMaster + kExtension;
+    return errorNativo(5120, QStringLiteral("Unable to open the physical file \"%1\". Operating "
+                                            "system error 2: \"2(The system cannot find the file "
+                                            "specified.)\".")
+                                 .arg(ruta));
+}
+
+QStringList servidoresLocales() {
+    QStringList nombres;
+    const QString raiz = raizDatos();
+    for (const QString& e : QDir(raiz).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (QFile::exists(raiz + QLatin1Char('/') + e + QLatin1Char('/') + kMaster + kExtension)) {
+            nombres << e;
+        }
+    }
+    return nombres;
 }
 
 bool esServidorLocal(const QString& servidor) {

@@ -4,6 +4,8 @@
 #include "Fixture.h"
 
 #include "ado/Proveedor.h"
+#include "ado/embedded/Embebido.h"
+#include "platform/RunError.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Suma.h"
 
@@ -92,6 +94,64 @@ TEST_F(ArchivosDanados, UnaPaginaDanadaEsUnErrorQueNombraElArchivo) {
         EXPECT_TRUE(n == 824 || n == 5172) << n;
         EXPECT_TRUE(f.records.front().Description.contains(ruta))
             << f.records.front().Description.toStdString();
+    }
+}
+
+// The server's master file holds the logins: when it is gone, empty or not a
+// database, the operator is told which file, never "Login failed" (which sends
+// them after a password) nor a driver to install.
+TEST_F(ArchivosDanados, UnMasterIlegibleSeNombraAlConectar) {
+    const QString master = archivo(QStringLiteral("master"));
+    const QString cadena = QStringLiteral("Provider=SQLOLEDB;Data Source=%1;Initial Catalog=Gestion")
+                               .arg(servidor);
+    struct Caso {
+        const char* nombre;
+        QByteArray contenido;  // empty with borrar: the file is removed
+        bool borrar;
+        long nativo;
+    } casos[] = {
+        {"vacio", QByteArray(), false, 5172},
+        {"texto", QByteArray("no es una base\n").repeated(400), false, 5172},
+        {"ausente", QByteArray(), true, 5120},
+    };
+    cn.reset();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.borrar) {
+            QFile::remove(master);
+        } else {
+            escribir(master, c.contenido);
+        }
+        try {
+            ado::conectar(cadena, QStringLiteral("admin"), QStringLiteral("clave"));
+            ADD_FAILURE() << "connected";
+        } catch (const ado::FalloProveedor& f) {
+            ASSERT_FALSE(f.records.empty());
+            EXPECT_EQ(f.records.front().NativeError, c.nativo);
+            EXPECT_TRUE(f.records.front().Description.contains(master))
+                << f.records.front().Description.toStdString();
+        }
+    }
+}
+
+// A name that is no local server is said to be none before the driver's words.
+TEST_F(ArchivosDanados, UnServidorMalEscritoDiceQueNoEsLocal) {
+    const QString errado = servidor + QStringLiteral("X");
+    try {
+        ado::conectar(QStringLiteral("Provider=SQLOLEDB;Data Source=%1;Initial Catalog=Gestion;"
+                                     "Connect Timeout=2")
+                          .arg(errado),
+                      QStringLiteral("admin"), QStringLiteral("clave"));
+        ADD_FAILURE() << "connected";
+    } catch (const ado::FalloProveedor& f) {
+        ASSERT_FALSE(f.records.empty());
+        const QString d = f.records.front().Description;
+        EXPECT_TRUE(d.startsWith(QStringLiteral("No hay ningún servidor local llamado '%1'")
+                                     .arg(errado)))
+            << d.toStdString();
+        EXPECT_TRUE(d.contains(servidor)) << "lists the local servers: " << d.toStdString();
+    } catch (const platform::RunError& e) {
+        ADD_FAILURE() << e.description().toStdString();
     }
 }
 
