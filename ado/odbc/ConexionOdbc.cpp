@@ -231,7 +231,12 @@ ResultadoLote ConexionOdbc::ejecutarLote(const QString& sql, int timeoutSeconds,
                 if (columnas > 0) {
                     std::vector<Error> alLeer;
                     auto filas = std::make_shared<Filas>(leerFilas(*this, st.get(), &alLeer));
-                    const long n = static_cast<long>(filas->rows.size());
+                    long n = static_cast<long>(filas->rows.size());
+                    SQLLEN contadas = 0;
+                    if (dialecto_ == Dialecto::SqlServer &&
+                        SQL_SUCCEEDED(SQLRowCount(st.get(), &contadas)) && contadas < 0) {
+                        n = -1;  // SET NOCOUNT ON: the server kept the count back
+                    }
                     if (!r.filas) {
                         r.filas = filas;
                     }

@@ -23,7 +23,13 @@ constexpr Gravedad kGravedades[] = {
 
 int severidad(const Error& e, bool informativo) {
     if (informativo) {
+        if (e.Severidad > 0 && e.Severidad < kSeveridadError) {
+            return e.Severidad;
+        }
         return e.NativeError == 0 ? 0 : 10;
+    }
+    if (e.Severidad >= kSeveridadError) {
+        return e.Severidad;
     }
     for (const Gravedad& g : kGravedades) {
         if (g.numero == e.NativeError) {
@@ -37,12 +43,26 @@ AvisoTds aviso(const Error& e, bool informativo, const QString& servidor) {
     AvisoTds a;
     a.numero = e.NativeError;
     a.clase = severidad(e, informativo);
+    a.estado = e.Estado;
     a.texto = e.Description;
     a.servidor = servidor;
+    a.procedimiento = e.Procedimiento;
+    a.linea = e.Linea > 0 ? e.Linea : 1;
     return a;
 }
 
+void RespuestaTds::soltarDone() {
+    if (donePendiente_) {
+        escribirDone(e_, enProcedimiento_ ? kTokenDoneInProc : kTokenDone,
+                     static_cast<std::uint16_t>(estadoPendiente_ | kDoneMas), cuentaPendiente_);
+        donePendiente_ = false;
+    }
+}
+
 void RespuestaTds::volcarAvisos() {
+    if (!avisos_.empty()) {
+        soltarDone();
+    }
     for (const AvisoTds& a : avisos_) {
         escribirAviso(e_, a);
     }
@@ -50,16 +70,13 @@ void RespuestaTds::volcarAvisos() {
 }
 
 void RespuestaTds::done(std::uint16_t estado, std::uint64_t cuenta) {
-    if (donePendiente_) {
-        escribirDone(e_, enProcedimiento_ ? kTokenDoneInProc : kTokenDone,
-                     static_cast<std::uint16_t>(estadoPendiente_ | kDoneMas), cuentaPendiente_);
-    }
+    soltarDone();
     donePendiente_ = true;
     estadoPendiente_ = estado;
     cuentaPendiente_ = cuenta;
 }
 
-void RespuestaTds::filas(const Filas& f) {
+void RespuestaTds::filas(const Filas& f, long cuenta) {
     std::vector<ColumnaTds> columnas;
     columnas.reserve(f.columns.size());
     for (std::size_t i = 0; i < f.columns.size(); ++i) {
@@ -83,47 +100,91 @@ void RespuestaTds::filas(const Filas& f) {
     for (const auto& fila : f.rows) {
         escribirFila(t, columnas, fila);
     }
-    done(kDoneCuenta, f.rows.size());
+    soltarDone();
     e_.bytes(t.datos());
+    // Under SET NOCOUNT ON the DONE carries no count.
+    done(cuenta >= 0 ? kDoneCuenta : kDoneFinal, cuenta >= 0 ? static_cast<std::uint64_t>(cuenta) : 0);
+}
+
+void RespuestaTds::conjunto(const Filas& f, long cuenta) {
+    try {
+        filas(f, cuenta);
+    } catch (const FalloConversion& fc) {
+        AvisoTds a;
+        a.numero = fc.numero;
+        a.clase = 16;
+        a.texto = fc.texto;
+        a.servidor = servidor_;
+        avisos_.push_back(a);
+        volcarAvisos();
+        done(kDoneError, 0);
+    }
+}
+
+void RespuestaTds::partes(const std::vector<ParteLote>& partes) {
+    for (const ParteLote& p : partes) {
+        switch (p.tipo) {
+            case ParteLote::Tipo::Filas:
+                if (p.filas) {
+                    volcarAvisos();
+                    conjunto(*p.filas, p.cuenta);
+                }
+                break;
+            case ParteLote::Tipo::Cuenta:
+                volcarAvisos();
+                done(kDoneCuenta, static_cast<std::uint64_t>(qMax(0L, p.cuenta)));
+                break;
+            case ParteLote::Tipo::Mensaje: {
+                const bool error = esError(p.mensaje);
+                avisos_.push_back(tds::aviso(p.mensaje, !error, servidor_));
+                volcarAvisos();
+                if (error) {
+                    // The failed statement's own DONE, as SQL Server ends it.
+                    done(kDoneError, 0);
+                }
+                break;
+            }
+        }
+    }
 }
 
 void RespuestaTds::resultado(const ResultadoLote& r) {
+    if (!r.partes.empty()) {
+        partes(r.partes);
+        return;
+    }
+    // A provider that keeps no ordered outcome: its messages, then its rows or count.
     for (const Error& m : r.messages) {
         avisos_.push_back(tds::aviso(m, true, servidor_));
     }
     volcarAvisos();
     if (r.filas) {
-        try {
-            filas(*r.filas);
-        } catch (const FalloConversion& fc) {
-            AvisoTds a;
-            a.numero = fc.numero;
-            a.clase = 16;
-            a.texto = fc.texto;
-            a.servidor = servidor_;
-            escribirAviso(e_, a);
-            done(kDoneError, 0);
-        }
+        conjunto(*r.filas, static_cast<long>(r.filas->rows.size()));
     } else if (r.recordsAffected >= 0) {
         done(kDoneCuenta, static_cast<std::uint64_t>(r.recordsAffected));
     }
 }
 
 void RespuestaTds::fallo(const FalloProveedor& f) {
-    for (const Error& e : f.records) {
-        avisos_.push_back(tds::aviso(e, e.Number == 0, servidor_));
+    bool errorEscrito = false;
+    for (const ParteLote& p : f.partes) {
+        errorEscrito = errorEscrito || (p.tipo == ParteLote::Tipo::Mensaje && esError(p.mensaje));
     }
-    volcarAvisos();
-    done(kDoneError, 0);
+    partes(f.partes);
+    if (!errorEscrito) {
+        // Nothing of the batch ran (a lost link, a batch that could not be read):
+        // the records alone tell what happened.
+        for (const Error& e : f.records) {
+            avisos_.push_back(tds::aviso(e, !esError(e), servidor_));
+        }
+        volcarAvisos();
+        done(kDoneError, 0);
+    }
 }
 
 void RespuestaTds::terminar() {
     volcarAvisos();
-    if (donePendiente_) {
-        escribirDone(e_, enProcedimiento_ ? kTokenDoneInProc : kTokenDone,
-                     static_cast<std::uint16_t>(estadoPendiente_ | kDoneMas), cuentaPendiente_);
-        donePendiente_ = false;
-    }
+    soltarDone();
 }
 
 void RespuestaTds::cerrar(bool final, std::uint16_t extra) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // A provider's outcome of one request written as SQL Server answers it:
-// informational messages as INFO, errors as ERROR (number, state, severity,
-// server, procedure, line), each result set as COLMETADATA and rows, and a DONE
-// (or DONEINPROC inside a procedure call) per statement with its count.
+// every piece in the order the batch produced it: informational messages as
+// INFO, errors as ERROR (number, state, severity, server, procedure, line) where
+// they occurred, each result set as COLMETADATA and rows, and a DONE (or
+// DONEINPROC inside a procedure call) per statement with its count.
 #include "ado/Proveedor.h"
 #include "ado/tds/TdsTokens.h"
 
@@ -40,8 +41,14 @@ class RespuestaTds {
     void terminar();
 
   private:
-    void filas(const Filas& f);
+    // The batch's outcome in the order the engine produced it.
+    void partes(const std::vector<ParteLote>& partes);
+    // One result set; a value that cannot travel becomes the statement's error.
+    void conjunto(const Filas& f, long cuenta);
+    void filas(const Filas& f, long cuenta);
     void done(std::uint16_t estado, std::uint64_t cuenta);
+    // Writes the held-back DONE with MORE set: something follows it.
+    void soltarDone();
     void volcarAvisos();
 
     EscritorTds& e_;

@@ -30,11 +30,17 @@ TEST_F(ClientesReales, TsqlLotesConResultadosMensajesYErrores) {
         "INSERT INTO Articulos VALUES (2, N'Ñu', 3.25, '1999-12-31 23:59:59', 0, 'x')\n"
         "PRINT 'hola desde el servidor'\n"
         "SELECT id, nombre, precio, alta, activo, nota FROM Articulos ORDER BY id\n"
+        "RAISERROR('cuidado', 16, 4)\n"
+        "SELECT COUNT(*) AS cuantos FROM Articulos\n"
         "go\n"
         "SELECT * FROM NoExiste"));
     EXPECT_TRUE(salida.contains(QStringLiteral("hola desde el servidor"))) << salida.toStdString();
     EXPECT_TRUE(salida.contains(QStringLiteral("Peña"))) << salida.toStdString();
     EXPECT_TRUE(salida.contains(QStringLiteral("12.50"))) << salida.toStdString();
+    // The batch goes on after a statement's error, which keeps its severity and state.
+    EXPECT_TRUE(salida.contains(QStringLiteral("Msg 50000 (severity 16, state 4)")))
+        << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("cuantos"))) << salida.toStdString();
     EXPECT_TRUE(salida.contains(QStringLiteral("Msg 208"))) << salida.toStdString();
     EXPECT_TRUE(salida.contains(QStringLiteral("Invalid object name 'NoExiste'")))
         << salida.toStdString();
