@@ -3,12 +3,14 @@
 #include "ado/embedded/Lexico.h"
 #include "ado/embedded/Sqlite.h"
 #include "ado/embedded/Tipos.h"
+#include "ado/embedded/VistasSistema.h"
 
 namespace ado::embedded {
 
 namespace {
 
-constexpr int kVersion = 2;
+// 3: extended properties, recorded options and the sys views.
+constexpr int kVersion = 3;
 
 const char* kEsquema = R"SQL(
 CREATE TABLE IF NOT EXISTS qx_objetos(
@@ -26,63 +28,18 @@ CREATE TABLE IF NOT EXISTS qx_columnas(
   tipo TEXT NOT NULL,
   identidad INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(tabla, columna));
-CREATE VIEW IF NOT EXISTS sysobjects AS
-  SELECT name, id, xtype, 1 AS uid, 0 AS info, 0 AS status, 0 AS base_schema_ver,
-         0 AS replinfo, parent_obj, crdate, 0 AS ftcatid, 0 AS schema_ver,
-         0 AS stats_schema_ver, xtype AS type, 0 AS userstat, 0 AS sysstat, 0 AS indexdel,
-         crdate AS refdate, 0 AS version, 0 AS deltrig, 0 AS instrig, 0 AS updtrig,
-         0 AS seltrig, 0 AS category, 0 AS cache
-  FROM qx_objetos;
-CREATE VIEW IF NOT EXISTS syscomments AS
-  SELECT id, 0 AS number, 1 AS colid, 0 AS status, texto AS ctext, texto AS text,
-         0 AS texttype, 0 AS language, 0 AS encrypted, 0 AS compressed
-  FROM qx_objetos WHERE texto IS NOT NULL AND xtype IN ('V','TR','D','C','P');
-CREATE VIEW IF NOT EXISTS "INFORMATION_SCHEMA.TABLES" AS
-  SELECT qx_db() AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, name AS TABLE_NAME,
-         CASE xtype WHEN 'U' THEN 'BASE TABLE' ELSE 'VIEW' END AS TABLE_TYPE
-  FROM qx_objetos WHERE xtype IN ('U','V');
-CREATE VIEW IF NOT EXISTS "INFORMATION_SCHEMA.VIEWS" AS
-  SELECT qx_db() AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, name AS TABLE_NAME,
-         texto AS VIEW_DEFINITION, 'NONE' AS CHECK_OPTION, 'NO' AS IS_UPDATABLE
-  FROM qx_objetos WHERE xtype = 'V';
-CREATE VIEW IF NOT EXISTS "INFORMATION_SCHEMA.COLUMNS" AS
-  SELECT qx_db() AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, o.name AS TABLE_NAME,
-         p.name COLLATE QXCI AS COLUMN_NAME, p.cid + 1 AS ORDINAL_POSITION,
-         d.texto AS COLUMN_DEFAULT,
-         CASE WHEN p."notnull" THEN 'NO' ELSE 'YES' END AS IS_NULLABLE,
-         qx_tipo_base(coalesce(c.tipo, p.type)) AS DATA_TYPE,
-         qx_tipo_largo(coalesce(c.tipo, p.type)) AS CHARACTER_MAXIMUM_LENGTH,
-         qx_tipo_octetos(coalesce(c.tipo, p.type)) AS CHARACTER_OCTET_LENGTH,
-         qx_tipo_precision(coalesce(c.tipo, p.type)) AS NUMERIC_PRECISION,
-         CASE WHEN qx_tipo_precision(coalesce(c.tipo, p.type)) IS NULL THEN NULL
-              WHEN qx_tipo_base(coalesce(c.tipo, p.type)) IN ('float','real') THEN 2
-              ELSE 10 END AS NUMERIC_PRECISION_RADIX,
-         qx_tipo_escala(coalesce(c.tipo, p.type)) AS NUMERIC_SCALE,
-         qx_tipo_fecha(coalesce(c.tipo, p.type)) AS DATETIME_PRECISION,
-         CASE WHEN qx_tipo_largo(coalesce(c.tipo, p.type)) IS NOT NULL
-              AND qx_tipo_base(coalesce(c.tipo, p.type)) NOT IN ('image','varbinary','binary')
-              THEN CASE WHEN qx_tipo_base(coalesce(c.tipo, p.type)) LIKE 'n%'
-                        THEN 'UNICODE' ELSE 'iso_1' END END AS CHARACTER_SET_NAME,
-         CASE WHEN qx_tipo_largo(coalesce(c.tipo, p.type)) IS NOT NULL
-              AND qx_tipo_base(coalesce(c.tipo, p.type)) NOT IN ('image','varbinary','binary')
-              THEN 'SQL_Latin1_General_CP1_CI_AS' END AS COLLATION_NAME,
-         qx_tipo_oledb(coalesce(c.tipo, p.type)) AS qx_oledb,
-         o.xtype AS qx_xtype
-  FROM qx_objetos o JOIN pragma_table_info(o.name) p
-  LEFT JOIN qx_columnas c ON c.tabla = o.name AND c.columna = p.name
-  LEFT JOIN qx_objetos d ON d.xtype = 'D' AND d.parent_obj = o.id AND d.columna = p.name
-  WHERE o.xtype IN ('U','V');
-CREATE VIEW IF NOT EXISTS sysindexes AS
-  SELECT o.id AS id, s.name COLLATE QXCI AS name, 2 AS indid, 0 AS status
-  FROM sqlite_schema s JOIN qx_objetos o ON o.name = s.tbl_name AND o.xtype = 'U'
-  WHERE s.type = 'index' AND s.sql IS NOT NULL;
-CREATE VIEW IF NOT EXISTS syscolumns AS
-  SELECT p.name COLLATE QXCI AS name, o.id AS id, p.cid + 1 AS colid,
-         coalesce(qx_tipo_octetos(coalesce(c.tipo, p.type)), 4) AS length,
-         CASE WHEN p."notnull" THEN 0 ELSE 1 END AS isnullable
-  FROM qx_objetos o JOIN pragma_table_info(o.name) p
-  LEFT JOIN qx_columnas c ON c.tabla = o.name AND c.columna = p.name
-  WHERE o.xtype IN ('U','V');
+CREATE TABLE IF NOT EXISTS qx_propiedades(
+  clase INTEGER NOT NULL,
+  objeto INTEGER NOT NULL,
+  parte TEXT COLLATE QXCI NOT NULL DEFAULT '',
+  nombre TEXT COLLATE QXCI NOT NULL,
+  valor,
+  PRIMARY KEY(clase, objeto, parte, nombre));
+CREATE TABLE IF NOT EXISTS qx_opciones(
+  objeto INTEGER NOT NULL,
+  opcion TEXT COLLATE QXCI NOT NULL,
+  valor,
+  PRIMARY KEY(objeto, opcion));
 )SQL";
 
 std::optional<Objeto> leer(Sentencia& s) {
@@ -101,6 +58,7 @@ void prepararCatalogo(sqlite3* db) {
     ejecutarSql(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         ejecutarSql(db, QString::fromLatin1(kEsquema));
+        crearVistasSistema(db);
         ejecutarSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
         ejecutarSql(db, QStringLiteral("COMMIT"));
     } catch (...) {
@@ -160,6 +118,10 @@ qint64 registrarObjeto(sqlite3* db, const QString& nombre, const QString& xtype,
 }
 
 void borrarObjeto(sqlite3* db, qint64 id) {
+    Sentencia p(db, QStringLiteral("DELETE FROM qx_propiedades WHERE objeto = ?1 OR objeto IN "
+                                   "(SELECT id FROM qx_objetos WHERE parent_obj = ?1)"));
+    p.bind(1, id);
+    p.step();
     Sentencia s(db, QStringLiteral("DELETE FROM qx_objetos WHERE id = ?1 OR parent_obj = ?1"));
     s.bind(1, id);
     s.step();
@@ -217,6 +179,12 @@ void borrarColumnas(sqlite3* db, const QString& tabla, const QString& columna) {
     s.bind(1, tabla);
     s.bind(2, columna);
     s.step();
+    Sentencia p(db, QStringLiteral("DELETE FROM qx_propiedades WHERE clase = 1 AND parte = ?2 AND "
+                                   "objeto = (SELECT id FROM qx_objetos WHERE name = ?1 AND "
+                                   "xtype = 'U')"));
+    p.bind(1, tabla);
+    p.bind(2, columna);
+    p.step();
 }
 
 void renombrarTablaColumnas(sqlite3* db, const QString& tabla, const QString& nueva) {
@@ -242,6 +210,14 @@ void renombrarColumna(sqlite3* db, const QString& tabla, const QString& columna,
     d.bind(2, columna);
     d.bind(3, nueva);
     d.step();
+    // A column's extended properties follow it, as SQL Server ties them to the column.
+    Sentencia p(db, QStringLiteral("UPDATE qx_propiedades SET parte = ?3 WHERE clase = 1 AND "
+                                   "parte = ?2 AND objeto = (SELECT id FROM qx_objetos WHERE "
+                                   "name = ?1 AND xtype = 'U')"));
+    p.bind(1, tabla);
+    p.bind(2, columna);
+    p.bind(3, nueva);
+    p.step();
 }
 
 std::optional<DefectoColumna> defectoDe(sqlite3* db, qint64 tabla, const QString& columna) {

@@ -7,6 +7,7 @@
 #include "ado/embedded/ConexionEmbebida.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Procedimientos.h"
 #include "ado/embedded/Traductor.h"
 #include "ado/embedded/valores/Idiomas.h"
 
@@ -206,6 +207,7 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
     }
     QStringList args;
+    std::vector<ArgumentoExec> valores;
     int desde = i;
     int nivel = 0;
     for (int k = i; k <= n.hasta; ++k) {
@@ -215,11 +217,16 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
             --nivel;
         if (k == n.hasta || (nivel == 0 && t[k].simbolo(','))) {
             int a = desde;
+            QString parametro;
             if (a + 1 < k && t[a].clase == Clase::Variable && t[a + 1].simbolo('=')) {
+                parametro = t[a].texto.mid(1).toLower();
                 a += 2;  // "@objname = 'x'"
             }
             if (a < k) {
-                args << evaluar(lote, a, k).toString();
+                const bool porDefecto = a + 1 == k && t[a].es("DEFAULT");
+                const QVariant v = porDefecto ? QVariant() : evaluar(lote, a, k);
+                args << v.toString();
+                valores.push_back({parametro, v});
             }
             desde = k + 1;
         }
@@ -230,6 +237,10 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
                                              "'@newname', which was not supplied."));
         }
         spRename(*this, args[0], args[1], args.value(2));
+        return;
+    }
+    if (correrProcedimientoPropiedad(*this, proc, valores) ||
+        correrProcedimientoAyuda(*this, proc, valores)) {
         return;
     }
     if (esProcedimientoDelSistema(proc)) {

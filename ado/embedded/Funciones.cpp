@@ -243,75 +243,6 @@ QX_FN(fnTipo) {
     }
 }
 
-// Runs a catalogue look-up inside a function callback: no exception may cross
-// into SQLite, so a failure becomes the function's error.
-template <class F>
-void consultar(sqlite3_context* ctx, F&& f) {
-    try {
-        f(sqlite3_context_db_handle(ctx));
-    } catch (const FalloSqlite& e) {
-        const QString m = e.mensaje;
-        sqlite3_result_error16(ctx, m.utf16(), static_cast<int>(m.size() * 2));
-        sqlite3_result_error_code(ctx, e.codigo);
-    } catch (...) {
-        sqlite3_result_error_nomem(ctx);
-    }
-}
-
-// OBJECT_ID('[dbo].[X]' [, 'U']): the id of a catalogue object, of that type when given.
-QX_FN(fnObjectId) {
-    if (nulo(argv[0]) || (argc > 1 && nulo(argv[1]))) {
-        return sqlite3_result_null(ctx);
-    }
-    QString n = arg(argv[0]).trimmed();
-    const int punto = n.lastIndexOf(QLatin1Char('.'));
-    if (punto >= 0) {
-        n = n.mid(punto + 1);
-    }
-    n.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    const QString tipo = argc > 1 ? arg(argv[1]).trimmed().toUpper() : QString();
-    consultar(ctx, [&](sqlite3* db) {
-        Sentencia s(db, QStringLiteral("SELECT id FROM qx_objetos WHERE name = ?1 AND xtype IN "
-                                       "('U','V','TR','P','PK','D','UQ','F','C') AND "
-                                       "(?2 IS NULL OR xtype = ?2) ORDER BY id LIMIT 1"));
-        s.bind(1, n);
-        s.bind(2, tipo.isEmpty() ? QVariant() : QVariant(tipo));
-        if (s.step()) {
-            sqlite3_result_int64(ctx, s.entero(0));
-        } else {
-            sqlite3_result_null(ctx);
-        }
-    });
-}
-
-QX_FN(fnObjectProperty) {
-    if (nulo(argv[0]) || nulo(argv[1])) {
-        return sqlite3_result_null(ctx);
-    }
-    const QString p = arg(argv[1]).toLower();
-    QString xtype;
-    if (p == QLatin1String("isusertable"))
-        xtype = QStringLiteral("U");
-    else if (p == QLatin1String("isview"))
-        xtype = QStringLiteral("V");
-    else if (p == QLatin1String("istrigger"))
-        xtype = QStringLiteral("TR");
-    else if (p == QLatin1String("isprocedure"))
-        xtype = QStringLiteral("P");
-    else
-        return sqlite3_result_null(ctx);
-    const qint64 id = sqlite3_value_int64(argv[0]);
-    consultar(ctx, [&](sqlite3* db) {
-        Sentencia s(db, QStringLiteral("SELECT xtype FROM qx_objetos WHERE id = ?1"));
-        s.bind(1, id);
-        if (s.step()) {
-            sqlite3_result_int(ctx, s.texto(0).compare(xtype, Qt::CaseInsensitive) == 0 ? 1 : 0);
-        } else {
-            sqlite3_result_null(ctx);
-        }
-    });
-}
-
 QX_FN(fnError) {
     sqlite3_result_int64(ctx, sesionDe(ctx)->error);
 }
@@ -417,10 +348,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     for (intptr_t i = 0; i < 8; ++i) {
         crear(db, tipos[i], 1, reinterpret_cast<void*>(i), fnTipo);
     }
-    crear(db, "object_id", 1, nullptr, fnObjectId, false);
-    crear(db, "object_id", 2, nullptr, fnObjectId, false);
     crear(db, "qx_error", 0, sesion, fnError, false);
-    crear(db, "objectproperty", 2, nullptr, fnObjectProperty, false);
     crear(db, "space", 1, nullptr, fnSpace);
     crear(db, "is_srvrolemember", 1, sesion, fnEsMiembro, false);
     crear(db, "is_member", 1, sesion, fnEsMiembro, false);
@@ -430,6 +358,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "replicate", 2, nullptr, fnReplicate);
     crear(db, "isnumeric", 1, nullptr, fnIsNumeric);
     crear(db, "datalength", 1, nullptr, fnDatalength);
+    registrarFuncionesCatalogo(db, sesion);
 }
 
 }  // namespace ado::embedded

@@ -19,6 +19,7 @@ struct Sesion {
     QString servidor;
     bool administrador = false;  // the login's server role: sysadmin
     int trancount = 0;
+    int spid = 0;            // @@SPID, given when the first database is opened
     bool nocount = false;    // SET NOCOUNT ON: no counts of affected rows
     bool xactAbort = false;  // SET XACT_ABORT ON: any error rolls back and ends the batch
     long error = 0;          // @@ERROR: the last statement's error number, 0 after a success

@@ -42,6 +42,9 @@ QVariant valorDe(sqlite3_value* v);
 // Gives `v` (as valorDe holds it) as the function's result.
 void resultadoValor(sqlite3_context* ctx, const QVariant& v);
 
+// OBJECT_ID, COL_LENGTH, SERVERPROPERTY... (FuncionesCatalogo.cpp).
+void registrarFuncionesCatalogo(sqlite3* db, Sesion* sesion);
+
 // SUM and AVG with exact decimals (Agregados.cpp).
 void registrarAgregados(sqlite3* db);
 

@@ -4,6 +4,7 @@
 #include "ado/embedded/Funciones.h"
 #include "ado/embedded/Sqlite.h"
 #include "ado/embedded/Tipos.h"
+#include "ado/embedded/VistasSistema.h"
 
 namespace ado::embedded {
 
@@ -197,8 +198,9 @@ class Emisor {
         if (i < b && !(t_[i].es("WHERE") || t_[i].es("ORDER"))) {
             return;
         }
-        if (tabla.startsWith(QLatin1String("INFORMATION_SCHEMA."))) {
-            return;
+        if (tabla.startsWith(QLatin1String("INFORMATION_SCHEMA.")) ||
+            t_[desdeFrom + 1].texto.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0) {
+            return;  // a catalogue view: no row locator
         }
         r_.tablaUnica = tabla;
         r_.aliasUnico = alias;
@@ -244,6 +246,10 @@ class Emisor {
         auto paso = [&](int i) -> int {
             const Token& t = t_[i];
             const bool sigueParen = i + 1 < b && t_[i + 1].simbolo('(');
+            // The server's list of databases answers in any database: "master.dbo.sysdatabases".
+            if (const int j = finBaseServidor(i, b); j > i) {
+                return j;
+            }
             // Owners and the INFORMATION_SCHEMA views.
             if (esDbo(t) && i + 2 < b && t_[i + 1].simbolo('.') &&
                 (t_[i + 2].clase == Clase::Palabra || t_[i + 2].clase == Clase::Nombre)) {
@@ -252,19 +258,20 @@ class Emisor {
             }
             if ((t.clase == Clase::Palabra || t.clase == Clase::Nombre) && i + 2 < b &&
                 t_[i + 1].simbolo('.') &&
-                t.texto.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0) {
-                lanzarNoSoportado(QStringLiteral("sys.") + t_[i + 2].texto);
-            }
-            if (t.clase != Clase::Cadena &&
-                t.texto.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0 &&
-                i + 2 < b && t_[i + 1].simbolo('.')) {
-                if (!esUnoDe(t_[i + 2].texto.toLower(), {"tables", "columns", "views"})) {
-                    lanzarNoSoportado(QStringLiteral("INFORMATION_SCHEMA.") + t_[i + 2].texto);
+                (t.texto.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0 ||
+                 t.texto.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0)) {
+                const QString vista = vistaSistema(t.texto, t_[i + 2].texto);
+                if (!vista.isEmpty()) {
+                    poner(out, citar(vista));
+                    return i + 2;
                 }
-                poner(out,
-                      citar(QStringLiteral("INFORMATION_SCHEMA.") + t_[i + 2].texto.toUpper()));
-                i += 2;
-                return i;
+                if (t_[i + 2].texto.startsWith(QLatin1String("fn_"), Qt::CaseInsensitive)) {
+                    return i + 1;  // sys.fn_x(...) is fn_x(...)
+                }
+                lanzarNoSoportado(t.texto + QLatin1Char('.') + t_[i + 2].texto);
+            }
+            if (t.simbolo(':') && i + 1 < b && t_[i + 1].simbolo(':')) {
+                return i + 1;  // SQL Server 2000's "::fn_x(...)"
             }
             switch (t.clase) {
                 case Clase::Cadena:
@@ -438,6 +445,31 @@ class Emisor {
         return out;
     }
 
+    // "db.dbo.sysdatabases", "db..sysdatabases", "db.sys.databases": the index of
+    // the last token of "db." (whose name is left out); `i` otherwise.
+    int finBaseServidor(int i, int b) const {
+        const Token& t = t_[i];
+        if (!(t.clase == Clase::Palabra || t.clase == Clase::Nombre) || i + 3 >= b ||
+            !t_[i + 1].simbolo('.')) {
+            return i;
+        }
+        int k = i + 2;
+        const bool sys = t_[k].texto.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0;
+        if (esDbo(t_[k]) || sys) {
+            ++k;
+        }
+        if (k + 1 >= b || !t_[k].simbolo('.')) {
+            return i;
+        }
+        const QString n = t_[k + 1].texto;
+        const bool lista = sys ? n.compare(QLatin1String("databases"), Qt::CaseInsensitive) == 0
+                               : n.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0;
+        if (!lista) {
+            return i;
+        }
+        return k == i + 2 ? i + 2 : i + 1;  // "db..x" leaves both dots out
+    }
+
     // The end (exclusive) of the operand that starts at `i`: a literal, a
     // variable, a column, a call or a parenthesis, after any sign; -1 for
     // anything else (CASE...), which keeps its plain translation.
@@ -579,6 +611,8 @@ class Emisor {
             return QStringLiteral("qx_error()");
         if (w == QLatin1String("@@SERVERNAME"))
             return QStringLiteral("qx_servidor()");
+        if (w == QLatin1String("@@SPID"))
+            return QStringLiteral("qx_spid()");
         if (w == QLatin1String("@@VERSION"))
             return literal(QStringLiteral("Microsoft SQL Server (Quillon embedded engine)"));
         if (w.startsWith(QLatin1String("@@")))
@@ -589,6 +623,25 @@ class Emisor {
     // Function calls whose T-SQL form SQLite does not take as it stands.
     bool funcion(QString& out, const QString& w, int& i, int b) {
         const int abre = i + 1;
+        if (w == QLatin1String("FN_LISTEXTENDEDPROPERTY")) {
+            const int c = cierreParentesis(t_, abre, b);
+            QStringList args;
+            for (int desde = abre + 1; desde < c;) {
+                const int coma = comaEn(desde, c);
+                const bool nada =
+                    coma == desde + 1 && (t_[desde].es("DEFAULT") || t_[desde].es("NULL"));
+                args << (nada ? QStringLiteral("NULL")
+                              : QLatin1Char('(') + rango(desde, coma, false) + QLatin1Char(')'));
+                desde = coma + 1;
+            }
+            if (args.size() != 7) {
+                lanzarNativo(216, QStringLiteral("Parameters were not supplied for the function "
+                                                 "'fn_listextendedproperty'."));
+            }
+            poner(out, listaPropiedades(args));
+            i = c;
+            return true;
+        }
         if (w.startsWith(QLatin1String("FN_"))) {
             lanzarNoSoportado(t_[i].texto);
         }
@@ -610,7 +663,7 @@ class Emisor {
             i = cierreParentesis(t_, abre, b);
             return true;
         }
-        if (w == QLatin1String("SCOPE_IDENTITY") || w == QLatin1String("IDENT_CURRENT")) {
+        if (w == QLatin1String("SCOPE_IDENTITY")) {
             poner(out, QStringLiteral("last_insert_rowid()"));
             i = cierreParentesis(t_, abre, b);
             return true;

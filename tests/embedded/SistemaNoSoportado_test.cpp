@@ -13,12 +13,12 @@ TEST_F(SistemaNoSoportado, FallanNombrandoseNuncaComoInexistentes) {
         const char* sql;
         const char* nombre;
     } casos[] = {
-        {"SELECT name FROM sys.indexes WHERE object_id = 1", "sys.indexes"},
-        {"IF EXISTS (SELECT * FROM sys.columns) PRINT 'x'", "sys.columns"},
-        {"SELECT * FROM INFORMATION_SCHEMA.ROUTINES", "INFORMATION_SCHEMA.ROUTINES"},
-        {"SELECT * FROM fn_listextendedproperty(NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
-         "fn_listextendedproperty"},
-        {"EXEC sp_addextendedproperty 'MS_Description', 'x'", "sp_addextendedproperty"},
+        {"SELECT name FROM sys.foreign_keys WHERE parent_object_id = 1", "sys.foreign_keys"},
+        {"IF EXISTS (SELECT * FROM sys.dm_exec_sessions) PRINT 'x'", "sys.dm_exec_sessions"},
+        {"SELECT * FROM INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS",
+         "INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS"},
+        {"SELECT * FROM fn_virtualfilestats(NULL, NULL)", "fn_virtualfilestats"},
+        {"EXEC sp_who", "sp_who"},
     };
     for (const auto& c : casos) {
         const ado::Error e = falla(QString::fromUtf8(c.sql));

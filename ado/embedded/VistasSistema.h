@@ -1,0 +1,25 @@
+#pragma once
+
+// SQL Server's catalogue views (sys.objects, sys.columns, sys.indexes...), its
+// compatibility views (sysobjects, syscolumns...) and the INFORMATION_SCHEMA
+// views, as SQLite views over the engine's catalogue tables and SQLite's own
+// pragmas. SQLite holds them under their dotted names ("sys.objects").
+#include <sqlite3.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace ado::embedded {
+
+// Drops the views an earlier version made and creates the current ones.
+void crearVistasSistema(sqlite3* db);
+
+// The catalogue view a two-part name stands for ("sys", "Objects" gives
+// "sys.objects"); empty when the engine has none of that name.
+QString vistaSistema(const QString& esquema, const QString& nombre);
+
+// The subquery fn_listextendedproperty stands for, given its seven arguments
+// as SQLite expressions (NULL for DEFAULT): objtype, objname, name, value.
+QString listaPropiedades(const QStringList& args);
+
+}  // namespace ado::embedded
