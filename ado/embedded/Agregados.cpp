@@ -1,6 +1,7 @@
 // SUM and AVG with SQL Server's results: integers sum and average as integers
 // (the average truncated), other numbers are added exactly as the decimals they
 // were written as, so that money totals come out to the cent.
+#include "ado/embedded/FuncionesAritmetica.h"
 #include "ado/embedded/FuncionesSql.h"
 #include "ado/embedded/valores/DecimalSql.h"
 
@@ -23,6 +24,8 @@ struct Acumulado {
     bool hayDecimal = false;
     Decimal exacto;
     bool fallado = false;
+    bool flotante = false;  // a float column's values: summed in binary
+    double binario = 0;
 };
 
 Acumulado* acumulado(sqlite3_context* ctx, bool crear) {
@@ -69,6 +72,11 @@ QX_FN(pasoSuma) {
     }
     try {
         ++a->filas;
+        if (sqlite3_value_subtype(v) == kSubtipoFlotante || a->flotante) {
+            a->flotante = true;
+            a->binario += sqlite3_value_double(v);
+            return;
+        }
         switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
                 a->entero += sqlite3_value_int64(v);
@@ -135,6 +143,9 @@ void finSuma(sqlite3_context* ctx) {
     if (!a || a->filas == 0 || a->fallado) {
         return sqlite3_result_null(ctx);
     }
+    if (a->flotante) {
+        return sqlite3_result_double(ctx, a->binario);
+    }
     if (!a->conDecimales) {
         return resultadoEntero(ctx, a->entero);
     }
@@ -150,6 +161,9 @@ void finPromedio(sqlite3_context* ctx) {
     const Acumulado* a = acumulado(ctx, false);
     if (!a || a->filas == 0 || a->fallado) {
         return sqlite3_result_null(ctx);
+    }
+    if (a->flotante) {
+        return sqlite3_result_double(ctx, a->binario / static_cast<double>(a->filas));
     }
     if (!a->conDecimales) {
         return resultadoEntero(ctx, a->entero / a->filas);  // truncated, as SQL Server's AVG(int)
@@ -171,10 +185,11 @@ void finPromedio(sqlite3_context* ctx) {
 }  // namespace
 
 void registrarAgregados(sqlite3* db) {
-    sqlite3_create_function_v2(db, "qx_sum", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                               nullptr, pasoSuma, finSuma, nullptr);
-    sqlite3_create_function_v2(db, "qx_avg", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                               nullptr, pasoSuma, finPromedio, nullptr);
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_SUBTYPE;
+    sqlite3_create_function_v2(db, "qx_sum", 1, flags, nullptr, nullptr, pasoSuma, finSuma,
+                               nullptr);
+    sqlite3_create_function_v2(db, "qx_avg", 1, flags, nullptr, nullptr, pasoSuma, finPromedio,
+                               nullptr);
 }
 
 }  // namespace ado::embedded::sql

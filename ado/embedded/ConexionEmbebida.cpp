@@ -5,6 +5,7 @@
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/EscrituraTipada.h"
 #include "ado/embedded/Servidor.h"
+#include "ado/embedded/FuncionesAritmetica.h"
 #include "ado/embedded/Suma.h"
 #include "ado/embedded/Tipos.h"
 
@@ -159,6 +160,7 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registrarFunciones(raw, &sesion_);
     registrarSuma(raw);
+    registrarAritmetica(raw);
     sqlite3_progress_handler(raw, 4000, &progresoConexion, this);
     try {
         // secure_delete=FAST: some builds zero every freed page, which makes

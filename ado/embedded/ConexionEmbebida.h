@@ -2,6 +2,7 @@
 
 // One connection of the embedded engine: a SQLite handle on one database file
 // of a local server, speaking T-SQL through the translator.
+#include "ado/embedded/EscrituraTipada.h"
 #include "ado/embedded/Motor.h"
 
 #include <atomic>
@@ -100,6 +101,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     std::vector<QVariant> parametros_;          // the running batch's literal values
     std::unordered_map<QString, bool> tablas_;  // name (folded) -> is a table
     quint64 generacion_ = 0;                    // schema changes made through this connection
+    CacheColumnas columnas_;                    // typed columns, per schema version
     Corrida* corrida_ = nullptr;
     // The statement running (its batch and first token), for the line number
     // of its messages; and the last line worked out, so a long batch with many

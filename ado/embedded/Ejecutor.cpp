@@ -223,6 +223,10 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
     op.columnaTextoCi = [this](const QString& tabla, const QString& columna) {
         return columnaDeTextoCi(db_.get(), tabla, columna);
     };
+    columnas_.comprobar(db_.get(), generacion_);
+    op.tipoColumna = [this](const QStringList& tablas, const QString& columna) {
+        return columnas_.tipoDeclarado(db_.get(), tablas, columna);
+    };
     const Traduccion tr = traducir(lote.tokens, n.desde, n.hasta, op);
     Plan p;
     p.verbo = lote.tokens[n.desde].texto.toUpper();
@@ -237,7 +241,7 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
         p.tablaBase = tr.tablaUnica;
     }
     try {
-        if (const auto tipada = escrituraTipada(db_.get(), lote, n)) {
+        if (const auto tipada = escrituraTipada(columnas_, db_.get(), lote, n)) {
             sql = *tipada;
         }
         p.stmt = Sentencia(db_.get(), sql);

@@ -31,7 +31,44 @@ QString envolver(const ColumnaTipada* c, const QString& expresion) {
            QLatin1Char(')');
 }
 
-std::optional<QString> insercion(sqlite3* db, const Lote& l, const Nodo& n) {
+// INSERT ... SELECT: the query's values converted as VALUES's are, through a
+// common table expression named by position; nothing when every column the
+// query gives already has its target's type (a copy between like tables).
+std::optional<QString> insercionSelect(sqlite3* db, const QString& tabla,
+                                       const QStringList& nombres,
+                                       const std::vector<const ColumnaTipada*>& destino,
+                                       const QString& consulta) {
+    QStringList valores;
+    QStringList origen;
+    bool convierte = false;
+    try {
+        Sentencia s(db, consulta);
+        if (s.columnas() != static_cast<int>(destino.size())) {
+            return std::nullopt;  // the plain statement reports the mismatch
+        }
+        for (int k = 0; k < s.columnas(); ++k) {
+            const ColumnaTipada* c = destino[static_cast<std::size_t>(k)];
+            const QString nombre = QStringLiteral("c") + QString::number(k + 1);
+            origen << nombre;
+            const char* decl = sqlite3_column_decltype(s.get(), k);
+            const bool igual = !c || c->tipo.isEmpty() ||
+                               (decl && leerTipo(QString::fromUtf8(decl)).texto() == c->tipo);
+            valores << (igual ? nombre : envolver(c, nombre));
+            convierte = convierte || !igual;
+        }
+    } catch (const FalloSqlite&) {
+        return std::nullopt;
+    }
+    if (!convierte) {
+        return std::nullopt;
+    }
+    return QStringLiteral("WITH qx_origen(") + origen.join(QStringLiteral(", ")) +
+           QStringLiteral(") AS (") + consulta + QStringLiteral(") INSERT INTO ") + citar(tabla) +
+           QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+           valores.join(QStringLiteral(", ")) + QStringLiteral(" FROM qx_origen");
+}
+
+std::optional<QString> insercion(CacheColumnas& cache, sqlite3* db, const Lote& l, const Nodo& n) {
     const auto& t = l.tokens;
     int i = n.desde + 1;
     if (i < n.hasta && t[i].es("INTO")) {
@@ -41,7 +78,7 @@ std::optional<QString> insercion(sqlite3* db, const Lote& l, const Nodo& n) {
     if (tabla.isEmpty()) {
         return std::nullopt;
     }
-    const std::vector<ColumnaTipada> cols = columnasTipadas(db, tabla);
+    const std::vector<ColumnaTipada>& cols = cache.de(db, tabla);
     if (cols.empty()) {
         return std::nullopt;
     }
@@ -66,6 +103,10 @@ std::optional<QString> insercion(sqlite3* db, const Lote& l, const Nodo& n) {
                 nombres << citar(c.nombre);
             }
         }
+    }
+    if (i < n.hasta &&
+        (t[i].es("SELECT") || (t[i].simbolo('(') && i + 1 < n.hasta && t[i + 1].es("SELECT")))) {
+        return insercionSelect(db, tabla, nombres, destino, traducir(t, i, n.hasta).sql);
     }
     if (!(i < n.hasta && t[i].es("VALUES"))) {
         return std::nullopt;
@@ -121,14 +162,15 @@ std::optional<QString> insercion(sqlite3* db, const Lote& l, const Nodo& n) {
            filas.join(QStringLiteral(", "));
 }
 
-std::optional<QString> actualizacion(sqlite3* db, const Lote& l, const Nodo& n) {
+std::optional<QString> actualizacion(CacheColumnas& cache, sqlite3* db, const Lote& l,
+                                     const Nodo& n) {
     const auto& t = l.tokens;
     int i = n.desde + 1;
     const QString tabla = leerNombreObjeto(t, i, n.hasta);
     if (tabla.isEmpty() || !(i < n.hasta && t[i].es("SET"))) {
         return std::nullopt;  // an alias or a hint: the plain translation
     }
-    const std::vector<ColumnaTipada> cols = columnasTipadas(db, tabla);
+    const std::vector<ColumnaTipada>& cols = cache.de(db, tabla);
     if (cols.empty()) {
         return std::nullopt;
     }
@@ -192,15 +234,49 @@ QString marcaTipada(const std::vector<ColumnaTipada>& tabla, const QString& colu
     return envolver(buscar(tabla, columna), QStringLiteral("?"));
 }
 
-std::optional<QString> escrituraTipada(sqlite3* db, const Lote& lote, const Nodo& n) {
+std::optional<QString> escrituraTipada(CacheColumnas& cache, sqlite3* db, const Lote& lote,
+                                       const Nodo& n) {
     const Token& verbo = lote.tokens[n.desde];
     if (verbo.es("INSERT")) {
-        return insercion(db, lote, n);
+        return insercion(cache, db, lote, n);
     }
     if (verbo.es("UPDATE")) {
-        return actualizacion(db, lote, n);
+        return actualizacion(cache, db, lote, n);
     }
     return std::nullopt;
+}
+
+void CacheColumnas::comprobar(sqlite3* db, quint64 generacion) {
+    const std::pair<quint64, qint64> version{
+        generacion, valorSql(db, QStringLiteral("PRAGMA schema_version")).toLongLong()};
+    if (version != version_) {
+        tablas_.clear();
+        version_ = version;
+    }
+}
+
+const std::vector<ColumnaTipada>& CacheColumnas::de(sqlite3* db, const QString& tabla) {
+    if (tabla.startsWith(QLatin1Char('#'))) {
+        temporal_ =
+            columnasTipadas(db, tabla);  // temp tables change apart from the schema's version
+        return temporal_;
+    }
+    const QString clave = tabla.toCaseFolded();
+    auto it = tablas_.find(clave);
+    if (it == tablas_.end()) {
+        it = tablas_.emplace(clave, columnasTipadas(db, tabla)).first;
+    }
+    return it->second;
+}
+
+QString CacheColumnas::tipoDeclarado(sqlite3* db, const QStringList& tablas,
+                                     const QString& columna) {
+    for (const QString& t : tablas) {
+        if (const ColumnaTipada* c = buscar(de(db, t), columna)) {
+            return c->tipo;
+        }
+    }
+    return QString();
 }
 
 }  // namespace ado::embedded

@@ -7,13 +7,10 @@
 #include "ado/embedded/Motor.h"
 
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 namespace ado::embedded {
-
-// The SQL that runs statement `n` (an INSERT or UPDATE) with typed values, or
-// nothing when the statement keeps its plain translation (INSERT ... SELECT,
-// DEFAULT VALUES, a target that is not a table).
-std::optional<QString> escrituraTipada(sqlite3* db, const Lote& lote, const Nodo& n);
 
 // A column's declared type as SQLite keeps it ("int", "decimal(10,2)"), or
 // empty for a column that needs no conversion (text, binary, identity).
@@ -23,6 +20,31 @@ struct ColumnaTipada {
     bool identidad = false;
 };
 std::vector<ColumnaTipada> columnasTipadas(sqlite3* db, const QString& tabla);
+
+// The tables' typed columns as columnasTipadas reads them, kept until the
+// schema changes (through this connection or another), so that preparing a
+// statement does not read the catalogue again.
+class CacheColumnas {
+  public:
+    // Forgets what it holds when the schema is no longer the one it was read under.
+    void comprobar(sqlite3* db, quint64 generacion);
+    const std::vector<ColumnaTipada>& de(sqlite3* db, const QString& tabla);
+    // The declared type of `columna` in the first of `tablas` that has it, for
+    // columns that convert (numbers, dates); empty otherwise.
+    QString tipoDeclarado(sqlite3* db, const QStringList& tablas, const QString& columna);
+
+  private:
+    std::pair<quint64, qint64> version_{0, -1};
+    std::unordered_map<QString, std::vector<ColumnaTipada>> tablas_;
+    std::vector<ColumnaTipada> temporal_;
+};
+
+// The SQL that runs statement `n` (an INSERT or UPDATE) with typed values, or
+// nothing when the statement keeps its plain translation (DEFAULT VALUES, a
+// target that is not a table, a copy whose values already have the columns'
+// types).
+std::optional<QString> escrituraTipada(CacheColumnas& cache, sqlite3* db, const Lote& lote,
+                                       const Nodo& n);
 // The parameter marker for column `columna` of `tabla`: "?", or "qx_a('int', ?)"
 // for a column whose values are converted.
 QString marcaTipada(const std::vector<ColumnaTipada>& tabla, const QString& columna);

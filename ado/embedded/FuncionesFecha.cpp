@@ -1,4 +1,5 @@
 // Date functions and CONVERT / CAST with SQL Server's meaning.
+#include "ado/embedded/FuncionesAritmetica.h"
 #include "ado/embedded/FuncionesSql.h"
 #include "ado/embedded/Tipos.h"
 #include "ado/embedded/valores/ConversionSql.h"
@@ -264,6 +265,9 @@ QX_FN(fnConvert) {
         }
         resultadoValor(ctx, valores::convertirValor(valorDe(argv[1]), t, reglas,
                                                     valores::Modo::Explicito, estilo));
+        if (esUnoDe(t.base, {"float", "real"})) {
+            sqlite3_result_subtype(ctx, kSubtipoFlotante);  // arithmetic keeps it binary
+        }
     } catch (const valores::FalloValor& f) {
         errorValor(ctx, f);
     }

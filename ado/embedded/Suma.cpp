@@ -6,7 +6,9 @@
 // qx_lista(...) groups that carry their values, in order, to the call above.
 #include "ado/embedded/Suma.h"
 
+#include "ado/embedded/FuncionesAritmetica.h"
 #include "ado/embedded/FuncionesSql.h"
+#include "ado/embedded/valores/Aritmetica.h"
 
 #include <QByteArray>
 #include <QtEndian>
@@ -21,6 +23,8 @@ namespace {
 
 // Marks a qx_lista value, so that a blob the query holds is never taken for one.
 constexpr unsigned int kSubtipoLista = 0x51;
+// In a qx_lista's type byte: the value is a float.
+constexpr int kMarcaFlotante = 0x40;
 
 // One operand or partial result of the fold.
 struct Valor {
@@ -29,6 +33,7 @@ struct Valor {
     double real = 0;
     QString texto;
     QByteArray octetos;
+    bool flotante = false;  // a float or real: added in binary
 };
 
 Valor leer(sqlite3_value* v) {
@@ -40,13 +45,14 @@ Valor leer(sqlite3_value* v) {
             break;
         case SQLITE_FLOAT:
             r.real = sqlite3_value_double(v);
+            r.flotante = sqlite3_value_subtype(v) == kSubtipoFlotante;
             break;
         case SQLITE_TEXT:
             r.texto = arg(v);
             break;
         case SQLITE_BLOB:
-            r.octetos = QByteArray(static_cast<const char*>(sqlite3_value_blob(v)),
-                                   sqlite3_value_bytes(v));
+            r.octetos =
+                QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
             break;
         default:
             break;
@@ -54,34 +60,10 @@ Valor leer(sqlite3_value* v) {
     return r;
 }
 
-// A number as "+" reads it: texts next to a number are read as numbers.
-bool numero(const Valor& v, bool* entero, qint64* i, double* d) {
-    if (v.tipo == SQLITE_INTEGER) {
-        *entero = true;
-        *i = v.entero;
-        *d = static_cast<double>(v.entero);
-        return true;
-    }
-    if (v.tipo == SQLITE_FLOAT) {
-        *entero = false;
-        *d = v.real;
-        return true;
-    }
-    const QString t = v.texto.trimmed();
-    bool ok = false;
-    *i = t.toLongLong(&ok);
-    *entero = ok;
-    if (ok) {
-        *d = static_cast<double>(*i);
-        return true;
-    }
-    *d = t.toDouble(&ok);
-    return ok;
-}
-
-// a + b as SQL Server's "+": texts joined, binaries joined, numbers added.
-// Returns false with `error` set when a text is not a number.
-bool sumar(Valor& a, const Valor& b, QString* error) {
+// a + b as SQL Server's "+": texts joined, binaries joined, numbers added
+// (integers as integers, floats in binary, everything else exactly). Returns
+// false with `error` set when a text is not a number.
+bool sumar(Valor& a, const Valor& b, valores::FalloValor* error) {
     if (a.tipo == SQLITE_NULL || b.tipo == SQLITE_NULL) {
         a = Valor{};
         return true;
@@ -101,27 +83,37 @@ bool sumar(Valor& a, const Valor& b, QString* error) {
         a.tipo = SQLITE_BLOB;
         return true;
     }
-    bool ea = false;
-    bool eb = false;
-    qint64 ia = 0;
-    qint64 ib = 0;
-    double da = 0;
-    double db = 0;
-    if (!numero(a, &ea, &ia, &da) || !numero(b, &eb, &ib, &db)) {
-        *error = QStringLiteral(
-                     "Conversion failed when converting the nvarchar value '%1' to data type int.")
-                     .arg(a.tipo == SQLITE_TEXT ? a.texto : b.texto);
+    if (a.tipo == SQLITE_INTEGER && b.tipo == SQLITE_INTEGER &&
+        !__builtin_add_overflow(a.entero, b.entero, &a.entero)) {
+        return true;  // the common case, without the general path's cost
+    }
+    auto variante = [](const Valor& v) {
+        return v.tipo == SQLITE_INTEGER ? QVariant(v.entero)
+               : v.tipo == SQLITE_FLOAT ? QVariant(v.real)
+                                        : QVariant(v.texto);
+    };
+    auto tipo = [](const Valor& v) {
+        return v.flotante ? valores::TipoNumero{valores::TipoNumero::Clase::Flotante, {}}
+                          : valores::TipoNumero{};
+    };
+    try {
+        valores::TipoNumero tr;
+        const QVariant r = valores::operar(valores::Operacion::Suma, variante(a), tipo(a),
+                                           variante(b), tipo(b), &tr);
+        a = Valor{};
+        if (r.typeId() == QMetaType::LongLong) {
+            a.tipo = SQLITE_INTEGER;
+            a.entero = r.toLongLong();
+        } else {
+            a.tipo = SQLITE_FLOAT;
+            a.real = r.toDouble();
+            a.flotante = tr.clase == valores::TipoNumero::Clase::Flotante;
+        }
+        return true;
+    } catch (const valores::FalloValor& f) {
+        *error = f;
         return false;
     }
-    a = Valor{};
-    if (ea && eb) {
-        a.tipo = SQLITE_INTEGER;
-        a.entero = ia + ib;
-    } else {
-        a.tipo = SQLITE_FLOAT;
-        a.real = da + db;
-    }
-    return true;
 }
 
 // qx_lista's packing: per value its type byte, then 8 bytes for numbers or a
@@ -132,7 +124,8 @@ void empaquetar(QByteArray& salida, sqlite3_value* v) {
         return;
     }
     const int tipo = sqlite3_value_type(v);
-    salida.append(static_cast<char>(tipo));
+    const bool flotante = tipo == SQLITE_FLOAT && sqlite3_value_subtype(v) == kSubtipoFlotante;
+    salida.append(static_cast<char>(tipo | (flotante ? kMarcaFlotante : 0)));
     auto ocho = [&](quint64 x) {
         char b[8];
         qToLittleEndian(x, b);
@@ -173,6 +166,8 @@ bool desempaquetar(const char* p, int n, F&& f) {
     while (i < n) {
         Valor v;
         v.tipo = static_cast<unsigned char>(p[i++]);
+        v.flotante = (v.tipo & kMarcaFlotante) != 0;
+        v.tipo &= ~kMarcaFlotante;
         if (v.tipo == SQLITE_INTEGER || v.tipo == SQLITE_FLOAT) {
             const quint64 x = qFromLittleEndian<quint64>(p + i);
             i += 8;
@@ -203,7 +198,11 @@ void darValor(sqlite3_context* ctx, const Valor& v) {
         case SQLITE_INTEGER:
             return sqlite3_result_int64(ctx, v.entero);
         case SQLITE_FLOAT:
-            return sqlite3_result_double(ctx, v.real);
+            sqlite3_result_double(ctx, v.real);
+            if (v.flotante) {
+                sqlite3_result_subtype(ctx, kSubtipoFlotante);
+            }
+            return;
         case SQLITE_TEXT:
             return resultado(ctx, v.texto);
         case SQLITE_BLOB:
@@ -217,7 +216,7 @@ void darValor(sqlite3_context* ctx, const Valor& v) {
 QX_FN(fnSuma) {
     Valor acumulado;
     bool primero = true;
-    QString error;
+    valores::FalloValor error;
     auto agregar = [&](const Valor& v) {
         if (primero) {
             acumulado = v;
@@ -234,7 +233,7 @@ QX_FN(fnSuma) {
                                 sqlite3_value_bytes(v), agregar)
                 : agregar(leer(v));
         if (!ok) {
-            return sqlite3_result_error16(ctx, error.utf16(), static_cast<int>(error.size() * 2));
+            return errorValor(ctx, error);
         }
     }
     darValor(ctx, acumulado);
@@ -245,8 +244,7 @@ QX_FN(fnLista) {
     for (int k = 0; k < argc; ++k) {
         empaquetar(salida, argv[k]);
     }
-    sqlite3_result_blob(ctx, salida.constData(), static_cast<int>(salida.size()),
-                        SQLITE_TRANSIENT);
+    sqlite3_result_blob(ctx, salida.constData(), static_cast<int>(salida.size()), SQLITE_TRANSIENT);
     sqlite3_result_subtype(ctx, kSubtipoLista);
 }
 
@@ -260,8 +258,8 @@ constexpr int kDaSubtipo = 0;
 
 void registrarSuma(sqlite3* db) {
     const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_SUBTYPE;
-    sqlite3_create_function_v2(db, "qx_suma", -1, flags, nullptr, fnSuma, nullptr, nullptr,
-                               nullptr);
+    sqlite3_create_function_v2(db, "qx_suma", -1, flags | kDaSubtipo, nullptr, fnSuma, nullptr,
+                               nullptr, nullptr);
     sqlite3_create_function_v2(db, "qx_lista", -1, flags | kDaSubtipo, nullptr, fnLista, nullptr,
                                nullptr, nullptr);
 }

@@ -1,5 +1,7 @@
 #include "ado/embedded/Traductor.h"
 
+#include "ado/embedded/CadenasAritmeticas.h"
+#include "ado/embedded/ColacionValores.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Funciones.h"
 #include "ado/embedded/Sqlite.h"
@@ -48,28 +50,12 @@ bool esOperando(const Token& t) {
     return false;
 }
 
-// A chain of "+" as one call folded from the left: qx_suma(a, b, c...). Past
-// the arguments one call takes, the operands go in qx_lista groups (and groups
-// of groups), which keeps the nesting shallow whatever the chain's length.
-QString llamadaSuma(QStringList operandos) {
-    constexpr qsizetype kArgumentos = 100;  // below SQLite's 127
-    while (operandos.size() > kArgumentos) {
-        QStringList grupos;
-        for (qsizetype i = 0; i < operandos.size(); i += kArgumentos) {
-            grupos << QStringLiteral("qx_lista(") +
-                          operandos.mid(i, kArgumentos).join(QStringLiteral(", ")) +
-                          QLatin1Char(')');
-        }
-        operandos = std::move(grupos);
-    }
-    return QStringLiteral("qx_suma(") + operandos.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-// Tokens that end an operand of "+" at their own nesting level.
+// Tokens that end an operand of an arithmetic operator at their own nesting
+// level (the bitwise operators too: they bind looser than * and /).
 bool esDelimitador(const Token& t) {
     if (t.clase == Clase::Simbolo) {
-        static const char* simbolos[] = {",",  ";",  "=",  "<",  ">", "<>",
-                                         "<=", ">=", "!=", "!<", "!>"};
+        static const char* simbolos[] = {
+            ",", ";", "=", "<", ">", "<>", "<=", ">=", "!=", "!<", "!>", "&", "|", "^"};
         for (const char* x : simbolos) {
             if (t.texto == QLatin1String(x)) {
                 return true;
@@ -101,6 +87,9 @@ class Emisor {
     const std::vector<Token>& t_;
     OpcionesTraduccion op_;
     Traduccion r_;
+    CadenasAritmeticas::Tipos tipos_;  // of the arithmetic and conversions written
+    QStringList tablas_;               // that the statement names, read on first need
+    bool tablasLeidas_ = false;
 
     struct Ambito {
         int nivel;
@@ -133,6 +122,67 @@ class Emisor {
             }
         }
         return literal(s);
+    }
+
+    // "TOP n *", "TOP (n) PERCENT *": the star is the select list.
+    bool trasTop(int i) const {
+        int k = i - 1;
+        if (t_[k].es("PERCENT")) {
+            --k;
+        } else if (t_[k].es("TIES") && k >= 2) {
+            k -= 2;
+        }
+        if (k >= 0 && t_[k].simbolo(')')) {
+            while (k > 0 && !t_[k].simbolo('(')) {
+                --k;
+            }
+        }
+        return k >= 1 && t_[k - 1].es("TOP");
+    }
+
+    // Texts and variables compared with no column beside them take the
+    // database's collation, as every comparison does on the server.
+    void colacion(QString& out, int i) const {
+        if (!op_.columnasNew && necesitaColacion(t_, i)) {
+            out += QStringLiteral(" COLLATE QXCI");
+        }
+    }
+
+    // The numeric type written in tokens [a, b) (CAST's and CONVERT's target).
+    valores::TipoNumero tipoNumeroEntre(int a, int b) const {
+        QString s;
+        for (int i = a; i < b; ++i) {
+            s += t_[i].texto;
+        }
+        return valores::tipoNumeroDe(leerTipo(s));
+    }
+
+    // The type of a column as the translation wrote it ("x", "t"."x", new."x"),
+    // among the tables the statement names; unknown for anything else.
+    valores::TipoNumero tipoColumna(const QString& escrito) {
+        if (!op_.tipoColumna || !escrito.endsWith(QLatin1Char('"'))) {
+            return {};
+        }
+        const int abre = static_cast<int>(escrito.lastIndexOf(QLatin1Char('"'), -2));
+        if (abre < 0 || (abre > 0 && escrito[abre - 1] != QLatin1Char('.'))) {
+            return {};
+        }
+        const QString columna = escrito.mid(abre + 1, escrito.size() - abre - 2)
+                                    .replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        if (!tablasLeidas_) {
+            tablasLeidas_ = true;
+            for (int i = 0; i + 1 < static_cast<int>(t_.size()); ++i) {
+                if (t_[i].es("FROM") || t_[i].es("JOIN") || t_[i].es("UPDATE") ||
+                    t_[i].es("INTO")) {
+                    int k = i + 1;
+                    const QString tabla = leerNombreObjeto(t_, k, static_cast<int>(t_.size()));
+                    if (!tabla.isEmpty()) {
+                        tablas_ << tabla;
+                    }
+                }
+            }
+        }
+        return valores::tipoNumeroDe(leerTipo(op_.tipoColumna(tablas_, columna)));
     }
 
     // The first index in [a, b) outside nested parentheses that holds a comma.
@@ -218,31 +268,10 @@ class Emisor {
                 ambitos.pop_back();
             }
         };
-        // Operands of "+" by nesting level: where the current one began in `out`
-        // and where each operand after a "+" begins; the chain becomes one call
-        // when it ends.
-        struct Suma {
-            int inicio;
-            std::vector<int> cortes;
-        };
-        std::vector<Suma> sumas{{0, {}}};
+        // The operands of + - * / % by nesting level become calls of the
+        // engine's exact arithmetic when their chains end.
+        CadenasAritmeticas cadenas(tipos_, [this](const QString& o) { return tipoColumna(o); });
         int casos = 0;
-        auto cerrarSumas = [&] {
-            Suma& s = sumas.back();
-            if (s.cortes.empty()) {
-                return;
-            }
-            QStringList operandos;
-            int desde = s.inicio;
-            for (const int corte : s.cortes) {
-                operandos << out.mid(desde, corte - desde).trimmed();
-                desde = corte;
-            }
-            operandos << out.mid(desde).trimmed();
-            out.truncate(s.inicio);
-            poner(out, llamadaSuma(std::move(operandos)));
-            s.cortes.clear();
-        };
         auto paso = [&](int i) -> int {
             const Token& t = t_[i];
             const bool sigueParen = i + 1 < b && t_[i + 1].simbolo('(');
@@ -276,6 +305,7 @@ class Emisor {
             switch (t.clase) {
                 case Clase::Cadena:
                     poner(out, literal(t.texto));
+                    colacion(out, i);
                     return i;
                 case Clase::Numero:
                     poner(out, t.texto);
@@ -289,6 +319,9 @@ class Emisor {
                         return i + 1;  // "@x =" selects the value only
                     }
                     poner(out, variable(t));
+                    if (!t.texto.startsWith(QLatin1String("@@"))) {
+                        colacion(out, i);
+                    }
                     return i;
                 case Clase::Simbolo:
                     break;
@@ -395,28 +428,19 @@ class Emisor {
         };
         for (int i = a; i < b; ++i) {
             const Token& t = t_[i];
-            if ((t.simbolo('/') || t.simbolo('%')) && i > a && esOperando(t_[i - 1])) {
-                // A zero divisor is SQL Server's error 8134, not SQLite's NULL.
-                const int fin = finOperando(i + 1, b);
-                if (fin > i + 1) {
-                    poner(out, t.texto);
-                    poner(out, QStringLiteral("qx_divisor(") + rango(i + 1, fin, false) +
-                                   QLatin1Char(')'));
-                    i = fin - 1;
-                    continue;
-                }
+            const bool binario = i > a && esOperando(t_[i - 1]) && !trasTop(i);
+            if (binario && (t.simbolo('*') || t.simbolo('/') || t.simbolo('%'))) {
+                cadenas.multiplicativo(out, t.texto[0]);
+                continue;
             }
-            if (t.simbolo('+') && i > a && esOperando(t_[i - 1])) {
+            if (binario && (t.simbolo('+') || t.simbolo('-'))) {
                 // SQL Server's "+" adds numbers and joins texts: decided per value.
-                sumas.back().cortes.push_back(static_cast<int>(out.size()));
+                cadenas.aditivo(out, t.texto[0]);
                 continue;
             }
             const bool cierraCaso = casos > 0 && t.es("END");
             if (t.simbolo(')') || cierraCaso) {
-                cerrarSumas();
-                if (sumas.size() > 1) {
-                    sumas.pop_back();
-                }
+                cadenas.cerrarNivel(out);
                 casos -= cierraCaso ? 1 : 0;
                 i = paso(i);
                 continue;
@@ -427,20 +451,17 @@ class Emisor {
             }
             const bool delimita = esDelimitador(t);
             if (delimita) {
-                cerrarSumas();
+                cadenas.delimitar(out);
             }
             i = paso(i);
             if (t.simbolo('(') || t.es("CASE")) {
                 casos += t.es("CASE") ? 1 : 0;
-                sumas.push_back({static_cast<int>(out.size()), {}});
+                cadenas.abrirNivel(static_cast<int>(out.size()));
             } else if (delimita) {
-                sumas.back().inicio = static_cast<int>(out.size());
+                cadenas.empezar(static_cast<int>(out.size()));
             }
         }
-        while (!sumas.empty()) {
-            cerrarSumas();
-            sumas.pop_back();
-        }
+        cadenas.terminar(out);
         cerrarAmbitos(-1);
         return out;
     }
@@ -470,37 +491,6 @@ class Emisor {
         return k == i + 2 ? i + 2 : i + 1;  // "db..x" leaves both dots out
     }
 
-    // The end (exclusive) of the operand that starts at `i`: a literal, a
-    // variable, a column, a call or a parenthesis, after any sign; -1 for
-    // anything else (CASE...), which keeps its plain translation.
-    int finOperando(int i, int b) const {
-        if (i >= b) {
-            return -1;
-        }
-        const Token& t = t_[i];
-        if (t.simbolo('-') || t.simbolo('+')) {
-            return finOperando(i + 1, b);
-        }
-        if (t.simbolo('(')) {
-            return cierreParentesis(t_, i, b) + 1;
-        }
-        if (t.clase == Clase::Numero || t.clase == Clase::Cadena || t.clase == Clase::Variable) {
-            return i + 1;
-        }
-        if (t.clase == Clase::Nombre ||
-            (t.clase == Clase::Palabra && !palabrasClave().contiene(t.texto))) {
-            int j = i + 1;
-            while (j + 1 < b && t_[j].simbolo('.')) {
-                j += 2;
-            }
-            if (j < b && t_[j].simbolo('(')) {
-                return cierreParentesis(t_, j, b) + 1;
-            }
-            return j;
-        }
-        return -1;
-    }
-
     // "column LIKE pattern [ESCAPE 'c']" standing alone between AND/OR in the
     // outer query of a one-table SELECT, on a text column under QXCI: written
     // with the pattern's bounds before it. Returns the last token used, or -1
@@ -516,9 +506,9 @@ class Emisor {
             return -1;
         }
         auto esNombre = [&](int k) {
-            return k < b && (t_[k].clase == Clase::Nombre ||
-                             (t_[k].clase == Clase::Palabra &&
-                              !palabrasClave().contiene(t_[k].texto)));
+            return k < b &&
+                   (t_[k].clase == Clase::Nombre ||
+                    (t_[k].clase == Clase::Palabra && !palabrasClave().contiene(t_[k].texto)));
         };
         if (!esNombre(i)) {
             return -1;
@@ -564,10 +554,10 @@ class Emisor {
         const QString col = prefijo + citar(t_[c].texto);
         const QString p = patron.clase == Clase::Cadena ? literal(patron.texto) : variable(patron);
         const QString args = escape.isEmpty() ? p : p + QStringLiteral(", ") + escape;
-        poner(out, QStringLiteral("(%1 >= qx_like_desde(%2) COLLATE QXCI AND %1 < "
-                                  "qx_like_hasta(%2) COLLATE QXCI AND %1 LIKE %3)")
-                       .arg(col, args,
-                            escape.isEmpty() ? p : p + QStringLiteral(" ESCAPE ") + escape));
+        poner(out,
+              QStringLiteral("(%1 >= qx_like_desde(%2) COLLATE QXCI AND %1 < "
+                             "qx_like_hasta(%2) COLLATE QXCI AND %1 LIKE %3)")
+                  .arg(col, args, escape.isEmpty() ? p : p + QStringLiteral(" ESCAPE ") + escape));
         return fin;
     }
 
@@ -647,6 +637,16 @@ class Emisor {
         }
         if (w == QLatin1String("SUM") || w == QLatin1String("AVG")) {
             poner(out, QStringLiteral("qx_") + w.toLower());  // exact, as SQL Server sums
+            const int c = cierreParentesis(t_, abre, b);
+            int k = abre + 1;
+            if (!leerNombreObjeto(t_, k, c).isEmpty() && k == c) {
+                const QString col = rango(abre + 1, c, false);
+                if (tipoColumna(col).clase == valores::TipoNumero::Clase::Flotante) {
+                    // A float column sums in binary, as on the server.
+                    out += QStringLiteral("(qx_flotante(") + col + QStringLiteral("))");
+                    i = c;
+                }
+            }
             return true;
         }
         if (w == QLatin1String("ISNULL")) {
@@ -683,7 +683,9 @@ class Emisor {
                         QStringLiteral(", ") + rango(coma + 1, coma2, false);
             if (coma2 < c)
                 s += QStringLiteral(", ") + rango(coma2 + 1, c, false);
-            poner(out, s + QLatin1Char(')'));
+            s += QLatin1Char(')');
+            tipos_.insert(s, tipoNumeroEntre(abre + 1, coma));
+            poner(out, s);
             i = c;
             return true;
         }
@@ -692,8 +694,10 @@ class Emisor {
             const int as = buscarEnNivel(t_, abre + 1, c, [&](int k) { return t_[k].es("AS"); });
             if (as == c)
                 lanzarSintaxis(t_[c].texto);
-            poner(out, QStringLiteral("qx_convert(") + tipoEntre(as + 1, c) + QStringLiteral(", ") +
-                           rango(abre + 1, as, false) + QLatin1Char(')'));
+            const QString s = QStringLiteral("qx_convert(") + tipoEntre(as + 1, c) +
+                              QStringLiteral(", ") + rango(abre + 1, as, false) + QLatin1Char(')');
+            tipos_.insert(s, tipoNumeroEntre(as + 1, c));
+            poner(out, s);
             i = c;
             return true;
         }

@@ -33,6 +33,9 @@ struct OpcionesTraduccion {
     // "column LIKE pattern" in the WHERE of a one-table SELECT on such a column
     // also gets the pattern's bounds (see RangoLike.h), so that it seeks.
     std::function<bool(const QString& tabla, const QString& columna)> columnaTextoCi;
+    // The declared type of a column of one of `tablas` (the statement's), or
+    // empty; when given, arithmetic on the column gets SQL Server's result type.
+    std::function<QString(const QStringList& tablas, const QString& columna)> tipoColumna;
 };
 
 // Translates tokens [a, b). Throws FalloProveedor (102) for constructs that the

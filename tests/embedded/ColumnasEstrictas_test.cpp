@@ -167,5 +167,40 @@ TEST_F(ColumnasEstrictas, UnMasterDeAntesSinIdiomasSigueAbriendo) {
               QStringLiteral("1996-07-04"));
 }
 
+TEST_F(ColumnasEstrictas, InsertSelectConvierteComoValues) {
+    ok(
+        QStringLiteral("CREATE TABLE Origen (texto nvarchar(20) NULL, numero float NULL)\n"
+                       "INSERT INTO Origen VALUES ('12', 2.675), ('07/04/1996', 0.1)"));
+    const struct {
+        const char* sql;
+        long nativo;
+    } casos[] = {
+        {"INSERT INTO P (n) SELECT 'notanumber'", 245},
+        {"INSERT INTO P (n) SELECT texto FROM Origen", 245},
+        {"INSERT INTO P (t) SELECT 300", 220},
+        {"INSERT INTO P (d) SELECT 123456789.12", 8115},
+        {"INSERT INTO P (f) SELECT texto FROM Origen", 241},
+        {"INSERT INTO P (c) SELECT 'abcdef'", 8152},
+        {"INSERT INTO P (nn) SELECT NULL", 515},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(falla(QString::fromUtf8(c.sql)).NativeError, c.nativo) << c.sql;
+    }
+    EXPECT_EQ(filasEnP(), 0);
+    ok(
+        QStringLiteral("SET DATEFORMAT mdy\n"
+                       "INSERT INTO P (n, d, m, f) SELECT TOP 1 texto, numero, numero, '7/4/1996' "
+                       "FROM Origen ORDER BY texto DESC\n"
+                       "INSERT INTO P (n, f) SELECT n + 1, f FROM P"));
+    const auto f = filas(QStringLiteral("SELECT n, d, m, f FROM P ORDER BY id"));
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0][0], QVariant(12));
+    EXPECT_EQ(f[0][1].toString(), QStringLiteral("2.68"));
+    EXPECT_EQ(f[0][2].toString(), QStringLiteral("2.675"));
+    EXPECT_EQ(f[0][3].toDateTime(), QDateTime(QDate(1996, 7, 4), QTime(0, 0)));
+    EXPECT_EQ(f[1][0], QVariant(13));
+    EXPECT_EQ(f[1][3].toDateTime(), QDateTime(QDate(1996, 7, 4), QTime(0, 0)));
+}
+
 }  // namespace
 }  // namespace prueba

@@ -1,0 +1,131 @@
+// SQL Server's - * / % as SQL functions: qx_resta, qx_producto, qx_cociente and
+// qx_resto take the two operands and, when the translation knows them, each
+// operand's type as a code (valores::TipoNumero::codigo). A float result is
+// marked with a subtype so that the calls above it (and qx_suma) keep it binary.
+#include "ado/embedded/FuncionesAritmetica.h"
+
+#include "ado/embedded/FuncionesSql.h"
+#include "ado/embedded/valores/Aritmetica.h"
+
+namespace ado::embedded {
+
+using namespace sql;
+using valores::Operacion;
+using valores::TipoNumero;
+
+namespace {
+
+TipoNumero tipoArgumento(sqlite3_context* ctx, int argc, sqlite3_value** argv, int k) {
+    Q_UNUSED(ctx);
+    if (argc > 2 + k) {
+        const TipoNumero t = TipoNumero::deCodigo(sqlite3_value_int64(argv[2 + k]));
+        if (t.conocido()) {
+            return t;
+        }
+    }
+    if (sqlite3_value_subtype(argv[k]) == kSubtipoFlotante) {
+        return {TipoNumero::Clase::Flotante, {}};
+    }
+    return {};
+}
+
+void operarSql(sqlite3_context* ctx, int argc, sqlite3_value** argv, Operacion op) {
+    if (nulo(argv[0]) || nulo(argv[1])) {
+        return sqlite3_result_null(ctx);
+    }
+    try {
+        TipoNumero tr;
+        const QVariant r =
+            valores::operar(op, valorDe(argv[0]), tipoArgumento(ctx, argc, argv, 0),
+                            valorDe(argv[1]), tipoArgumento(ctx, argc, argv, 1), &tr);
+        resultadoValor(ctx, r);
+        if (tr.clase == TipoNumero::Clase::Flotante) {
+            sqlite3_result_subtype(ctx, kSubtipoFlotante);
+        }
+    } catch (const valores::FalloValor& f) {
+        errorValor(ctx, f);
+    }
+}
+
+QX_FN(fnResta) {
+    operarSql(ctx, argc, argv, Operacion::Resta);
+}
+
+QX_FN(fnProducto) {
+    operarSql(ctx, argc, argv, Operacion::Producto);
+}
+
+QX_FN(fnCociente) {
+    operarSql(ctx, argc, argv, Operacion::Cociente);
+}
+
+QX_FN(fnResto) {
+    operarSql(ctx, argc, argv, Operacion::Resto);
+}
+
+// ROUND(x, n[, f]) on the exact decimal of x: halves away from zero, f <> 0
+// cuts instead; integers and floats as SQL Server rounds them.
+QX_FN(fnRound) {
+    if (nulo(argv[0]) || nulo(argv[1])) {
+        return sqlite3_result_null(ctx);
+    }
+    const int n = sqlite3_value_int(argv[1]);
+    const bool truncar = argc > 2 && !nulo(argv[2]) && sqlite3_value_int(argv[2]) != 0;
+    try {
+        const int tipo = sqlite3_value_numeric_type(argv[0]);
+        if (tipo == SQLITE_INTEGER) {
+            const auto d = valores::Decimal::deEntero(sqlite3_value_int64(argv[0]));
+            const auto r = valores::redondear(d, n, truncar);
+            return sqlite3_result_int64(ctx, static_cast<qint64>(r.unidades()));
+        }
+        const double x = sqlite3_value_double(argv[0]);
+        const auto d = valores::Decimal::deDouble(x);
+        if (!d) {
+            return sqlite3_result_double(ctx, x);
+        }
+        sqlite3_result_double(ctx, valores::redondear(*d, n, truncar).aDouble());
+        if (sqlite3_value_subtype(argv[0]) == kSubtipoFlotante) {
+            sqlite3_result_subtype(ctx, kSubtipoFlotante);
+        }
+    } catch (const valores::FalloValor& f) {
+        errorValor(ctx, f);
+    }
+}
+
+// A float column's value, marked as float for the arithmetic above it.
+QX_FN(fnFlotante) {
+    Q_UNUSED(argc);
+    sqlite3_result_value(ctx, argv[0]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        sqlite3_result_subtype(ctx, kSubtipoFlotante);
+    }
+}
+
+}  // namespace
+
+void registrarAritmetica(sqlite3* db) {
+#ifdef SQLITE_RESULT_SUBTYPE
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_SUBTYPE | SQLITE_RESULT_SUBTYPE;
+#else
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_SUBTYPE;
+#endif
+    struct {
+        const char* nombre;
+        void (*f)(sqlite3_context*, int, sqlite3_value**);
+    } funciones[] = {{"qx_resta", fnResta},
+                     {"qx_producto", fnProducto},
+                     {"qx_cociente", fnCociente},
+                     {"qx_resto", fnResto}};
+    for (const auto& f : funciones) {
+        for (const int n : {2, 4}) {
+            sqlite3_create_function_v2(db, f.nombre, n, flags, nullptr, f.f, nullptr, nullptr,
+                                       nullptr);
+        }
+    }
+    sqlite3_create_function_v2(db, "qx_flotante", 1, flags, nullptr, fnFlotante, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "round", 2, flags, nullptr, fnRound, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "round", 3, flags, nullptr, fnRound, nullptr, nullptr, nullptr);
+}
+
+}  // namespace ado::embedded

@@ -1,0 +1,119 @@
+// Arithmetic as SQL Server computes it: money and decimal exact with the
+// result type's scale, integers dividing as integers, float staying binary,
+// precedence and left-to-right order kept, and the errors of each operation.
+#include "Fixture.h"
+
+namespace prueba {
+namespace {
+
+class Aritmetica : public ServidorLocal {
+  protected:
+    void SetUp() override {
+        ServidorLocal::SetUp();
+        ok(QStringLiteral(
+            "CREATE TABLE Lineas (Id int NOT NULL, Precio money NOT NULL, Cantidad smallint NOT "
+            "NULL, Peso float NULL, Tasa decimal(9,4) NULL)\n"
+            "INSERT INTO Lineas VALUES (1, 18.60, 3, 0.1, 0.2100), (2, 99.99, 7, 0.2, 0.0400), "
+            "(3, 0.10, 7, 0.7, 1.5000)"));
+    }
+};
+
+TEST_F(Aritmetica, ResultadosComoLosDelServidor) {
+    const struct {
+        const char* expresion;
+        const char* esperado;
+    } casos[] = {
+        {"CAST(0.1 AS money) + CAST(0.2 AS money)", "0.3"},
+        {"0.1 + 0.2", "0.3"},
+        {"0.3 - 0.1", "0.2"},
+        {"1.1 * 1.1", "1.21"},
+        {"1.0 / 3", "0.333333"},
+        {"CAST(10 AS money) / 3", "3.3333"},
+        {"CAST(2 AS money) / 3", "0.6667"},
+        {"CAST(1.2345 AS money) * CAST(1.2345 AS money)", "1.524"},
+        {"CAST(1 AS decimal(10,2)) / CAST(3 AS decimal(10,2))", "0.3333333333333"},
+        {"7 / 2", "3"},
+        {"-7 / 2", "-3"},
+        {"7 % -3", "1"},
+        {"-7 % 3", "-1"},
+        {"7.0 / 2", "3.5"},
+        {"5.5 % 2", "1.5"},
+        {"10 - 2 * 3 + 1", "5"},
+        {"2 - 3 - 4", "-5"},
+        {"(2 - 3) * 4", "-4"},
+        {"100 / 10 / 5", "2"},
+        {"2 * 3 % 4", "2"},
+        {"1 + 2 * 3 - 4 / 2", "5"},
+        {"- 0.1 - 0.2", "-0.3"},
+        {"CAST(0.1 AS float) + CAST(0.2 AS float)", "0.30000000000000004"},
+        {"CAST(0.3 AS float) - 0.1", "0.19999999999999998"},
+        {"'1.5' * 2.0", "3"},
+        {"ROUND(2.675, 2)", "2.68"},
+        {"ROUND(CAST(1.005 AS money), 2)", "1.01"},
+        {"ROUND(-2.5, 0)", "-3"},
+        {"ROUND(123.456, -1)", "120"},
+        {"ROUND(1.239, 2, 1)", "1.23"},
+        {"ROUND(1234, -2)", "1200"},
+        {"CONVERT(decimal(10,2), 2.675)", "2.68"},
+        {"CAST(1.1 * 1.1 AS decimal(5,1))", "1.2"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(valor(QStringLiteral("SELECT ") + QLatin1String(c.expresion)).toString(),
+                  QLatin1String(c.esperado))
+            << c.expresion;
+    }
+}
+
+TEST_F(Aritmetica, ColumnasConElTipoDeclarado) {
+    // 18.60 * 3 in binary is 55.800000000000004: the exact product is found.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Lineas WHERE Precio * Cantidad = 55.80"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUM(Precio * Cantidad) FROM Lineas HAVING "
+                                   "SUM(Precio * Cantidad) = 756.43"))
+                  .toString(),
+              QStringLiteral("756.43"));
+    // money / int is money (four decimals), decimal(9,4) / int has more.
+    EXPECT_EQ(valor(QStringLiteral("SELECT Precio / 7 FROM Lineas WHERE Id = 2")).toString(),
+              QStringLiteral("14.2843"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT l.Tasa / 3 FROM Lineas l WHERE l.Id = 1")).toString(),
+              QStringLiteral("0.07"));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT Precio - Precio * Tasa FROM Lineas WHERE Id = 1")).toString(),
+        QStringLiteral("14.694"));
+    // A float column adds in binary.
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUM(Peso) FROM Lineas WHERE Id < 3")).toString(),
+              QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Peso + 0.2 FROM Lineas WHERE Id = 1")).toString(),
+              QStringLiteral("0.30000000000000004"));
+    ok(QStringLiteral("UPDATE Lineas SET Precio = Precio * 1.10 WHERE Id = 3"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Precio FROM Lineas WHERE Id = 3")).toString(),
+              QStringLiteral("0.11"));
+}
+
+TEST_F(Aritmetica, ErroresDeCadaOperacion) {
+    const struct {
+        const char* expresion;
+        long error;
+    } casos[] = {
+        {"1 / 0", 8134},
+        {"1.5 % 0", 8134},
+        {"CAST(1 AS money) / 0", 8134},
+        {"2147483647 * 2", 8115},
+        {"CAST(922337203685477 AS money) * 10", 8115},
+        {"CAST(200000 AS smallmoney) * 2", 8115},
+        {"CAST(1e20 AS decimal(38,0)) * CAST(1e20 AS decimal(38,0))", 8115},
+        {"'abc' * 2", 245},
+        {"'1.5' * 2", 245},
+        {"'x' * 2.0", 8114},
+        {"CAST(1.5 AS float) % 2", 402},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(falla(QStringLiteral("SELECT ") + QLatin1String(c.expresion)).NativeError,
+                  c.error)
+            << c.expresion;
+    }
+}
+
+}  // namespace
+}  // namespace prueba

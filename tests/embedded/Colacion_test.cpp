@@ -1,0 +1,62 @@
+// Every comparison under the database collation (case ignored, accents kept,
+// trailing blanks ignored), whether it compares columns, literals, variables
+// or expressions.
+#include "Fixture.h"
+
+namespace prueba {
+namespace {
+
+class Colacion : public ServidorLocal {
+  protected:
+    void SetUp() override {
+        ServidorLocal::SetUp();
+        ok(
+            QStringLiteral("CREATE TABLE Nombres (Id int NOT NULL, Nombre nvarchar(10) NULL)\n"
+                           "INSERT INTO Nombres VALUES (1, 'abc'), (2, 'ABC '), (3, 'b')"));
+    }
+};
+
+TEST_F(Colacion, CadaFormaDeComparar) {
+    const QString variable = QStringLiteral("DECLARE @a varchar(10) = 'abc'; ");
+    const struct {
+        const char* forma;
+        QString sql;
+        QVariant esperado;
+    } casos[] = {
+        {"IF over a variable", variable + "IF @a = 'ABC' SELECT 1 ELSE SELECT 0", 1},
+        {"= of literals", "SELECT CASE WHEN 'abc' = 'ABC' THEN 1 ELSE 0 END", 1},
+        {"trailing blanks", "SELECT CASE WHEN 'abc' = 'ABC  ' THEN 1 ELSE 0 END", 1},
+        {"accents kept", "SELECT CASE WHEN 'abc' = N'ÁBC' THEN 1 ELSE 0 END", 0},
+        {"<", "SELECT CASE WHEN 'a' < 'B' THEN 1 ELSE 0 END", 1},
+        {"BETWEEN", "SELECT CASE WHEN 'b' BETWEEN 'A' AND 'C' THEN 1 ELSE 0 END", 1},
+        {"IN", variable + "SELECT CASE WHEN @a IN ('x', 'ABC') THEN 1 ELSE 0 END", 1},
+        {"LIKE", variable + "SELECT CASE WHEN @a LIKE 'AB%' THEN 1 ELSE 0 END", 1},
+        {"simple CASE", variable + "SELECT CASE @a WHEN 'ABC' THEN 1 ELSE 0 END", 1},
+        {"expression", "SELECT CASE WHEN UPPER('abc') + 'd' = 'abcD' THEN 1 ELSE 0 END", 1},
+        {"UNION", "SELECT COUNT(*) FROM (SELECT 'a' AS x UNION SELECT 'A') u", 1},
+        {"DISTINCT",
+         "SELECT COUNT(*) FROM (SELECT DISTINCT x FROM (SELECT 'a' AS x UNION ALL "
+         "SELECT 'A') u) d",
+         1},
+        {"GROUP BY",
+         "SELECT COUNT(*) FROM (SELECT x FROM (SELECT 'a' AS x UNION ALL SELECT 'A') u "
+         "GROUP BY x) g",
+         1},
+        {"ORDER BY", "SELECT TOP 1 x FROM (SELECT 'B' AS x UNION ALL SELECT 'a') u ORDER BY x",
+         QStringLiteral("a")},
+        {"MAX", "SELECT MAX(x) FROM (SELECT 'a' AS x UNION ALL SELECT 'B') u", QStringLiteral("B")},
+        {"MIN of a column", "SELECT MIN(Nombre) FROM Nombres WHERE Id > 1", QStringLiteral("ABC ")},
+        {"column = literal", "SELECT COUNT(*) FROM Nombres WHERE Nombre = 'ABC'", 2},
+        {"column = variable", variable + "SELECT COUNT(*) FROM Nombres WHERE Nombre = @a", 2},
+        {"column IN", "SELECT COUNT(*) FROM Nombres WHERE Nombre IN ('ABC', 'B')", 3},
+        {"column GROUP BY", "SELECT COUNT(*) FROM (SELECT Nombre FROM Nombres GROUP BY Nombre) g",
+         2},
+    };
+    for (const auto& c : casos) {
+        const QVariant v = valor(c.sql);
+        EXPECT_EQ(v.toString(), c.esperado.toString()) << c.forma;
+    }
+}
+
+}  // namespace
+}  // namespace prueba
