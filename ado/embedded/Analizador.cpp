@@ -12,7 +12,8 @@ bool esInicio(const Token& t) {
         "EXECUTE", "BEGIN",     "COMMIT", "ROLLBACK", "IF",      "ELSE",  "SET",      "DECLARE",
         "PRINT",   "RAISERROR", "USE",    "TRUNCATE", "RETURN",  "WHILE", "END",      "GO",
         "GRANT",   "REVOKE",    "DENY",   "SAVE",     "WAITFOR", "BREAK", "CONTINUE", "GOTO"};
-    return t.clase == Clase::Palabra && inicios.contiene(t.texto);
+    return t.clase == Clase::Palabra &&
+           (inicios.contiene(t.texto) || t.es("CHECKPOINT") || t.es("DBCC"));
 }
 
 class Analizador {
@@ -91,6 +92,9 @@ class Analizador {
         for (const Par& p : pares) {
             if (t.es(p.palabra)) {
                 Nodo n = simple(p.tipo);
+                if (p.tipo == Tipo::Update && es(n.desde + 1, "STATISTICS")) {
+                    n.tipo = Tipo::Mantenimiento;  // no DML to prepare
+                }
                 if (p.tipo == Tipo::Exec && n.desde + 1 < n.hasta &&
                     !t_[n.desde + 1].simbolo('(')) {
                     int i = n.desde + 1;
@@ -106,6 +110,9 @@ class Analizador {
                 }
                 return n;
             }
+        }
+        if (t.es("CHECKPOINT") || t.es("DBCC")) {
+            return simple(Tipo::Mantenimiento);
         }
         // A batch may open with a bare procedure name: "sp_rename 'a', 'b'".
         if (primero_ && t.clase == Clase::Palabra && !esReservada(t.texto)) {
@@ -326,7 +333,15 @@ class Analizador {
             if ((t.es("DELETE") || t.es("UPDATE")) && previo.es("ON")) {
                 continue;
             }
-            if (tipo == Tipo::Alter && !vioAccion && (t.es("DROP") || t.es("ALTER"))) {
+            if (tipo == Tipo::Drop && t.es("IF") && pos_ == n.desde + 2 && es(pos_ + 1, "EXISTS")) {
+                continue;  // "DROP TABLE IF EXISTS T"
+            }
+            // "ALTER TABLE T SET (...)", "ALTER DATABASE D SET ...".
+            const bool setDeAlter =
+                t.es("SET") && ((pos_ + 1 < n_ && t_[pos_ + 1].simbolo('(')) ||
+                                (n.desde + 1 < n_ && t_[n.desde + 1].es("DATABASE")));
+            if (tipo == Tipo::Alter && !vioAccion &&
+                (t.es("DROP") || t.es("ALTER") || setDeAlter)) {
                 vioAccion = true;
                 continue;
             }

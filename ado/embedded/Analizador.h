@@ -32,6 +32,7 @@ enum class Tipo {
     Declare,
     Return,
     Permisos,
+    Mantenimiento,  // CHECKPOINT, DBCC, UPDATE STATISTICS
 };
 
 struct Nodo {

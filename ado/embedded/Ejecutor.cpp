@@ -7,6 +7,7 @@
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/EscrituraTipada.h"
+#include "ado/embedded/Mantenimiento.h"
 #include "ado/embedded/RangoLike.h"
 #include "ado/embedded/Traductor.h"
 
@@ -159,6 +160,9 @@ void ConexionEmbebida::correrLote(const Lote& lote) {
 void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
     loteEnCurso_ = &lote;
     tokenEnCurso_ = n.desde;
+    if (correrMantenimiento(*this, lote, n)) {
+        return;
+    }
     switch (n.tipo) {
         case Tipo::Select:
         case Tipo::Insert:
@@ -210,6 +214,8 @@ void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
             throw FinLote{};
         case Tipo::Permisos:
             return;  // the embedded server keeps no permissions
+        case Tipo::Mantenimiento:
+            return;  // run above
     }
 }
 
