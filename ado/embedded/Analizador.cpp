@@ -11,7 +11,8 @@ bool esInicio(const Token& t) {
         "SELECT",  "INSERT",    "UPDATE", "DELETE",   "CREATE",  "ALTER", "DROP",     "EXEC",
         "EXECUTE", "BEGIN",     "COMMIT", "ROLLBACK", "IF",      "ELSE",  "SET",      "DECLARE",
         "PRINT",   "RAISERROR", "USE",    "TRUNCATE", "RETURN",  "WHILE", "END",      "GO",
-        "GRANT",   "REVOKE",    "DENY",   "SAVE",     "WAITFOR", "BREAK", "CONTINUE", "GOTO"};
+        "GRANT",   "REVOKE",    "DENY",   "SAVE",     "WAITFOR", "BREAK", "CONTINUE", "GOTO",
+        "THROW"};
     return t.clase == Clase::Palabra &&
            (inicios.contiene(t.texto) || t.es("CHECKPOINT") || t.es("DBCC"));
 }
@@ -36,6 +37,8 @@ class Analizador {
     int pos_;
     int n_;
     bool primero_ = true;
+    int bucles_ = 0;   // WHILE bodies around the statement being read
+    int capturas_ = 0;  // CATCH blocks around it
 
     bool saltarPuntoYComa() {
         while (pos_ < n_ && t_[pos_].simbolo(';')) {
@@ -66,10 +69,27 @@ class Analizador {
                 es(pos_ + 1, "DISTRIBUTED")) {
                 return transaccion(Tipo::BeginTran);
             }
-            if (es(pos_ + 1, "TRY") || es(pos_ + 1, "CATCH")) {
+            if (es(pos_ + 1, "TRY")) {
+                return intento();
+            }
+            if (es(pos_ + 1, "CATCH")) {
                 error(pos_ + 1);
             }
             return bloque();
+        }
+        if (t.es("WHILE")) {
+            return mientras();
+        }
+        if (t.es("BREAK") || t.es("CONTINUE")) {
+            return salto();
+        }
+        if (t.es("THROW")) {
+            return lanzamiento();
+        }
+        if (t.es("GOTO") || t.es("WAITFOR")) {
+            // Refused before anything runs: a loop that waits or jumps would
+            // otherwise run on with a different meaning.
+            lanzarNoSoportado(t.texto.toUpper());
         }
         if (t.es("COMMIT")) {
             return transaccion(Tipo::Commit);
@@ -172,6 +192,95 @@ class Analizador {
         }
         n.hasta = pos_;
         return n;
+    }
+
+    Nodo mientras() {
+        Nodo n;
+        n.tipo = Tipo::While;
+        n.desde = pos_++;
+        n.condDesde = pos_;
+        n.condHasta = finExpresion(pos_);
+        if (n.condHasta == n.condDesde) {
+            error(pos_);
+        }
+        pos_ = n.condHasta;
+        ++bucles_;
+        n.hijos.push_back(sentencia());
+        --bucles_;
+        n.hasta = pos_;
+        return n;
+    }
+
+    Nodo salto() {
+        const bool romper = t_[pos_].es("BREAK");
+        if (bucles_ == 0) {
+            lanzarNativo(romper ? 135 : 136,
+                         QStringLiteral("Cannot use a %1 statement outside the scope of a WHILE "
+                                        "statement.")
+                             .arg(romper ? QStringLiteral("BREAK") : QStringLiteral("CONTINUE")));
+        }
+        Nodo n;
+        n.tipo = romper ? Tipo::Break : Tipo::Continue;
+        n.desde = pos_++;
+        n.hasta = pos_;
+        return n;
+    }
+
+    // THROW [number, message, state]: without arguments it re-throws the error
+    // being handled, so only a CATCH block may hold that form.
+    Nodo lanzamiento() {
+        Nodo n = simple(Tipo::Throw);
+        if (n.hasta == n.desde + 1 && capturas_ == 0) {
+            lanzarNativo(10704,
+                         QStringLiteral("To rethrow an error, a THROW statement must be used inside "
+                                        "a CATCH block. Insert the THROW statement inside a CATCH "
+                                        "block, or add error parameters to the THROW statement."));
+        }
+        return n;
+    }
+
+    // BEGIN TRY ... END TRY BEGIN CATCH ... END CATCH
+    Nodo intento() {
+        Nodo n;
+        n.tipo = Tipo::Try;
+        n.desde = pos_;
+        pos_ += 2;
+        n.hijos.push_back(bloqueHasta("TRY"));
+        saltarPuntoYComa();
+        if (!es(pos_, "BEGIN") || !es(pos_ + 1, "CATCH")) {
+            error(pos_);
+        }
+        pos_ += 2;
+        ++capturas_;
+        n.hijos.push_back(bloqueHasta("CATCH"));
+        --capturas_;
+        n.hasta = pos_;
+        return n;
+    }
+
+    // Statements up to "END <cierre>".
+    Nodo bloqueHasta(const char* cierre) {
+        Nodo b;
+        b.tipo = Tipo::Bloque;
+        b.desde = pos_;
+        const bool primero = primero_;
+        primero_ = false;
+        for (;;) {
+            if (!saltarPuntoYComa()) {
+                error(n_);
+            }
+            if (t_[pos_].es("END")) {
+                if (!es(pos_ + 1, cierre)) {
+                    error(pos_ + 1 < n_ ? pos_ + 1 : pos_);
+                }
+                pos_ += 2;
+                break;
+            }
+            b.hijos.push_back(sentencia());
+        }
+        primero_ = primero;
+        b.hasta = pos_;
+        return b;
     }
 
     Nodo bloque() {

@@ -161,6 +161,7 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     registrarFunciones(raw, &sesion_);
     registrarSuma(raw);
     registrarAritmetica(raw);
+    registrarFuncionesControl(raw, &sesion_);
     sqlite3_progress_handler(raw, 4000, &progresoConexion, this);
     try {
         // secure_delete=FAST: some builds zero every freed page, which makes
@@ -189,6 +190,7 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
 }
 
 void ConexionEmbebida::interrumpir() {
+    interrumpido_ = true;  // a loop between statements sees it too
     if (db_) {
         sqlite3_interrupt(db_.get());
     }
@@ -319,6 +321,11 @@ void ConexionEmbebida::confirmarTransaccion() {
                      QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN "
                                     "TRANSACTION."));
     }
+    if (sesion_.condenada) {
+        lanzarNativo(3930, QStringLiteral("The current transaction cannot be committed and cannot "
+                                          "support operations that write to the log file. Roll "
+                                          "back the transaction."));
+    }
     if (--sesion_.trancount == 0) {
         try {
             ejecutarSql(db_.get(), QStringLiteral("COMMIT"));
@@ -340,6 +347,7 @@ void ConexionEmbebida::revertirTransaccion() {
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sesion_.trancount = 0;
+    sesion_.condenada = false;
 }
 
 void ConexionEmbebida::sincronizarTransaccion() {

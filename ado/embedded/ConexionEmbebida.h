@@ -70,6 +70,16 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void registrarFallo(const FalloProveedor& f);
     int lineaEnCurso();
     void correrNodo(const Lote& lote, const Nodo& n);
+    // Control of flow and errors (Control.cpp).
+    void correrSentencia(const Lote& lote, const Nodo& n);
+    void tratarFallo(const FalloProveedor& f, bool terminaLote = false);
+    bool capturable(const Error& e) const;
+    void correrMientras(const Lote& lote, const Nodo& n);
+    void correrIntento(const Lote& lote, const Nodo& n);
+    void correrThrow(const Lote& lote, const Nodo& n);
+    void correrReturn(const Lote& lote, const Nodo& n);
+    void comprobarLimite();
+    void cerrarLote();
     void correrDml(const Lote& lote, const Nodo& n);
     void correrSelectInto(const Lote& lote, const Nodo& n, int into);
     bool evaluarCondicion(const Lote& lote, int a, int b);
@@ -114,6 +124,11 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
         int linea = 1;
     } lineas_;
     int profundidad_ = 0;
+    // The scopes (profundidad_) of the TRY blocks running, innermost last; the
+    // procedure running, for its errors' records.
+    std::vector<int> intentos_;
+    QString procEnCurso_;
+    std::atomic<bool> interrumpido_{false};
     std::chrono::steady_clock::time_point limite_{};
     bool conLimite_ = false;
 

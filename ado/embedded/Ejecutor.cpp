@@ -22,19 +22,23 @@ ResultadoLote ConexionEmbebida::ejecutar(const QString& sql, int timeoutSeconds)
     Corrida c;
     corrida_ = &c;
     variables_.clear();
+    interrumpido_ = false;
     struct Fin {
         ConexionEmbebida* c;
         ~Fin() {
             c->corrida_ = nullptr;
             c->conLimite_ = false;
+            c->intentos_.clear();
+            c->sesion_.capturados.clear();
         }
     } fin{this};
     const std::shared_ptr<Lote> lote = analizar(sql);
     try {
         correrLote(*lote);
     } catch (const FinLote&) {
+    } catch (const Retorno&) {
     }
-    sincronizarTransaccion();
+    cerrarLote();
     if (!c.errores.empty()) {
         std::vector<Error> registros = c.errores;
         registros.insert(registros.end(), c.mensajes.begin(), c.mensajes.end());
@@ -92,6 +96,9 @@ void ConexionEmbebida::registrarFallo(const FalloProveedor& f) {
         if (e.Linea == 0) {
             e.Linea = linea;
         }
+        if (e.Procedimiento.isEmpty()) {
+            e.Procedimiento = procEnCurso_;
+        }
         corrida_->errores.push_back(e);
         corrida_->partes.push_back(ParteLote::deMensaje(std::move(e)));
     }
@@ -104,56 +111,35 @@ void ConexionEmbebida::ejecutarAnidado(const QString& sql) {
                      QStringLiteral("Maximum stored procedure, function, trigger, or view nesting "
                                     "level exceeded (limit 32)."));
     }
-    // Lines of the nested batch are its own; the outer statement's come back after.
+    // Lines of the nested batch are its own; the outer statement's come back
+    // after. Its variables are its own too (SQL Server's EXEC scope), and so
+    // are the literal values its text binds.
     struct Salida {
         ConexionEmbebida& c;
         const Lote* lote;
         int token;
+        std::unordered_map<QString, QVariant> variables;
+        std::vector<QVariant> parametros;
         ~Salida() {
-            --c.profundidad_;
+            c.sesion_.nivel = --c.profundidad_;
             c.loteEnCurso_ = lote;
             c.tokenEnCurso_ = token;
+            c.variables_ = std::move(variables);
+            c.parametros_ = std::move(parametros);
         }
-    } salida{*this, loteEnCurso_, tokenEnCurso_};
+    } salida{*this, loteEnCurso_, tokenEnCurso_, std::move(variables_), parametros_};
+    variables_.clear();
+    sesion_.nivel = profundidad_;
     const std::shared_ptr<Lote> lote = analizar(sql);
-    correrLote(*lote);
+    try {
+        correrLote(*lote);
+    } catch (const Retorno&) {
+    }
 }
 
 void ConexionEmbebida::correrLote(const Lote& lote) {
     for (const Nodo& n : lote.nodos) {
-        try {
-            try {
-                correrNodo(lote, n);
-                sesion_.error = 0;  // @@ERROR: a statement that succeeds clears it
-            } catch (const FalloSqlite& s) {
-                // A failure inside a schema change or a transaction statement.
-                lanzarDesdeSqlite(*this, s);
-            }
-        } catch (const FalloProveedor& f) {
-            sesion_.error = f.records.empty() ? 0 : f.records.front().NativeError;
-            registrarFallo(f);
-            bool fin = f.records.empty() || abortaLote(f.records.front().NativeError);
-            if (sesion_.xactAbort && sesion_.trancount > 0) {
-                if (!sqlite3_get_autocommit(db_.get())) {
-                    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-                }
-                sesion_.trancount = 0;
-                fin = true;
-            }
-            for (const Error& e : f.records) {
-                if (e.NativeError == 3609) {
-                    if (sesion_.trancount > 0 && !sqlite3_get_autocommit(db_.get())) {
-                        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-                    }
-                    sesion_.trancount = 0;
-                    fin = true;
-                }
-            }
-            sincronizarTransaccion();
-            if (fin) {
-                throw FinLote{};
-            }
-        }
+        correrSentencia(lote, n);
     }
 }
 
@@ -171,16 +157,28 @@ void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
             return correrDml(lote, n);
         case Tipo::Bloque:
             for (const Nodo& h : n.hijos) {
-                correrNodo(lote, h);
+                correrSentencia(lote, h);
             }
             return;
-        case Tipo::If:
-            if (evaluarCondicion(lote, n.condDesde, n.condHasta)) {
-                correrNodo(lote, n.hijos[0]);
+        case Tipo::If: {
+            const bool si = evaluarCondicion(lote, n.condDesde, n.condHasta);
+            sesion_.error = 0;  // IF is a statement: "IF @@ERROR <> 0 PRINT @@ERROR" prints 0
+            if (si) {
+                correrSentencia(lote, n.hijos[0]);
             } else if (n.hijos.size() > 1) {
-                correrNodo(lote, n.hijos[1]);
+                correrSentencia(lote, n.hijos[1]);
             }
             return;
+        }
+        case Tipo::While:
+            return correrMientras(lote, n);
+        case Tipo::Try:
+            return correrIntento(lote, n);
+        case Tipo::Throw:
+            return correrThrow(lote, n);
+        case Tipo::Break:
+        case Tipo::Continue:
+            throw SaltoBucle{n.tipo == Tipo::Break};
         case Tipo::BeginTran:
             return iniciarTransaccion();
         case Tipo::Commit:
@@ -211,7 +209,7 @@ void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
         case Tipo::Use:
             return correrUse(lote, n);
         case Tipo::Return:
-            throw FinLote{};
+            return correrReturn(lote, n);
         case Tipo::Permisos:
             return;  // the embedded server keeps no permissions
         case Tipo::Mantenimiento:

@@ -3,6 +3,7 @@
 // The collation and the SQL functions that give SQLite SQL Server's meaning:
 // text compared without regard to case (accents still count) and with trailing
 // blanks ignored, LIKE with [sets], LEN, CHARINDEX, GETDATE, CONVERT...
+#include "ado/Errores.h"
 #include "ado/embedded/valores/FechaSql.h"
 
 #include <sqlite3.h>
@@ -25,12 +26,20 @@ struct Sesion {
     long error = 0;          // @@ERROR: the last statement's error number, 0 after a success
     // SET LANGUAGE and SET DATEFORMAT: how date strings are read and written.
     valores::ReglasFecha fechas;
+    // The procedural layer: @@NESTLEVEL; a transaction that an error under
+    // XACT_ABORT left only to be rolled back (XACT_STATE() -1); the errors
+    // that CATCH blocks are handling, innermost last (ERROR_NUMBER()...).
+    int nivel = 0;
+    bool condenada = false;
+    std::vector<Error> capturados;
 };
 
 inline constexpr const char* kColacion = "QXCI";
 
 // Registers the collation and every function on `db`; `sesion` must outlive it.
 void registrarFunciones(sqlite3* db, Sesion* sesion);
+// ERROR_NUMBER() and its kin, XACT_STATE() and @@NESTLEVEL (FuncionesControl.cpp).
+void registrarFuncionesControl(sqlite3* db, Sesion* sesion);
 
 // SQL Server's LIKE: % _ [abc] [a-z] [^x], without regard to case.
 bool coincideLike(const QString& texto, const QString& patron, QChar escape = QChar());

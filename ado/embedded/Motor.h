@@ -38,8 +38,25 @@ struct Lote {
     mutable std::map<int, Plan> planes;  // by the statement's first token
 };
 
-// Thrown by RETURN and by errors that end the batch.
+// Thrown by errors that end the batch (and every scope that called it).
 struct FinLote {};
+
+// Thrown by RETURN: ends the batch or procedure it is in, with its value
+// (a procedure's return code).
+struct Retorno {
+    QVariant valor;
+};
+
+// Thrown by BREAK (romper) and CONTINUE to the WHILE around them.
+struct SaltoBucle {
+    bool romper = true;
+};
+
+// An error on its way to the nearest CATCH block (SQL Server's TRY...CATCH):
+// its records, with the line and procedure where it occurred.
+struct Capturado {
+    std::vector<Error> registros;
+};
 
 class Motor {
   public:

@@ -599,6 +599,8 @@ class Emisor {
             return QStringLiteral("changes()");
         if (w == QLatin1String("@@ERROR"))
             return QStringLiteral("qx_error()");
+        if (w == QLatin1String("@@NESTLEVEL"))
+            return QStringLiteral("qx_nestlevel()");
         if (w == QLatin1String("@@SERVERNAME"))
             return QStringLiteral("qx_servidor()");
         if (w == QLatin1String("@@SPID"))

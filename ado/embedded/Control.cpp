@@ -1,0 +1,249 @@
+// Control of flow and of errors in a batch or a procedure: each statement's
+// failure handled as SQL Server handles it (it ends the statement, the batch,
+// or goes to the nearest CATCH block), WHILE with BREAK and CONTINUE,
+// TRY...CATCH, THROW and RETURN.
+#include "ado/embedded/ConexionEmbebida.h"
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Traductor.h"
+
+namespace ado::embedded {
+
+namespace {
+
+// Errors that SQL Server raises while compiling (or recompiling) a statement:
+// a TRY block does not catch them in its own scope, only in a scope it calls
+// (a procedure, EXEC of a string).
+bool esDeCompilacion(long nativo) {
+    switch (nativo) {
+        case 102:
+        case 105:
+        case 111:
+        case 113:
+        case 135:
+        case 136:
+        case 137:
+        case 156:
+        case 170:
+        case 195:
+        case 207:
+        case 208:
+        case 4104:
+        case 10704:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool esEscritura(Tipo t) {
+    return t == Tipo::Insert || t == Tipo::Update || t == Tipo::Delete;
+}
+
+// Statements that hold others: each of those handles its own failure and
+// sets @@ERROR, so the holder leaves it as the last one set it.
+bool esCompuesta(Tipo t) {
+    return t == Tipo::Bloque || t == Tipo::If || t == Tipo::While || t == Tipo::Try;
+}
+
+const QString kTextoCondenada =
+    QStringLiteral("The current transaction cannot be committed and cannot support operations "
+                   "that write to the log file. Roll back the transaction.");
+
+}  // namespace
+
+void ConexionEmbebida::correrSentencia(const Lote& lote, const Nodo& n) {
+    try {
+        try {
+            if (sesion_.condenada && sesion_.trancount > 0 && esEscritura(n.tipo)) {
+                loteEnCurso_ = &lote;
+                tokenEnCurso_ = n.desde;
+                lanzarNativo(3930, kTextoCondenada);
+            }
+            correrNodo(lote, n);
+            if (!esCompuesta(n.tipo)) {
+                sesion_.error = 0;  // @@ERROR: a statement that succeeds clears it
+            }
+        } catch (const FalloSqlite& s) {
+            // A failure inside a schema change or a transaction statement.
+            lanzarDesdeSqlite(*this, s);
+        }
+    } catch (const FalloProveedor& f) {
+        tratarFallo(f);
+    }
+}
+
+bool ConexionEmbebida::capturable(const Error& e) const {
+    // Severity 11-19 goes to CATCH; a cancel or time-out (no number) and
+    // severity 20 and above end the batch as they would without TRY.
+    if (intentos_.empty() || e.NativeError == 0 || e.Severidad < kSeveridadError ||
+        e.Severidad > 19) {
+        return false;
+    }
+    return !(esDeCompilacion(e.NativeError) && intentos_.back() == profundidad_);
+}
+
+void ConexionEmbebida::tratarFallo(const FalloProveedor& f, bool terminaLote) {
+    const Error primero = f.records.empty() ? Error{} : f.records.front();
+    sesion_.error = primero.NativeError;
+    bool fin = terminaLote || f.records.empty() || abortaLote(primero.NativeError);
+    for (const Error& e : f.records) {
+        if (e.NativeError == 3609) {
+            // A trigger rolled the transaction back: the statement's work and
+            // everything before it in the transaction are undone.
+            if (sesion_.trancount > 0 && !sqlite3_get_autocommit(db_.get())) {
+                sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            sesion_.trancount = 0;
+            fin = true;
+        }
+    }
+    if (capturable(primero)) {
+        std::vector<Error> registros = f.records;
+        const int linea = lineaEnCurso();
+        for (Error& e : registros) {
+            if (e.Linea == 0) {
+                e.Linea = linea;
+            }
+            if (e.Procedimiento.isEmpty()) {
+                e.Procedimiento = procEnCurso_;
+            }
+        }
+        // Under XACT_ABORT the transaction survives into CATCH only to be
+        // rolled back (XACT_STATE() -1).
+        if (sesion_.xactAbort && sesion_.trancount > 0) {
+            sesion_.condenada = true;
+        }
+        sincronizarTransaccion();
+        throw Capturado{std::move(registros)};
+    }
+    registrarFallo(f);
+    if (sesion_.xactAbort) {
+        // Any run-time error rolls the transaction back and ends the batch.
+        if (sesion_.trancount > 0 && !sqlite3_get_autocommit(db_.get())) {
+            sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sesion_.trancount = 0;
+        fin = true;
+    }
+    sincronizarTransaccion();
+    if (fin) {
+        throw FinLote{};
+    }
+}
+
+void ConexionEmbebida::comprobarLimite() {
+    // A loop of short statements never runs long enough inside SQLite for its
+    // progress handler or an interrupt to stop it: the loop itself looks.
+    if (interrumpido_ || (conLimite_ && std::chrono::steady_clock::now() > limite_)) {
+        lanzarDesdeSqlite(*this, FalloSqlite{SQLITE_INTERRUPT, QStringLiteral("interrupted")});
+    }
+}
+
+void ConexionEmbebida::correrMientras(const Lote& lote, const Nodo& n) {
+    for (;;) {
+        comprobarLimite();
+        loteEnCurso_ = &lote;
+        tokenEnCurso_ = n.desde;
+        const bool sigue = evaluarCondicion(lote, n.condDesde, n.condHasta);
+        sesion_.error = 0;
+        if (!sigue) {
+            return;
+        }
+        try {
+            correrSentencia(lote, n.hijos[0]);
+        } catch (const SaltoBucle& s) {
+            if (s.romper) {
+                return;
+            }
+        }
+    }
+}
+
+void ConexionEmbebida::correrIntento(const Lote& lote, const Nodo& n) {
+    intentos_.push_back(profundidad_);
+    std::vector<Error> registros;
+    try {
+        correrSentencia(lote, n.hijos[0]);
+        intentos_.pop_back();
+        return;
+    } catch (Capturado& c) {
+        registros = std::move(c.registros);
+    } catch (...) {
+        intentos_.pop_back();
+        throw;
+    }
+    intentos_.pop_back();
+    sesion_.capturados.push_back(registros.front());
+    sesion_.error = registros.front().NativeError;
+    struct Salida {
+        Sesion& s;
+        ~Salida() { s.capturados.pop_back(); }
+    } salida{sesion_};
+    correrSentencia(lote, n.hijos[1]);
+}
+
+void ConexionEmbebida::correrThrow(const Lote& lote, const Nodo& n) {
+    const auto& t = lote.tokens;
+    if (n.hasta == n.desde + 1) {
+        // THROW alone re-throws the error that the CATCH block handles, as it was.
+        if (sesion_.capturados.empty()) {
+            lanzarNativo(10704, QStringLiteral("To rethrow an error, a THROW statement must be "
+                                               "used inside a CATCH block."));
+        }
+        tratarFallo(FalloProveedor{{sesion_.capturados.back()}}, true);
+        return;
+    }
+    std::vector<std::pair<int, int>> args;
+    int desde = n.desde + 1;
+    for (int k = desde; k <= n.hasta; ++k) {
+        k = buscarEnNivel(t, k, n.hasta, [&](int i) { return t[i].simbolo(','); });
+        args.push_back({desde, k});
+        desde = k + 1;
+    }
+    if (args.size() != 3) {
+        lanzarSintaxis(t[n.hasta - 1].texto);
+    }
+    const qlonglong numero = evaluar(lote, args[0].first, args[0].second).toLongLong();
+    const QString texto = evaluar(lote, args[1].first, args[1].second).toString();
+    const int estado = evaluar(lote, args[2].first, args[2].second).toInt();
+    if (numero < 50000) {
+        lanzarNativo(35100, QStringLiteral("Error number %1 in the THROW statement is outside the "
+                                           "valid range. Specify an error number in the valid "
+                                           "range of 50000 to 2147483647.")
+                                .arg(numero));
+    }
+    Error e = errorNativo(numero, texto);
+    e.Severidad = 16;  // THROW's severity is always 16
+    e.Estado = qBound(0, estado, 255);
+    tratarFallo(FalloProveedor{{e}}, true);  // THROW ends the batch
+}
+
+void ConexionEmbebida::correrReturn(const Lote& lote, const Nodo& n) {
+    QVariant valor;
+    if (n.hasta > n.desde + 1) {
+        if (procEnCurso_.isEmpty()) {
+            lanzarNativo(178, QStringLiteral("A RETURN statement with a return value cannot be "
+                                             "used in this context."));
+        }
+        valor = evaluar(lote, n.desde + 1, n.hasta);
+    }
+    throw Retorno{valor};
+}
+
+void ConexionEmbebida::cerrarLote() {
+    sincronizarTransaccion();
+    if (sesion_.condenada && sesion_.trancount > 0) {
+        if (!sqlite3_get_autocommit(db_.get())) {
+            sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sesion_.trancount = 0;
+        registrarFallo(FalloProveedor{
+            {errorNativo(3998, QStringLiteral("Uncommittable transaction is detected at the end "
+                                              "of the batch. The transaction is rolled back."))}});
+    }
+    if (sesion_.trancount == 0) {
+        sesion_.condenada = false;
+    }
+}
+
+}  // namespace ado::embedded
