@@ -224,7 +224,13 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
             }
             if (a < k) {
                 const bool porDefecto = a + 1 == k && t[a].es("DEFAULT");
-                const QVariant v = porDefecto ? QVariant() : evaluar(lote, a, k);
+                // A lone name is a string to a procedure: "EXEC sp_help Cliente".
+                const bool nombre = a + 1 == k && (t[a].clase == Clase::Nombre ||
+                                                   (t[a].clase == Clase::Palabra &&
+                                                    !t[a].es("NULL") && !esReservada(t[a].texto)));
+                const QVariant v = porDefecto ? QVariant()
+                                   : nombre   ? QVariant(t[a].texto)
+                                              : evaluar(lote, a, k);
                 args << v.toString();
                 valores.push_back({parametro, v});
             }

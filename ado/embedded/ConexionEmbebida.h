@@ -65,7 +65,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void verificar(const Lote& lote, const std::vector<Nodo>& nodos);
     void correrLote(const Lote& lote);
     // The outcome's pieces as statements produce them.
-    void resultado(Filas f);
+    void resultado(Filas f) override;
     void cuenta(long filas);
     void registrarFallo(const FalloProveedor& f);
     int lineaEnCurso();

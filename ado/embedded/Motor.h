@@ -68,6 +68,8 @@ class Motor {
     // Called after every change of the schema: cached plans are stale.
     virtual void esquemaCambiado() = 0;
     virtual void mensaje(const Error& e) = 0;
+    // A result set of the running statement (a system procedure's).
+    virtual void resultado(Filas f) = 0;
 };
 
 // The source text of tokens [a, b) of a batch, exactly as sent.
