@@ -23,12 +23,47 @@ const ColumnaTipada* buscar(const std::vector<ColumnaTipada>& cols, const QStrin
     return nullptr;
 }
 
+// Whether a literal of signature `firma` (see Lote::firmas) is stored as it is
+// bound in a column of type `tipo`: a whole number within the type's digits, a
+// decimal within its scale, into a number column. Such a value needs no qx_a.
+bool literalDelTipo(const QString& firma, const QString& tipo) {
+    if (firma.isEmpty() || (firma[0] != QLatin1Char('i') && firma[0] != QLatin1Char('d'))) {
+        return false;
+    }
+    const auto punto = firma.indexOf(QLatin1Char('.'));
+    const int enteros = QStringView(firma).mid(1, punto < 0 ? -1 : punto - 1).toInt();
+    const int decimales = punto < 0 ? 0 : QStringView(firma).mid(punto + 1).toInt();
+    const TipoSql t = leerTipo(tipo);
+    if (t.base == QLatin1String("float")) {
+        return true;
+    }
+    if (esUnoDe(t.base, {"money", "smallmoney"})) {
+        return decimales <= 4 && enteros <= (t.base == QLatin1String("money") ? 14 : 5);
+    }
+    if (esUnoDe(t.base, {"decimal", "numeric"})) {
+        return decimales <= t.escala && enteros <= t.precision - t.escala;
+    }
+    const int digitos = t.base == QLatin1String("bigint")     ? 18
+                        : t.base == QLatin1String("int")      ? 9
+                        : t.base == QLatin1String("smallint") ? 4
+                        : t.base == QLatin1String("tinyint")  ? 2
+                                                              : -1;
+    return decimales == 0 && punto < 0 && enteros <= digitos;
+}
+
 QString envolver(const ColumnaTipada* c, const QString& expresion) {
     if (!c || c->tipo.isEmpty()) {
         return expresion;
     }
     return QStringLiteral("qx_a(") + literal(c->tipo) + QStringLiteral(", ") + expresion +
            QLatin1Char(')');
+}
+
+// The signature of the batch's literal bound as `parametro` ("?N").
+QString firma(const Lote& l, const Token& parametro) {
+    const int k = parametro.texto.mid(1).toInt() - 1;
+    return k >= 0 && k < static_cast<int>(l.firmas.size()) ? l.firmas[static_cast<std::size_t>(k)]
+                                                           : QString();
 }
 
 // INSERT ... SELECT: the query's values converted as VALUES's are, through a
@@ -127,7 +162,12 @@ std::optional<QString> insercion(CacheColumnas& cache, sqlite3* db, const Lote& 
                 lanzarSintaxis(t[fin].texto);
             }
             const QString v = traducir(t, desde, fin).sql;
-            valores << envolver(col < destino.size() ? destino[col] : nullptr, v);
+            const ColumnaTipada* c = col < destino.size() ? destino[col] : nullptr;
+            // A literal already of the column's type is stored as bound.
+            const bool directo = c && fin == desde + 1 && t[desde].clase == Clase::Variable &&
+                                 t[desde].texto.startsWith(QLatin1Char('?')) &&
+                                 literalDelTipo(firma(l, t[desde]), c->tipo);
+            valores << (directo ? v : envolver(c, v));
             ++col;
             desde = fin + 1;
         }

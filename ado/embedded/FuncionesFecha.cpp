@@ -273,16 +273,64 @@ QX_FN(fnConvert) {
     }
 }
 
+// The column type of a qx_a call, read once per statement: SQLite keeps it with
+// the constant argument between rows.
+TipoSql tipoDeColumna(sqlite3_context* ctx, sqlite3_value* tipo) {
+    if (const auto* t = static_cast<const TipoSql*>(sqlite3_get_auxdata(ctx, 0))) {
+        return *t;
+    }
+    const TipoSql t = leerTipo(arg(tipo));
+    sqlite3_set_auxdata(ctx, 0, new TipoSql(t), [](void* p) { delete static_cast<TipoSql*>(p); });
+    return t;
+}
+
+// A value that already is what the column stores: a whole number within an
+// integer type's range, a float into float, a real already at a money's or
+// decimal's scale (x * 10^s is whole and reads back as x) within its digits.
+bool yaEsDelTipo(sqlite3_value* v, int tipo, const TipoSql& t) {
+    if (tipo == SQLITE_INTEGER) {
+        const qint64 x = sqlite3_value_int64(v);
+        const qint64 limite = t.base == QLatin1String("int")        ? 2147483647
+                              : t.base == QLatin1String("smallint") ? 32767
+                              : t.base == QLatin1String("bigint")   ? INT64_MAX
+                              : t.base == QLatin1String("money")    ? 922337203685477
+                              : t.base == QLatin1String("float")    ? (qint64(1) << 53)
+                                                                    : -1;
+        return limite >= 0 && x <= limite && x >= -limite;
+    }
+    if (tipo != SQLITE_FLOAT) {
+        return false;
+    }
+    if (t.base == QLatin1String("float")) {
+        return true;
+    }
+    const bool moneda = t.base == QLatin1String("money");
+    if (!moneda && !esUnoDe(t.base, {"decimal", "numeric"})) {
+        return false;
+    }
+    const int escala = moneda ? 4 : t.escala;
+    const int enteros = moneda ? 14 : t.precision - t.escala;
+    if (escala < 0 || escala > 15 || enteros < 0 || enteros > 15) {
+        return false;
+    }
+    static constexpr double kPotencias[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double x = sqlite3_value_double(v);
+    const double escalado = std::nearbyint(x * kPotencias[escala]);
+    return std::fabs(escalado) < 9007199254740992.0 && escalado / kPotencias[escala] == x &&
+           std::fabs(x) < kPotencias[enteros];
+}
+
 // qx_a(type, value): the value an INSERT or UPDATE stores in a column of that type.
 QX_FN(fnAColumna) {
     if (nulo(argv[1])) {
         return sqlite3_result_null(ctx);
     }
-    // The common cases cost no parsing: a whole number into an integer column
-    // in range, a text into a text column.
-    const TipoSql t = leerTipo(arg(argv[0]));
+    // The common cases cost no conversion: a text into a text column, a value
+    // that already is of the column's type.
+    const TipoSql t = tipoDeColumna(ctx, argv[0]);
     const int tipo = sqlite3_value_type(argv[1]);
-    if (tipo == SQLITE_TEXT && t.esTexto()) {
+    if ((tipo == SQLITE_TEXT && t.esTexto()) || yaEsDelTipo(argv[1], tipo, t)) {
         return sqlite3_result_value(ctx, argv[1]);
     }
     try {

@@ -189,6 +189,33 @@ std::vector<std::pair<int, QVariant>> valoresLiterales(const std::vector<Token>&
 
 }  // namespace
 
+namespace {
+
+// What a plan may rely on about a literal: "s" a text, "f" a float, "i<n>" a
+// whole number of n digits, "d<n>.<m>" a decimal of n integer digits and m
+// decimals. Batches share a plan only when their literals' signatures agree.
+QString firmaLiteral(const Token& t) {
+    if (t.clase == Clase::Cadena) {
+        return QStringLiteral("s");
+    }
+    const QString& x = t.texto;
+    if (x.contains(QLatin1Char('e')) || x.contains(QLatin1Char('E'))) {
+        return QStringLiteral("f");
+    }
+    const qsizetype punto = x.indexOf(QLatin1Char('.'));
+    qsizetype inicio = 0;
+    while (inicio < x.size() && x[inicio] == QLatin1Char('0')) {
+        ++inicio;
+    }
+    const qsizetype enteros = (punto < 0 ? x.size() : punto) - inicio;
+    if (punto < 0) {
+        return QStringLiteral("i") + QString::number(qMax<qsizetype>(enteros, 0));
+    }
+    return QStringLiteral("d%1.%2").arg(qMax<qsizetype>(enteros, 0)).arg(x.size() - punto - 1);
+}
+
+}  // namespace
+
 std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
     parametros_.clear();
     auto it = lotes_.find(sql);
@@ -202,13 +229,15 @@ std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
     std::vector<Nodo> nodos = analizarLote(tokens);
     const auto valores = valoresLiterales(tokens, nodos);
     QString clave = fuente;
+    std::vector<QString> firmas;
     if (!valores.empty()) {
         // The batch's text with "?" for each value: the key of its shared plan.
         clave = QStringLiteral("\x01");
         int desde = 0;
         for (const auto& [indice, valor] : valores) {
             clave += QStringView(fuente).mid(desde, tokens[indice].inicio - desde);
-            clave += QLatin1Char('?');
+            firmas.push_back(firmaLiteral(tokens[indice]));
+            clave += QLatin1Char('?') + firmas.back() + QChar(0x02);
             desde = tokens[indice].fin;
             parametros_.push_back(valor);
         }
@@ -227,6 +256,7 @@ std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
     lote->fuente = fuente;
     lote->tokens = std::move(tokens);
     lote->nodos = std::move(nodos);
+    lote->firmas = std::move(firmas);
     exigirPrimero(*lote);
     verificar(*lote, lote->nodos);
     if (lotes_.size() >= kMaxLotes) {

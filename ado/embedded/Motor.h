@@ -36,6 +36,9 @@ struct Lote {
     std::vector<Token> tokens;
     std::vector<Nodo> nodos;
     mutable std::map<int, Plan> planes;  // by the statement's first token
+    // Of each literal bound as "?N" (N - 1): its kind and digits, the same for
+    // every batch that shares this one's plans (see firmaLiteral).
+    std::vector<QString> firmas;
 };
 
 // Thrown by errors that end the batch (and every scope that called it).

@@ -202,5 +202,22 @@ TEST_F(ColumnasEstrictas, InsertSelectConvierteComoValues) {
     EXPECT_EQ(f[1][3].toDateTime(), QDateTime(QDate(1996, 7, 4), QTime(0, 0)));
 }
 
+TEST_F(ColumnasEstrictas, LiteralesDeOtraFormaSeConviertenAunqueLaSentenciaSeRepita) {
+    // The same statement with literals of other digits or decimals is still
+    // converted (and refused) as its first run was not.
+    ok(QStringLiteral("INSERT INTO P (t, d, m) VALUES (7, 1.25, 3)"));
+    EXPECT_EQ(falla(QStringLiteral("INSERT INTO P (t, d, m) VALUES (300, 1.25, 3)")).NativeError,
+              220);
+    EXPECT_EQ(
+        falla(QStringLiteral("INSERT INTO P (t, d, m) VALUES (7, 123456789.25, 3)")).NativeError,
+        8115);
+    ok(QStringLiteral("INSERT INTO P (t, d, m) VALUES (8, 1.255, 3.14159)"));
+    const auto f = filas(QStringLiteral("SELECT t, d, m FROM P ORDER BY id"));
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0][1].toString(), QStringLiteral("1.25"));
+    EXPECT_EQ(f[1][1].toString(), QStringLiteral("1.26"));
+    EXPECT_EQ(f[1][2].toString(), QStringLiteral("3.1416"));
+}
+
 }  // namespace
 }  // namespace prueba
