@@ -4,8 +4,8 @@
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/EscrituraTipada.h"
-#include "ado/embedded/Servidor.h"
 #include "ado/embedded/FuncionesAritmetica.h"
+#include "ado/embedded/Servidor.h"
 #include "ado/embedded/Suma.h"
 #include "ado/embedded/Tipos.h"
 
@@ -133,6 +133,7 @@ ConexionEmbebida::~ConexionEmbebida() {
 void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     lotes_.clear();
     tablas_.clear();
+    columnas_ = CacheColumnas{};  // another database's columns, and its statement goes first
     db_.reset();
     // Only `quillon demo` and CREATE DATABASE make database files: an empty or
     // missing one is an error naming it, never a new empty database.

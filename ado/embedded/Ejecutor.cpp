@@ -231,23 +231,40 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
     op.tipoColumna = [this](const QStringList& tablas, const QString& columna) {
         return columnas_.tipoDeclarado(db_.get(), tablas, columna);
     };
-    const Traduccion tr = traducir(lote.tokens, n.desde, n.hasta, op);
     Plan p;
     p.verbo = lote.tokens[n.desde].texto.toUpper();
-    p.destino = tr.destino;
-    p.asignaciones = tr.asignaciones;
-    p.insertaSelect = p.verbo == QLatin1String("INSERT") &&
-                      tr.sql.contains(QLatin1String("SELECT"), Qt::CaseInsensitive);
-    QString sql = tr.sql;
-    if (!tr.tablaUnica.isEmpty() && tr.posFrom >= 0 && esTabla(tr.tablaUnica)) {
-        sql.insert(tr.posFrom, QStringLiteral(", ") + citar(tr.aliasUnico) +
-                                   QStringLiteral(".rowid AS \"qx$rowid\" "));
-        p.tablaBase = tr.tablaUnica;
+    // An INSERT or UPDATE with typed values is written by escrituraTipada
+    // alone; translating the whole statement too would be thrown away.
+    std::optional<QString> tipada;
+    try {
+        tipada = escrituraTipada(columnas_, db_.get(), lote, n);
+    } catch (const FalloSqlite& f) {
+        lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
+    }
+    QString sql;
+    if (tipada) {
+        int i = n.desde + 1;
+        if (i < n.hasta && lote.tokens[i].es("INTO")) {
+            ++i;
+        }
+        p.destino = leerNombreObjeto(lote.tokens, i, n.hasta);
+        p.insertaSelect = p.verbo == QLatin1String("INSERT") &&
+                          tipada->contains(QLatin1String("SELECT"), Qt::CaseInsensitive);
+        sql = *tipada;
+    } else {
+        const Traduccion tr = traducir(lote.tokens, n.desde, n.hasta, op);
+        p.destino = tr.destino;
+        p.asignaciones = tr.asignaciones;
+        p.insertaSelect = p.verbo == QLatin1String("INSERT") &&
+                          tr.sql.contains(QLatin1String("SELECT"), Qt::CaseInsensitive);
+        sql = tr.sql;
+        if (!tr.tablaUnica.isEmpty() && tr.posFrom >= 0 && esTabla(tr.tablaUnica)) {
+            sql.insert(tr.posFrom, QStringLiteral(", ") + citar(tr.aliasUnico) +
+                                       QStringLiteral(".rowid AS \"qx$rowid\" "));
+            p.tablaBase = tr.tablaUnica;
+        }
     }
     try {
-        if (const auto tipada = escrituraTipada(columnas_, db_.get(), lote, n)) {
-            sql = *tipada;
-        }
         p.stmt = Sentencia(db_.get(), sql);
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(*this, f, p.verbo, p.destino);

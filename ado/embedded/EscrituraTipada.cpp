@@ -161,7 +161,10 @@ std::optional<QString> insercion(CacheColumnas& cache, sqlite3* db, const Lote& 
             if (fin == desde) {
                 lanzarSintaxis(t[fin].texto);
             }
-            const QString v = traducir(t, desde, fin).sql;
+            // A literal alone (the common case) needs no translator.
+            const bool solo = fin == desde + 1 && t[desde].clase == Clase::Variable &&
+                              t[desde].texto.startsWith(QLatin1Char('?'));
+            const QString v = solo ? t[desde].texto : traducir(t, desde, fin).sql;
             const ColumnaTipada* c = col < destino.size() ? destino[col] : nullptr;
             // A literal already of the column's type is stored as bound.
             const bool directo = c && fin == desde + 1 && t[desde].clase == Clase::Variable &&
@@ -246,19 +249,25 @@ std::optional<QString> actualizacion(CacheColumnas& cache, sqlite3* db, const Lo
 std::vector<ColumnaTipada> columnasTipadas(sqlite3* db, const QString& tabla) {
     std::vector<ColumnaTipada> out;
     const bool temporal = tabla.startsWith(QLatin1Char('#'));
+    // A table (not a view) of the database: SQLite answers from the schema it
+    // holds, without compiling a statement.
+    const QByteArray nombre = tabla.toUtf8();
+    if (!temporal &&
+        sqlite3_table_column_metadata(db, "main", nombre.constData(), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return out;
+    }
     try {
-        Sentencia s(db, temporal
-                            ? QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1, "
-                                             "'temp')")
-                            : QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1, "
-                                             "'main') WHERE EXISTS (SELECT 1 FROM qx_objetos "
-                                             "WHERE name = ?1 AND xtype = 'U')"));
-        s.bind(1, tabla);
+        // The pragma compiles into a short fixed program, far cheaper to prepare
+        // after each schema change than a query over its table-valued form.
+        Sentencia s(db, (temporal ? QStringLiteral("PRAGMA temp.table_info(")
+                                  : QStringLiteral("PRAGMA main.table_info(")) +
+                            literal(tabla) + QLatin1Char(')'));
         while (s.step()) {
             ColumnaTipada c;
-            c.nombre = s.texto(0);
-            const QString tipo = s.texto(1);
-            c.identidad = s.entero(2) != 0 && tipo == QLatin1String("INTEGER");
+            c.nombre = s.texto(1);
+            const QString tipo = s.texto(2);
+            c.identidad = s.entero(5) != 0 && tipo == QLatin1String("INTEGER");
             if (!c.identidad && necesitaConversion(leerTipo(tipo))) {
                 c.tipo = leerTipo(tipo).texto();
             }
@@ -287,8 +296,12 @@ std::optional<QString> escrituraTipada(CacheColumnas& cache, sqlite3* db, const 
 }
 
 void CacheColumnas::comprobar(sqlite3* db, quint64 generacion) {
-    const std::pair<quint64, qint64> version{
-        generacion, valorSql(db, QStringLiteral("PRAGMA schema_version")).toLongLong()};
+    if (!versionEsquema_ || sqlite3_db_handle(versionEsquema_->get()) != db) {
+        versionEsquema_ = Sentencia(db, QStringLiteral("PRAGMA schema_version"));
+    }
+    versionEsquema_->step();
+    const std::pair<quint64, qint64> version{generacion, versionEsquema_->entero(0)};
+    versionEsquema_->reset();
     if (version != version_) {
         tablas_.clear();
         version_ = version;

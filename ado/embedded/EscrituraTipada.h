@@ -37,6 +37,7 @@ class CacheColumnas {
     std::pair<quint64, qint64> version_{0, -1};
     std::unordered_map<QString, std::vector<ColumnaTipada>> tablas_;
     std::vector<ColumnaTipada> temporal_;
+    std::optional<Sentencia> versionEsquema_;  // "PRAGMA schema_version", kept prepared
 };
 
 // The SQL that runs statement `n` (an INSERT or UPDATE) with typed values, or

@@ -1,6 +1,7 @@
 // Reading a batch: its tokens and statements, checked as a whole before it runs,
 // and cached by its text (or by its text with "?" for its values).
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include "ado/embedded/Catalogo.h"
@@ -194,6 +195,7 @@ namespace {
 // What a plan may rely on about a literal: "s" a text, "f" a float, "i<n>" a
 // whole number of n digits, "d<n>.<m>" a decimal of n integer digits and m
 // decimals. Batches share a plan only when their literals' signatures agree.
+// Written for every literal of every batch: plain characters, no formatting.
 QString firmaLiteral(const Token& t) {
     if (t.clase == Clase::Cadena) {
         return QStringLiteral("s");
@@ -207,11 +209,22 @@ QString firmaLiteral(const Token& t) {
     while (inicio < x.size() && x[inicio] == QLatin1Char('0')) {
         ++inicio;
     }
-    const qsizetype enteros = (punto < 0 ? x.size() : punto) - inicio;
-    if (punto < 0) {
-        return QStringLiteral("i") + QString::number(qMax<qsizetype>(enteros, 0));
+    auto numero = [](QString& s, qsizetype n) {
+        n = std::clamp<qsizetype>(n, 0, 99);  // past 99 digits no type takes it as it is
+        if (n >= 10) {
+            s += QChar(u'0' + static_cast<char16_t>(n / 10 % 10));
+        }
+        s += QChar(u'0' + static_cast<char16_t>(n % 10));
+    };
+    QString f;
+    f.reserve(6);
+    f += punto < 0 ? QLatin1Char('i') : QLatin1Char('d');
+    numero(f, (punto < 0 ? x.size() : punto) - inicio);
+    if (punto >= 0) {
+        f += QLatin1Char('.');
+        numero(f, x.size() - punto - 1);
     }
-    return QStringLiteral("d%1.%2").arg(qMax<qsizetype>(enteros, 0)).arg(x.size() - punto - 1);
+    return f;
 }
 
 }  // namespace
@@ -237,7 +250,9 @@ std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
         for (const auto& [indice, valor] : valores) {
             clave += QStringView(fuente).mid(desde, tokens[indice].inicio - desde);
             firmas.push_back(firmaLiteral(tokens[indice]));
-            clave += QLatin1Char('?') + firmas.back() + QChar(0x02);
+            clave += QLatin1Char('?');
+            clave += firmas.back();
+            clave += QChar(0x02);
             desde = tokens[indice].fin;
             parametros_.push_back(valor);
         }

@@ -6,6 +6,7 @@
 #include "ado/embedded/Funciones.h"
 #include "ado/embedded/Sqlite.h"
 #include "ado/embedded/Tipos.h"
+#include "ado/embedded/VariablesDeclaradas.h"
 #include "ado/embedded/VistasSistema.h"
 
 namespace ado::embedded {
@@ -158,8 +159,12 @@ class Emisor {
     }
 
     // The type of a column as the translation wrote it ("x", "t"."x", new."x"),
-    // among the tables the statement names; unknown for anything else.
+    // among the tables the statement names, or of a variable the batch
+    // declares; unknown for anything else.
     valores::TipoNumero tipoColumna(const QString& escrito) {
+        if (escrito.startsWith(QLatin1Char('@')) && !escrito.contains(QLatin1Char(' '))) {
+            return valores::tipoNumeroDe(leerTipo(tipoDeclaradoDeVariable(t_, escrito)));
+        }
         if (!op_.tipoColumna || !escrito.endsWith(QLatin1Char('"'))) {
             return {};
         }

@@ -62,6 +62,13 @@ TEST_F(Aritmetica, ResultadosComoLosDelServidor) {
                   QLatin1String(c.esperado))
             << c.expresion;
     }
+    // A variable has the type it was declared with, whatever value it holds.
+    EXPECT_EQ(valor(QStringLiteral("DECLARE @p money = 10; SELECT @p / 3")).toString(),
+              QStringLiteral("3.3333"));
+    EXPECT_EQ(valor(QStringLiteral("DECLARE @t AS decimal(10, 2) = 1, @n int = 3; "
+                                   "SELECT @t / @n"))
+                  .toString(),
+              QStringLiteral("0.3333333333333"));
 }
 
 TEST_F(Aritmetica, ColumnasConElTipoDeclarado) {
