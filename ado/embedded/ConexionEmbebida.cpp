@@ -203,6 +203,16 @@ void interrumpir(ConexionProveedor& conexion) {
     }
 }
 
+ResultadoLote ejecutarConValores(ConexionProveedor& conexion, const QString& sql,
+                                 const ValoresLote& valores, int timeoutSeconds) {
+    if (auto* c = dynamic_cast<ConexionEmbebida*>(&conexion)) {
+        return c->ejecutarConValores(sql, valores, timeoutSeconds);
+    }
+    throw FalloProveedor{{Error{kErrorsInCommand,
+                                QStringLiteral("Bound values need a connection of the embedded engine."),
+                                0, QStringLiteral("HY000"), QString(), 16}}};
+}
+
 void ConexionEmbebida::comprobarEnlace() const {
     if (enlace_->cortado || !db_) {
         auto* yo = const_cast<ConexionEmbebida*>(this);

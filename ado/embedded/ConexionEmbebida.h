@@ -2,6 +2,7 @@
 
 // One connection of the embedded engine: a SQLite handle on one database file
 // of a local server, speaking T-SQL through the translator.
+#include "ado/embedded/Embebido.h"
 #include "ado/embedded/EscrituraTipada.h"
 #include "ado/embedded/Motor.h"
 
@@ -23,6 +24,9 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     ~ConexionEmbebida() override;
 
     ResultadoLote ejecutar(const QString& sql, int timeoutSeconds) override;
+    // The same, with bound values as the batch's variables from its start.
+    ResultadoLote ejecutarConValores(const QString& sql, const ValoresLote& valores,
+                                     int timeoutSeconds);
     void beginTrans() override;
     void commitTrans() override;
     void rollbackTrans() override;
@@ -36,6 +40,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     QVariant updateRow(const QString& table, const QVariant& locator, const QStringList& columns,
                        const std::vector<QVariant>& values) override;
     bool vivo() const override;
+    ClavePrimaria clavePrimaria(const QString& tabla);
     // The login's default language, set once the connection is open.
     void idiomaInicial(const QString& idioma);
     // From another thread: stops the statement running now, which fails as a

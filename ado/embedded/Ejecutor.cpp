@@ -15,7 +15,12 @@
 
 namespace ado::embedded {
 
-ResultadoLote ConexionEmbebida::ejecutar(const QString& sql, int timeoutSeconds) try {
+ResultadoLote ConexionEmbebida::ejecutar(const QString& sql, int timeoutSeconds) {
+    return ejecutarConValores(sql, {}, timeoutSeconds);
+}
+
+ResultadoLote ConexionEmbebida::ejecutarConValores(const QString& sql, const ValoresLote& valores,
+                                                   int timeoutSeconds) try {
     comprobarEnlace();
     conLimite_ = timeoutSeconds > 0;
     limite_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
@@ -23,6 +28,9 @@ ResultadoLote ConexionEmbebida::ejecutar(const QString& sql, int timeoutSeconds)
     corrida_ = &c;
     variables_.clear();
     interrumpido_ = false;
+    for (const auto& [nombre, valor] : valores) {
+        variables_[nombre.toCaseFolded()] = valor;
+    }
     struct Fin {
         ConexionEmbebida* c;
         ~Fin() {

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <QVariant>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The embedded engine: a local "server" is a folder under the data root
 // (QUILLON_DATOS, else the platform's per-user data folder), holding one SQLite
@@ -47,6 +50,24 @@ bool existeBase(const QString& servidor, const QString& base);
 // From another thread: stops the statement running on `conexion` (a connection
 // of this engine; any other is left alone), which then fails as a timed-out one.
 void interrumpir(ConexionProveedor& conexion);
+
+// Values bound by name ("@id"), as a procedure call's parameters arrive: the
+// batch starts with them as its variables, so no value is ever part of its text.
+using ValoresLote = std::vector<std::pair<QString, QVariant>>;
+
+// Runs `sql` on `conexion` (a connection of this engine) with `valores` set as
+// variables before its first statement; otherwise as ConexionProveedor::ejecutar.
+// Throws FalloProveedor as that does.
+ResultadoLote ejecutarConValores(ConexionProveedor& conexion, const QString& sql,
+                                 const ValoresLote& valores, int timeoutSeconds);
+
+// The columns of a table's primary key in key order, and the key's name; empty
+// when it has none or `conexion` is not of this engine. Throws FalloProveedor.
+struct ClavePrimaria {
+    QString nombre;
+    QStringList columnas;
+};
+ClavePrimaria clavePrimaria(ConexionProveedor& conexion, const QString& tabla);
 
 // For tests: drops every live connection to that server, as a network failure
 // would; the next use of such a connection fails as a lost link does.

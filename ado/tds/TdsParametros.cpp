@@ -209,54 +209,37 @@ QString textoHora(const QByteArray& b, int escala) {
     return QTime(0, 0).addMSecs(static_cast<int>(v / 10000)).toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
-QString literal(const Tipo& t, const QByteArray& b, QVariant* valor) {
+// The value as the engine binds it: text, integers, bool, double (money and
+// decimal are stored as the nearest double), QDateTime / QDate, bytes.
+QVariant valorDe(const Tipo& t, const QByteArray& b) {
     if (t.ancho || (t.codigo == kBigVarChar || t.codigo == kBigChar || t.codigo == kText)) {
-        const QString s = t.ancho ? desdeUtf16(b) : desdeCp1252(b);
-        *valor = s;
-        if (t.ancho) {
-            return literalTexto(s);
-        }
-        return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QLatin1String("''")) +
-               QLatin1Char('\'');
+        return t.ancho ? desdeUtf16(b) : desdeCp1252(b);
     }
     if (t.binario) {
-        *valor = b;
-        return QStringLiteral("0x") + QString::fromLatin1(b.toHex());
+        return b;
     }
     switch (t.codigo) {
         case kIntN:
         case kInt1:
         case kInt2:
         case kInt4:
-        case kInt8: {
-            qint64 v = entero(b);
-            if (b.size() == 1) {
-                v = static_cast<unsigned char>(b[0]);  // tinyint has no sign
-            }
-            *valor = v;
-            return QString::number(v);
-        }
+        case kInt8:
+            // tinyint has no sign
+            return b.size() == 1 ? qint64{static_cast<unsigned char>(b[0])} : entero(b);
         case kBitN:
         case kBit:
-            *valor = b[0] != 0;
-            return b[0] ? QStringLiteral("1") : QStringLiteral("0");
+            return b[0] != 0;
         case kFltN:
         case kFlt4:
         case kFlt8: {
-            double d = 0;
             if (b.size() == 4) {
                 float f;
                 std::memcpy(&f, b.constData(), 4);
-                d = f;
-            } else {
-                std::memcpy(&d, b.constData(), 8);
+                return static_cast<double>(f);
             }
-            *valor = d;
-            // Seventeen digits give the double back exactly.
-            if (d == std::floor(d) && std::fabs(d) < 1e15) {
-                return QString::number(d, 'f', 1);
-            }
-            return QString::number(d, 'g', 17);
+            double d = 0;
+            std::memcpy(&d, b.constData(), 8);
+            return d;
         }
         case kMoneyN:
         case kMoney:
@@ -265,39 +248,31 @@ QString literal(const Tipo& t, const QByteArray& b, QVariant* valor) {
                                            : (entero(b.left(4)) << 32) |
                                                  static_cast<std::uint32_t>(entero(b.mid(4, 4)));
             const qint64 a = n < 0 ? -n : n;
-            const QString texto = QStringLiteral("%1%2.%3")
-                                      .arg(n < 0 ? QStringLiteral("-") : QString())
-                                      .arg(a / 10000)
-                                      .arg(a % 10000, 4, 10, QLatin1Char('0'));
-            *valor = texto.toDouble();
-            return texto;
+            return QStringLiteral("%1%2.%3")
+                .arg(n < 0 ? QStringLiteral("-") : QString())
+                .arg(a / 10000)
+                .arg(a % 10000, 4, 10, QLatin1Char('0'))
+                .toDouble();
         }
         case kDecimalN:
-        case kNumericN: {
-            const QString s = textoDecimal(b, t.escala);
-            *valor = s.toDouble();
-            return s;
-        }
+        case kNumericN:
+            return textoDecimal(b, t.escala).toDouble();
+        case kDateN:
+            return QDate::fromString(textoFecha(b, kDateN, 3), Qt::ISODate);
         case kDateTimeN:
         case kDateTime:
-        case kDateTim4:
-        case kDateN: {
+        case kDateTim4: {
             const QString s = textoFecha(b, t.codigo == kDateTim4 ? std::uint8_t{kDateTimeN} : t.codigo,
                                          t.codigo == kDateTim4 ? 4 : static_cast<int>(b.size()));
-            *valor = s;
-            return QLatin1Char('\'') + s + QLatin1Char('\'');
+            return QDateTime::fromString(s, Qt::ISODateWithMs);
         }
-        case kTimeN: {
-            const QString s = textoHora(b, t.escala);
-            *valor = s;
-            return QLatin1Char('\'') + s + QLatin1Char('\'');
-        }
+        case kTimeN:
+            return textoHora(b, t.escala);
         case kDateTime2N: {
             const int horaBytes = static_cast<int>(b.size()) - 3;
-            const QString d = textoFecha(b.mid(horaBytes), kDateN, 3);
-            const QString s = d + QLatin1Char('T') + textoHora(b.left(horaBytes), t.escala);
-            *valor = s;
-            return QLatin1Char('\'') + s + QLatin1Char('\'');
+            const QString s = textoFecha(b.mid(horaBytes), kDateN, 3) + QLatin1Char('T') +
+                              textoHora(b.left(horaBytes), t.escala);
+            return QDateTime::fromString(s, Qt::ISODateWithMs);
         }
         case kGuid: {
             QUuid u;
@@ -305,9 +280,7 @@ QString literal(const Tipo& t, const QByteArray& b, QVariant* valor) {
             u.data2 = static_cast<ushort>(entero(b.mid(4, 2)));
             u.data3 = static_cast<ushort>(entero(b.mid(6, 2)));
             std::memcpy(u.data4, b.constData() + 8, 8);
-            const QString s = u.toString(QUuid::WithoutBraces).toUpper();
-            *valor = s;
-            return QLatin1Char('\'') + s + QLatin1Char('\'');
+            return u.toString(QUuid::WithoutBraces).toUpper();
         }
         default:
             throw std::runtime_error("unsupported parameter type");
@@ -320,11 +293,6 @@ bool caracterDeNombre(QChar c) {
 }
 
 }  // namespace
-
-QString literalTexto(const QString& s) {
-    return QStringLiteral("N'") + QString(s).replace(QLatin1Char('\''), QLatin1String("''")) +
-           QLatin1Char('\'');
-}
 
 ParametroRpc leerParametro(LectorTds& l) {
     ParametroRpc p;
@@ -356,82 +324,22 @@ ParametroRpc leerParametro(LectorTds& l) {
         nulo = n == 0;
         datos = l.bytes(n);
     }
-    if (nulo) {
-        p.literal = QStringLiteral("NULL");
-        return p;
+    if (!nulo) {
+        p.valor = valorDe(t, datos);
     }
-    p.literal = literal(t, datos, &p.valor);
     return p;
 }
 
-QString sustituir(const QString& sql, const QHash<QString, QString>& valores) {
-    QString r;
-    r.reserve(sql.size());
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        auto copiarHasta = [&](qsizetype fin) {
-            r += sql.mid(i, fin - i);
-            i = fin;
-        };
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            const QChar cierre = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql[j] == cierre) {
-                    if (j + 1 < n && sql[j + 1] == cierre) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            copiarHasta(qMin(j + 1, n));
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            const qsizetype fin = sql.indexOf(QLatin1Char('\n'), i);
-            copiarHasta(fin < 0 ? n : fin);
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            qsizetype j = i + 2;
-            int nivel = 1;
-            while (j < n && nivel > 0) {
-                if (sql[j] == QLatin1Char('/') && j + 1 < n && sql[j + 1] == QLatin1Char('*')) {
-                    ++nivel;
-                    j += 2;
-                } else if (sql[j] == QLatin1Char('*') && j + 1 < n && sql[j + 1] == QLatin1Char('/')) {
-                    --nivel;
-                    j += 2;
-                } else {
-                    ++j;
-                }
-            }
-            copiarHasta(j);
-        } else if (c == QLatin1Char('@')) {
-            qsizetype j = i + 1;
-            while (j < n && caracterDeNombre(sql[j])) {
-                ++j;
-            }
-            const QString nombre = sql.mid(i, j - i);
-            auto it = valores.constFind(nombre.toCaseFolded());
-            if (!nombre.startsWith(QLatin1String("@@")) && it != valores.constEnd()) {
-                r += *it;
-                i = j;
-            } else {
-                copiarHasta(j);
-            }
-        } else if (caracterDeNombre(c)) {
-            // A whole word, so "x@y" inside a name is never taken for a parameter.
-            qsizetype j = i + 1;
-            while (j < n && caracterDeNombre(sql[j]) && sql[j] != QLatin1Char('@')) {
-                ++j;
-            }
-            copiarHasta(j);
-        } else {
-            r += c;
-            ++i;
+bool esNombreDeParametro(const QString& nombre) {
+    if (nombre.size() < 2 || nombre[0] != QLatin1Char('@')) {
+        return false;
+    }
+    for (qsizetype i = 1; i < nombre.size(); ++i) {
+        if (!caracterDeNombre(nombre[i]) || nombre[i] == QLatin1Char('@')) {
+            return false;
         }
     }
-    return r;
+    return true;
 }
 
 QStringList nombresDeclarados(const QString& declaracion) {

@@ -1,11 +1,14 @@
 // Procedure calls (RPC) as drivers send them: sp_executesql for a statement
 // with parameters, sp_prepare / sp_execute / sp_prepexec / sp_unprepare for a
 // prepared one, and any other procedure by name as an EXEC of the engine.
+#include "ado/Constantes.h"
 #include "ado/tds/TdsBytes.h"
 #include "ado/tds/TdsColumnas.h"
 #include "ado/tds/TdsParametros.h"
 #include "ado/tds/TdsRespuesta.h"
 #include "ado/tds/TdsSesion.h"
+
+#include <QRegularExpression>
 
 namespace ado::tds {
 
@@ -52,23 +55,71 @@ int numeroDe(const QString& nombre) {
 }
 
 // Values by declared name: named ones by their name, the others by position.
-QHash<QString, QString> enlazar(const QStringList& declarados,
-                                const std::vector<ParametroRpc>& valores) {
-    QHash<QString, QString> r;
+embedded::ValoresLote enlazar(const QStringList& declarados, const std::vector<ParametroRpc>& valores) {
+    embedded::ValoresLote r;
     for (std::size_t i = 0; i < valores.size(); ++i) {
         const QString nombre = valores[i].nombre.isEmpty() && i < std::size_t(declarados.size())
                                    ? declarados[static_cast<qsizetype>(i)]
                                    : valores[i].nombre;
         if (!nombre.isEmpty()) {
-            r.insert(nombre.toCaseFolded(), valores[i].literal);
+            r.emplace_back(nombre, valores[i].valor);
         }
     }
     return r;
 }
 
+// A procedure's name as a client may send it: a name of one to four parts,
+// each plain or in brackets; nothing that could end the EXEC it becomes.
+bool esNombreDeProcedimiento(const QString& nombre) {
+    static const QRegularExpression kNombre(QStringLiteral(
+        R"(^(?:(?:\[[^\]]+\]|[\w@#$]+)?\.){0,3}(?:\[[^\]]+\]|[\w@#$]+)$)"));
+    return kNombre.match(nombre).hasMatch();
+}
+
 std::vector<ParametroRpc> desde(const std::vector<ParametroRpc>& p, std::size_t primero) {
     return primero < p.size() ? std::vector<ParametroRpc>(p.begin() + static_cast<long>(primero), p.end())
                               : std::vector<ParametroRpc>{};
+}
+
+// Whether a procedure's name, as a client sent it, is `procedimiento`.
+bool esProcedimiento(QString nombre, const char* procedimiento) {
+    for (const QString& prefijo : {QStringLiteral("master.."), QStringLiteral("master.dbo."),
+                                  QStringLiteral("dbo."), QStringLiteral("sys.")}) {
+        if (nombre.startsWith(prefijo, Qt::CaseInsensitive)) {
+            nombre = nombre.mid(prefijo.size());
+        }
+    }
+    return nombre.compare(QLatin1String(procedimiento), Qt::CaseInsensitive) == 0;
+}
+
+// A parameter by its name, else by its position.
+QString argumento(const std::vector<ParametroRpc>& p, const char* nombre, std::size_t posicion) {
+    for (const ParametroRpc& a : p) {
+        if (a.nombre.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0) {
+            return a.valor.toString();
+        }
+    }
+    return posicion < p.size() && p[posicion].nombre.isEmpty() ? p[posicion].valor.toString()
+                                                                : QString();
+}
+
+// sp_pkeys's answer, as ODBC's SQLPrimaryKeys reads it.
+ResultadoLote clavesPrimarias(const QString& base, const QString& tabla,
+                              const embedded::ClavePrimaria& clave) {
+    auto f = std::make_shared<Filas>();
+    for (const char* nombre : {"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "COLUMN_NAME"}) {
+        f->columns.push_back(Columna{QString::fromLatin1(nombre), adVarWChar, 128, false});
+    }
+    f->columns.push_back(Columna{QStringLiteral("KEY_SEQ"), adSmallInt, 2, false});
+    f->columns.push_back(Columna{QStringLiteral("PK_NAME"), adVarWChar, 128, true});
+    for (qsizetype i = 0; i < clave.columnas.size(); ++i) {
+        f->rows.push_back({base, QStringLiteral("dbo"), tabla, clave.columnas[i],
+                           QVariant(static_cast<int>(i + 1)), clave.nombre});
+    }
+    ResultadoLote r;
+    r.filas = f;
+    r.partes.push_back(ParteLote::deFilas(f, static_cast<long>(f->rows.size())));
+    return r;
 }
 
 void escribirRetorno(EscritorTds& e, std::uint16_t ordinal, const QString& nombre, int valor) {
@@ -136,14 +187,14 @@ void SesionTds::rpc(const MensajeTds& m) {
             retorno = -6;
         } else if (llamada.numero == kSpExecuteSql) {
             const QString sql = texto(0);
-            correr(sustituir(sql, enlazar(nombresDeclarados(texto(1)), desde(p, 2))), r);
+            correr(sql, r, enlazar(nombresDeclarados(texto(1)), desde(p, 2)));
             deshecha = deshecha || sql.contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
         } else if (llamada.numero == kSpPrepare || llamada.numero == kSpPrepExec) {
             const int h = siguienteHandle_++;
             preparadas_.insert(h, {texto(1), texto(2)});
             handle = h;
             if (llamada.numero == kSpPrepExec) {
-                correr(sustituir(texto(2), enlazar(nombresDeclarados(texto(1)), desde(p, 3))), r);
+                correr(texto(2), r, enlazar(nombresDeclarados(texto(1)), desde(p, 3)));
             }
         } else if (llamada.numero == kSpExecute) {
             const int h = p.empty() ? 0 : p[0].valor.toInt();
@@ -155,25 +206,61 @@ void SesionTds::rpc(const MensajeTds& m) {
                                  servidor_, QString(), 1});
                 r.fallo(FalloProveedor{});
             } else {
-                correr(sustituir(it->second, enlazar(nombresDeclarados(it->first), desde(p, 1))), r);
+                correr(it->second, r, enlazar(nombresDeclarados(it->first), desde(p, 1)));
             }
         } else if (llamada.numero == kSpUnprepare) {
             preparadas_.remove(p.empty() ? 0 : p[0].valor.toInt());
+        } else if (esProcedimiento(llamada.nombre, "sp_pkeys")) {
+            const QString tabla = argumento(p, "@table_name", 0);
+            try {
+                r.resultado(clavesPrimarias(cn_->defaultDatabase(), tabla,
+                                            embedded::clavePrimaria(*cn_, tabla)));
+            } catch (const FalloProveedor& f) {
+                r.fallo(f);
+            }
         } else if (llamada.numero != 0) {
             r.aviso(AvisoTds{2812, 62, 16,
                              QStringLiteral("Could not find stored procedure '%1'.")
                                  .arg(llamada.numero),
                              servidor_, QString(), 1});
             r.fallo(FalloProveedor{});
+        } else if (!esNombreDeProcedimiento(llamada.nombre)) {
+            r.aviso(AvisoTds{2812, 62, 16,
+                             QStringLiteral("Could not find stored procedure '%1'.")
+                                 .arg(llamada.nombre),
+                             servidor_, QString(), 1});
+            r.fallo(FalloProveedor{});
         } else {
-            // Any other procedure: the engine's EXEC, its parameters as literals.
+            // Any other procedure: the engine's EXEC, each value bound to a
+            // variable of the call's own.
+            embedded::ValoresLote valores;
             QStringList argumentos;
-            for (const ParametroRpc& a : p) {
-                argumentos << (a.nombre.isEmpty() ? a.literal : a.nombre + QStringLiteral(" = ") + a.literal);
+            QString malo;
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                const QString variable = QStringLiteral("@rpc_%1").arg(i + 1);
+                valores.emplace_back(variable, p[i].valor);
+                if (p[i].nombre.isEmpty()) {
+                    argumentos << variable;
+                } else if (esNombreDeParametro(p[i].nombre)) {
+                    argumentos << p[i].nombre + QStringLiteral(" = ") + variable;
+                } else {
+                    malo = p[i].nombre;
+                }
             }
-            correr(QStringLiteral("EXEC ") + llamada.nombre + QLatin1Char(' ') +
-                       argumentos.join(QStringLiteral(", ")),
-                   r);
+            if (!malo.isEmpty()) {
+                r.aviso(AvisoTds{8016, 1, 16,
+                                 QStringLiteral("The incoming tabular data stream (TDS) remote "
+                                                "procedure call (RPC) protocol stream is incorrect. "
+                                                "Parameter name '%1' is not valid.")
+                                     .arg(malo),
+                                 servidor_, llamada.nombre, 1});
+                r.fallo(FalloProveedor{});
+                retorno = -6;
+            } else {
+                correr(QStringLiteral("EXEC ") + llamada.nombre + QLatin1Char(' ') +
+                           argumentos.join(QStringLiteral(", ")),
+                       r, valores);
+            }
         }
         r.terminar();
         if (cn_->defaultDatabase() != base) {

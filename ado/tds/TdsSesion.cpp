@@ -265,7 +265,7 @@ std::pair<int, int> SesionTds::decimal(const QString& tabla, const QString& colu
     return r;
 }
 
-void SesionTds::correr(const QString& sql, RespuestaTds& r) {
+void SesionTds::correr(const QString& sql, RespuestaTds& r, const embedded::ValoresLote& valores) {
     if (sql.trimmed().isEmpty()) {
         return;
     }
@@ -294,7 +294,8 @@ void SesionTds::correr(const QString& sql, RespuestaTds& r) {
         }
     } esperar{fin, vigia};
     try {
-        r.resultado(cn_->ejecutar(sql, 0));
+        r.resultado(valores.empty() ? cn_->ejecutar(sql, 0)
+                                    : embedded::ejecutarConValores(*cn_, sql, valores, 0));
     } catch (const FalloProveedor& f) {
         r.fallo(f);
     } catch (const std::exception& x) {

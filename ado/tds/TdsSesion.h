@@ -4,6 +4,7 @@
 // exchange against the local server's logins, then requests (SQL batches,
 // procedure calls, transaction requests, cancels) until the client leaves.
 #include "ado/Proveedor.h"
+#include "ado/embedded/Embebido.h"
 #include "ado/tds/TdsCanal.h"
 #include "ado/tds/TdsConfiguracion.h"
 
@@ -36,8 +37,9 @@ class SesionTds {
     void lote(const MensajeTds& m);
     void rpc(const MensajeTds& m);
     void transaccion(const MensajeTds& m);
-    // Runs one batch on the local server and writes its outcome.
-    void correr(const QString& sql, RespuestaTds& r);
+    // Runs one batch on the local server, with `valores` bound by name, and
+    // writes its outcome.
+    void correr(const QString& sql, RespuestaTds& r, const embedded::ValoresLote& valores = {});
     // Sends an answer, or only the acknowledgement of a cancel that came meanwhile.
     void enviar(EscritorTds& e);
     void saltarCabeceras(LectorTds& l);
