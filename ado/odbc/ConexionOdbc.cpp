@@ -216,9 +216,15 @@ ResultadoLote ConexionOdbc::ejecutarLote(const QString& sql, int timeoutSeconds,
                     break;
                 }
             } else if (rc == SQL_NO_DATA) {
-                // A searched UPDATE or DELETE that matched no row.
-                r.recordsAffected = std::max(r.recordsAffected, 0L);
-                r.partes.push_back(ParteLote::deCuenta(0));
+                // A searched UPDATE or DELETE that matched no row; or, when the
+                // server sent no count at all, a statement that counts nothing
+                // (DECLARE, SET, anything under SET NOCOUNT ON).
+                SQLLEN contadas = 0;
+                if (!(dialecto_ == Dialecto::SqlServer &&
+                      SQL_SUCCEEDED(SQLRowCount(st.get(), &contadas)) && contadas < 0)) {
+                    r.recordsAffected = std::max(r.recordsAffected, 0L);
+                    r.partes.push_back(ParteLote::deCuenta(0));
+                }
             } else {
                 if (rc == SQL_SUCCESS_WITH_INFO) {
                     const auto registros = leerRegistros(SQL_HANDLE_STMT, st.get());

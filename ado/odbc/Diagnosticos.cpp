@@ -83,7 +83,10 @@ long numeroAdo(const QString& s) {
 }
 
 bool esEnlacePerdido(const QString& s) {
-    return s.startsWith(QLatin1String("08")) || s == QLatin1String("HYT01");
+    // 08004 is the server refusing a database (USE of one that does not exist,
+    // which drivers send for a change of catalogue): the link stays.
+    return (s.startsWith(QLatin1String("08")) && s != QLatin1String("08004")) ||
+           s == QLatin1String("HYT01");
 }
 
 std::vector<Error> erroresDeFallo(const std::vector<RegistroDiag>& registros, const QString& fuente,

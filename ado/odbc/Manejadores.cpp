@@ -32,6 +32,13 @@ QString campoTexto(SQLSMALLINT tipo, SQLHANDLE h, SQLSMALLINT i, SQLSMALLINT cam
     return deWc(buf, std::min<qsizetype>(largo / 2, 259));
 }
 
+// SQL Server's refused logins: wrong login or password, untrusted domain,
+// expired or must-change password, login disabled.
+bool esLoginRechazado(long nativo) {
+    return nativo == 18456 || nativo == 18452 || nativo == 18470 || nativo == 18486 ||
+           nativo == 18487 || nativo == 18488;
+}
+
 }  // namespace
 
 std::vector<RegistroDiag> leerRegistros(SQLSMALLINT tipo, SQLHANDLE h) {
@@ -60,6 +67,11 @@ std::vector<RegistroDiag> leerRegistros(SQLSMALLINT tipo, SQLHANDLE h) {
         r.estado = campoEntero(tipo, h, i, kDiagEstado, -1);
         r.linea = campoEntero(tipo, h, i, kDiagLinea, 0);
         r.procedimiento = campoTexto(tipo, h, i, kDiagProcedimiento);
+        if (r.sqlState == QLatin1String("42000") && esLoginRechazado(r.nativo)) {
+            // FreeTDS reports a refused login as a statement's error; SQL
+            // Server's own drivers as 28000, which tells a wrong password apart.
+            r.sqlState = QStringLiteral("28000");
+        }
         registros.push_back(std::move(r));
     }
     return registros;

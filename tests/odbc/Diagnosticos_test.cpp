@@ -43,6 +43,7 @@ TEST(Diagnosticos, NumeroAdoPorSqlState) {
     EXPECT_TRUE(esEnlacePerdido(QStringLiteral("08S01")));
     EXPECT_TRUE(esEnlacePerdido(QStringLiteral("08003")));
     EXPECT_FALSE(esEnlacePerdido(QStringLiteral("42000")));
+    EXPECT_FALSE(esEnlacePerdido(QStringLiteral("08004")));
 }
 
 TEST(Diagnosticos, VariosRegistrosDeUnFallo) {
