@@ -1,8 +1,8 @@
 // Procedure calls (RPC) as drivers send them: sp_executesql for a statement
 // with parameters, sp_prepare / sp_execute / sp_prepexec / sp_unprepare for a
 // prepared one, and any other procedure by name as an EXEC of the engine.
-#include "ado/Constantes.h"
 #include "ado/tds/TdsBytes.h"
+#include "ado/tds/TdsCatalogo.h"
 #include "ado/tds/TdsColumnas.h"
 #include "ado/tds/TdsParametros.h"
 #include "ado/tds/TdsRespuesta.h"
@@ -79,47 +79,6 @@ bool esNombreDeProcedimiento(const QString& nombre) {
 std::vector<ParametroRpc> desde(const std::vector<ParametroRpc>& p, std::size_t primero) {
     return primero < p.size() ? std::vector<ParametroRpc>(p.begin() + static_cast<long>(primero), p.end())
                               : std::vector<ParametroRpc>{};
-}
-
-// Whether a procedure's name, as a client sent it, is `procedimiento`.
-bool esProcedimiento(QString nombre, const char* procedimiento) {
-    for (const QString& prefijo : {QStringLiteral("master.."), QStringLiteral("master.dbo."),
-                                  QStringLiteral("dbo."), QStringLiteral("sys.")}) {
-        if (nombre.startsWith(prefijo, Qt::CaseInsensitive)) {
-            nombre = nombre.mid(prefijo.size());
-        }
-    }
-    return nombre.compare(QLatin1String(procedimiento), Qt::CaseInsensitive) == 0;
-}
-
-// A parameter by its name, else by its position.
-QString argumento(const std::vector<ParametroRpc>& p, const char* nombre, std::size_t posicion) {
-    for (const ParametroRpc& a : p) {
-        if (a.nombre.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0) {
-            return a.valor.toString();
-        }
-    }
-    return posicion < p.size() && p[posicion].nombre.isEmpty() ? p[posicion].valor.toString()
-                                                                : QString();
-}
-
-// sp_pkeys's answer, as ODBC's SQLPrimaryKeys reads it.
-ResultadoLote clavesPrimarias(const QString& base, const QString& tabla,
-                              const embedded::ClavePrimaria& clave) {
-    auto f = std::make_shared<Filas>();
-    for (const char* nombre : {"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "COLUMN_NAME"}) {
-        f->columns.push_back(Columna{QString::fromLatin1(nombre), adVarWChar, 128, false});
-    }
-    f->columns.push_back(Columna{QStringLiteral("KEY_SEQ"), adSmallInt, 2, false});
-    f->columns.push_back(Columna{QStringLiteral("PK_NAME"), adVarWChar, 128, true});
-    for (qsizetype i = 0; i < clave.columnas.size(); ++i) {
-        f->rows.push_back({base, QStringLiteral("dbo"), tabla, clave.columnas[i],
-                           QVariant(static_cast<int>(i + 1)), clave.nombre});
-    }
-    ResultadoLote r;
-    r.filas = f;
-    r.partes.push_back(ParteLote::deFilas(f, static_cast<long>(f->rows.size())));
-    return r;
 }
 
 void escribirRetorno(EscritorTds& e, std::uint16_t ordinal, const QString& nombre, int valor) {
@@ -210,11 +169,9 @@ void SesionTds::rpc(const MensajeTds& m) {
             }
         } else if (llamada.numero == kSpUnprepare) {
             preparadas_.remove(p.empty() ? 0 : p[0].valor.toInt());
-        } else if (esProcedimiento(llamada.nombre, "sp_pkeys")) {
-            const QString tabla = argumento(p, "@table_name", 0);
+        } else if (const auto catalogo = procedimientoDeCatalogo(llamada.nombre)) {
             try {
-                r.resultado(clavesPrimarias(cn_->defaultDatabase(), tabla,
-                                            embedded::clavePrimaria(*cn_, tabla)));
+                r.resultado(catalogo(*cn_, p));
             } catch (const FalloProveedor& f) {
                 r.fallo(f);
             }
