@@ -5,6 +5,7 @@
 #include "ado/Proveedor.h"
 #include "ado/embedded/Embebido.h"
 #include "ado/odbc/Odbc.h"
+#include "ado/tds/TdsPuente.h"
 
 #include <QRegularExpression>
 
@@ -47,6 +48,9 @@ std::unique_ptr<ConexionProveedor> conectar(const QString& connectionString, con
     if (cadena.esSqlServer()) {
         const QString servidor = cadena.servidor().trimmed();
         if (!servidor.isEmpty() && embedded::esServidorLocal(servidor)) {
+            if (tds::porTds()) {
+                return tds::conectarPorTds(servidor, cadena.base().trimmed(), usuario, clave);
+            }
             return embedded::abrir(servidor, cadena.base().trimmed(), usuario, clave);
         }
         if (auto sinMaster = embedded::servidorSinMaster(servidor)) {

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 unixodbc-dev unixodbc libsqliteodbc libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev ccache fonts-dejavu-core xdg-utils
-  freetds-bin tdsodbc
+  freetds-bin tdsodbc nodejs
 )
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -27,4 +27,21 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# npm comes with some builds of nodejs and is a package of its own in Debian's.
+if ! command -v npm >/dev/null; then
+  $SUDO apt-get install -y --no-install-recommends npm
+fi
+
+# Node's "mssql" package (tedious underneath), pinned by tests/tds/node/, for the
+# test that reaches the TDS endpoint as a Node program does. Kept in the user's
+# cache, where that test looks for it (tests/CMakeLists.txt).
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+node_dir="$HOME/.cache/quillon/node"
+if ! cmp -s "$repo/tests/tds/node/package-lock.json" "$node_dir/package-lock.json" ||
+  [ ! -f "$node_dir/node_modules/mssql/package.json" ]; then
+  mkdir -p "$node_dir"
+  cp "$repo/tests/tds/node/package.json" "$repo/tests/tds/node/package-lock.json" "$node_dir/"
+  (cd "$node_dir" && npm ci --no-audit --no-fund)
 fi

@@ -60,6 +60,11 @@ void SesionTds::atender() {
             return;
         }
         while (auto m = canal_.leer()) {
+            if (!cn_->vivo()) {
+                // The local server dropped the engine's connection: the client's goes too.
+                registrar(QStringLiteral("el servidor local corto la conexion de '%1'").arg(usuario_));
+                return;
+            }
             if (m->ignorar) {
                 // A request the client withdrew while sending it: answered, not run.
                 EscritorTds e;

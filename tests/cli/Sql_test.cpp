@@ -45,6 +45,12 @@ Salida sql(const QStringList& argumentos, const QByteArray& entrada = {}) {
 }
 
 TEST(QuillonSql, UnLoteEnteroEnOrdenConSuErrorDondeOcurre) {
+    if (testenv::porTds()) {
+        // The endpoint sends the error's state and the PRINT before it (tsql shows
+        // both); FreeTDS's ODBC driver gives the severity as the state and, as
+        // ODBC ranks a step's records, the error ahead of the PRINT.
+        GTEST_SKIP() << "FreeTDS's ODBC driver reorders a step's messages and misreports states";
+    }
     const Salida s = sql({QStringLiteral(
         "CREATE TABLE Prueba22 (c int)\n"
         "INSERT INTO Prueba22 VALUES (1)\n"

@@ -19,6 +19,12 @@ inline QString config() {
     return QString::fromUtf8(qgetenv("XDG_CONFIG_HOME"));
 }
 
+// Whether this run reaches the local servers through the ODBC provider, FreeTDS
+// and the TDS endpoint (the second run of the suites that run SQL).
+inline bool porTds() {
+    return qgetenv("QUILLON_POR_TDS") == "1";
+}
+
 }  // namespace testenv
 
 #include <ostream>

@@ -1,0 +1,67 @@
+// Node's "mssql" package (tedious underneath), a client nobody here wrote,
+// against the endpoint: login, a batch with a PRINT, an error and two result
+// sets, a parameterised query with a hostile value, transactions and a cancel.
+// tools/install-deps.sh installs the package (pinned by tests/tds/node/).
+#include "tests/tds/Endpoint.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+class ClienteNode : public prueba::Endpoint {};
+
+TEST_F(ClienteNode, MssqlHablaConElServidor) {
+    const QString modulos = QStringLiteral(QUILLON_NODE_DIR "/node_modules");
+    ASSERT_TRUE(instalado(QStringLiteral("node"))) << "node (package nodejs) is not installed";
+    ASSERT_TRUE(QFile::exists(modulos + QStringLiteral("/mssql/package.json")))
+        << "Node's mssql package is not in " << modulos.toStdString()
+        << ": run tools/install-deps.sh";
+    {
+        auto cn = ado::embedded::abrir(servidor, QStringLiteral("Gestion"), QStringLiteral("admin"),
+                                       QStringLiteral("clave"));
+        cn->ejecutar(QStringLiteral("CREATE TABLE Movimientos (id int)"), 30);
+        cn->ejecutar(QStringLiteral("CREATE TABLE T (id int)"), 30);
+        QStringList filas;
+        for (int i = 1; i <= 300; ++i) {
+            filas << QStringLiteral("(%1)").arg(i);
+        }
+        cn->ejecutar(QStringLiteral("INSERT INTO T VALUES ") + filas.join(QLatin1Char(',')), 30);
+    }
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), modulos);
+    env.insert(QStringLiteral("PUERTO"), QString::number(puerto));
+    env.insert(QStringLiteral("CLAVE"), QStringLiteral("clave"));
+    node.setProcessEnvironment(env);
+    node.start(QStringLiteral("node"), {QStringLiteral(QUILLON_FUENTES "/tests/tds/node/cliente.js")});
+    ASSERT_TRUE(node.waitForFinished(120000));
+    const QByteArray salida = node.readAllStandardOutput();
+    const std::string texto = salida.toStdString();
+    ASSERT_EQ(node.exitCode(), 0) << texto << node.readAllStandardError().toStdString();
+    const QJsonObject r = QJsonDocument::fromJson(salida.trimmed().split('\n').last()).object();
+
+    // The batch: its PRINT, both result sets; then a batch that fails after a result.
+    const QJsonArray mensajes = r[QStringLiteral("mensajes")].toArray();
+    ASSERT_FALSE(mensajes.isEmpty()) << texto;
+    EXPECT_EQ(mensajes.last().toObject()[QStringLiteral("texto")].toString(), QStringLiteral("hola"));
+    EXPECT_EQ(r[QStringLiteral("conjuntos")].toInt(), 2) << texto;
+    EXPECT_EQ(r[QStringLiteral("a")].toInt(), 1) << texto;
+    EXPECT_EQ(r[QStringLiteral("b")].toString(), QStringLiteral("Peña")) << texto;
+    const QJsonObject error = r[QStringLiteral("error")].toObject();
+    EXPECT_EQ(error[QStringLiteral("numero")].toInt(), 208) << texto;
+    EXPECT_EQ(error[QStringLiteral("clase")].toInt(), 16);
+    // Parameters travel as values: the hostile one is only text.
+    const QJsonObject p = r[QStringLiteral("parametros")].toObject();
+    EXPECT_EQ(p[QStringLiteral("id")].toInt(), 7) << texto;
+    EXPECT_EQ(p[QStringLiteral("nombre")].toString(),
+              QStringLiteral("O'Brien'); DROP TABLE Movimientos; --"));
+    // The rolled-back insert is gone, the committed one stays.
+    EXPECT_EQ(r[QStringLiteral("movimientos")].toArray(), QJsonArray({2})) << texto;
+    EXPECT_EQ(r[QStringLiteral("cancelada")].toString(), QStringLiteral("ECANCEL")) << texto;
+    EXPECT_EQ(r[QStringLiteral("despues")].toInt(), 5) << texto;
+}
+
+}  // namespace
