@@ -45,12 +45,6 @@ Salida sql(const QStringList& argumentos, const QByteArray& entrada = {}) {
 }
 
 TEST(QuillonSql, UnLoteEnteroEnOrdenConSuErrorDondeOcurre) {
-    if (testenv::porTds()) {
-        // The endpoint sends the error's state and the PRINT before it (tsql shows
-        // both); FreeTDS's ODBC driver gives the severity as the state and, as
-        // ODBC ranks a step's records, the error ahead of the PRINT.
-        GTEST_SKIP() << "FreeTDS's ODBC driver reorders a step's messages and misreports states";
-    }
     const Salida s = sql({QStringLiteral(
         "CREATE TABLE Prueba22 (c int)\n"
         "INSERT INTO Prueba22 VALUES (1)\n"
@@ -64,6 +58,12 @@ TEST(QuillonSql, UnLoteEnteroEnOrdenConSuErrorDondeOcurre) {
         "SELECT COUNT(*) AS n FROM Prueba22\n"
         "DROP TABLE Prueba22")});
     EXPECT_EQ(s.estado, 1) << s.errores.toStdString();
+    if (testenv::porTds()) {
+        // The endpoint sends the error's state and the PRINT before it (tsql shows
+        // both); FreeTDS's ODBC driver gives the severity as the state and, as
+        // ODBC ranks a step's records, the error ahead of the PRINT.
+        GTEST_SKIP() << "FreeTDS's ODBC driver reorders a step's messages and misreports states";
+    }
     EXPECT_EQ(s.texto, QStringLiteral("(1 fila afectada)\n"
                                       "(1 fila afectada)\n"
                                       "c\n-\n1\n2\n\n(2 filas afectadas)\n"
