@@ -105,6 +105,27 @@ TEST_F(VistasSistema, ObjetosConSusTiposYDuenos) {
               QStringLiteral("dbo"));
 }
 
+TEST_F(VistasSistema, DisparadoresConSuTablaYSuTexto) {
+    ok(QStringLiteral(
+        "CREATE TRIGGER FMT_Pedido ON Pedido FOR INSERT, UPDATE AS IF EXISTS "
+        "(SELECT * FROM Inserted WHERE Importe > 1000) RAISERROR ('Grande', 16, 1)"));
+    const auto f = filas(QStringLiteral(
+        "SELECT t.name, t.type, OBJECT_NAME(t.parent_id), t.is_instead_of_trigger, m.definition "
+        "FROM sys.triggers t JOIN sys.sql_modules m ON m.object_id = t.object_id"));
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0][0].toString(), QStringLiteral("FMT_Pedido"));
+    EXPECT_EQ(f[0][1].toString(), QStringLiteral("TR"));
+    EXPECT_EQ(f[0][2].toString(), QStringLiteral("Pedido"));
+    EXPECT_EQ(f[0][3].toInt(), 0);
+    EXPECT_TRUE(f[0][4].toString().contains(QLatin1String("RAISERROR")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT OBJECTPROPERTY(OBJECT_ID('FMT_Pedido'), "
+                                   "'IsTrigger')"))
+                  .toInt(),
+              1);
+    ok(QStringLiteral("DROP TRIGGER FMT_Pedido"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sys.triggers")).toInt(), 0);
+}
+
 TEST_F(VistasSistema, IndicesYSusColumnasEnOrden) {
     const auto ix = filas(QStringLiteral(
         "SELECT name, index_id, type_desc, is_unique, is_primary_key FROM sys.indexes WHERE "
