@@ -21,7 +21,10 @@ constexpr int kLargoTitulo = 100;
 constexpr int kLargoFuente = 100;
 constexpr int kLargoColumnas = 500;
 constexpr int kLargoCondicion = 500;
-constexpr int kLargoRegistroMascara = 1202;  // the four fields, then CR LF
+constexpr int kLargoFinRegistro = 2;  // CR LF
+constexpr int kLargoRegistroMascara =
+    kLargoTitulo + kLargoFuente + kLargoColumnas + kLargoCondicion + kLargoFinRegistro;
+static_assert(kLargoRegistroMascara == 1202, "the family's programs read 1202-byte records");
 
 // The eleven masks a new file starts with, in record order.
 const std::vector<MascaraConsulta>& MascarasPorDefecto();

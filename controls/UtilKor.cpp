@@ -5,8 +5,8 @@
 
 namespace controls {
 
-const std::array<BotonUtilKor, 8>& botonesUtilKor() {
-    static const std::array<BotonUtilKor, 8> botones{{
+const std::array<BotonUtilKor, kBotonesUtilKor>& botonesUtilKor() {
+    static const std::array<BotonUtilKor, kBotonesUtilKor> botones{{
         {QStringLiteral("Nuevo"), 1, tecla::kF3, QStringLiteral("NuevoEnabled"),
          QStringLiteral("NuevoVisible"), QStringLiteral("Nuevo")},
         {QStringLiteral("Borrar"), 2, tecla::kF10, QStringLiteral("BorrarEnabled"),
@@ -105,8 +105,8 @@ void UtilKor::ActualizarBotones() {
     visibles_.fill(true);
     // The Enabled flags go through their setters, in the family's order, so a
     // host that saves at design time sees them as changed.
-    for (int id : {1, 2, 3, 6, 7, 4, 8, 5}) {
-        setHabilitado(id, true);
+    for (const BotonUtilKor& b : botonesUtilKor()) {
+        setHabilitado(b.id, true);
     }
 }
 
@@ -223,7 +223,7 @@ QString UtilKor::archivoTira(const QString& numeroTema) {
 }
 
 QString UtilKor::temaEstacion() {
-    return platform::LeerIni(QStringLiteral("de000da.ini"),
+    return platform::LeerIni(QString::fromLatin1(platform::kArchivoAjustes),
                              platform::NombreUsuarioWindows().toUpper() + QStringLiteral("Styles"),
                              QStringLiteral("Styles"), QStringLiteral("1"));
 }

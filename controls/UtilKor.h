@@ -22,8 +22,12 @@ struct BotonUtilKor {
     QString palabra() const { return caption.trimmed().toUpper(); }
 };
 
+// How many buttons the bar has: every per-button array is sized from it, so a
+// button added to botonesUtilKor() cannot be written past the end of another.
+constexpr std::size_t kBotonesUtilKor = 8;
+
 // The buttons in bar order (left to right, or top to bottom).
-const std::array<BotonUtilKor, 8>& botonesUtilKor();
+const std::array<BotonUtilKor, kBotonesUtilKor>& botonesUtilKor();
 
 // Key codes the host passes to KeyAnalisis (the family's numbering).
 namespace tecla {
@@ -133,8 +137,8 @@ class UtilKor {
     int theme_ = 0;
     bool conTitulo_ = true;
     bool enabled_ = true;
-    std::array<bool, 8> habilitados_{};
-    std::array<bool, 8> visibles_{};
+    std::array<bool, kBotonesUtilKor> habilitados_{};
+    std::array<bool, kBotonesUtilKor> visibles_{};
     QStringList cambiadas_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Ini.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +9,7 @@
 // family's settings file.
 namespace db::ajustes {
 
-inline const QString kArchivo = QStringLiteral("DE000da.INI");
+inline const QString kArchivo = QString::fromLatin1(platform::kArchivoAjustes);
 inline const QString kSeccion = QStringLiteral("Quillon");
 
 // Executable names (comma-separated, without extension) of the sibling programs

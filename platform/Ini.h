@@ -5,6 +5,10 @@
 
 namespace platform {
 
+// The workstation's settings file, shared with the family's other programs: the
+// one place its name is written.
+inline constexpr char kArchivoAjustes[] = "DE000da.INI";
+
 // Windows private-profile files ("DE000da.INI"), read and written as the family's
 // library does: section and key names and the file name itself are matched
 // without regard to case, text is Windows-1252, and a missing file, section or

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Ini.h"
+
 #include <QString>
 #include <optional>
 
@@ -11,7 +13,7 @@ namespace scripts {
 // password in upper case, for installations that prefer not to keep it readable.
 // Without the key, the family's traditional password applies; a key written
 // with no value allows no password at all.
-inline constexpr const char* kIniClave = "DE000da.INI";
+inline constexpr const char* kIniClave = platform::kArchivoAjustes;
 inline constexpr const char* kSeccionClave = "Scripts";
 inline constexpr const char* kClaveClave = "ClaveBorrado";
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Ini.h"
+
 #include <QString>
 
 // How the ODBC provider reaches each kind of server. Everything here is read
@@ -23,7 +25,7 @@
 //                           a "Connect Timeout" in the connection string wins.
 namespace ado::odbc {
 
-inline constexpr const char* kArchivoAjustes = "DE000da.INI";
+using platform::kArchivoAjustes;
 inline constexpr const char* kSeccionAjustes = "ODBC";
 inline constexpr const char* kClaveDriverSqlServer = "SqlServerDriver";
 inline constexpr const char* kClaveEncrypt = "Encrypt";

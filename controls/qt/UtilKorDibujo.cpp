@@ -1,11 +1,14 @@
 #include "controls/qt/UtilKorDibujo.h"
 
+#include "controls/UtilKor.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <array>
 #include <functional>
 
 namespace controls {
@@ -261,13 +264,15 @@ void cerrar(QPainter& p, const Paleta& c) {
 
 QImage dibujarTira(const QString& archivoTira, int lado) {
     const Paleta c = paletaDe(archivoTira);
-    const std::function<void(QPainter&, const Paleta&)> figuras[8] = {
+    // One picture per button, in the bar's order.
+    const std::array<std::function<void(QPainter&, const Paleta&)>, kBotonesUtilKor> figuras{
         nuevo, borrar, reporte, consultar, planilla, cancelar, grabar, cerrar};
-    QImage tira(lado * 8, lado, QImage::Format_ARGB32_Premultiplied);
+    const int n = static_cast<int>(figuras.size());
+    QImage tira(lado * n, lado, QImage::Format_ARGB32_Premultiplied);
     tira.fill(Qt::transparent);
     QPainter p(&tira);
     p.setRenderHint(QPainter::Antialiasing);
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < n; ++k) {
         p.save();
         p.translate(k * lado, 0);
         p.scale(lado / 32.0, lado / 32.0);

@@ -79,7 +79,7 @@ void UtilKorQt::cargarFiguras() {
     // A strip that is missing or unreadable is drawn in memory: the bar must
     // stay usable, and the pictures are the same ones the build installs.
     tiraCargada_ = tira.isNull() ? QString() : ruta;
-    if (tira.isNull() || tira.height() <= 0 || tira.width() < tira.height() * 8) {
+    if (tira.isNull() || tira.height() <= 0 || tira.width() < tira.height() * static_cast<int>(kBotonesUtilKor)) {
         tira = dibujarTira(archivo, kLadoFigura);
         tiraCargada_.clear();
     }

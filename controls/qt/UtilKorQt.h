@@ -59,8 +59,8 @@ class UtilKorQt : public QWidget {
 
     UtilKor estado_;
     QToolBar* barra_ = nullptr;
-    std::array<QToolButton*, 8> botones_{};
-    std::array<QAction*, 8> acciones_{};
+    std::array<QToolButton*, kBotonesUtilKor> botones_{};
+    std::array<QAction*, kBotonesUtilKor> acciones_{};
     QString tiraCargada_;
 };
 
