@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -110,15 +111,38 @@ TEST(ExisteArchivo, OnlyAFileThatCanBeReadCounts) {
     }
 }
 
+// Root reads any file whatever its permissions, and CI runs as root: then the
+// check runs in a child process that has become an ordinary user ("nobody").
 TEST(ExisteArchivo, AFileLockedAgainstReading) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "running as root: file permissions do not stop root from reading";
-    }
-    QTemporaryDir dir;
+    // Under /tmp itself: the tests' own temporary root is closed to other users,
+    // and the child must reach the file to be refused by its permissions alone.
+    QTemporaryDir dir(QStringLiteral("/tmp/quillon-cerrado-XXXXXX"));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ExeOther));
     const QString archivo = dir.path() + "/cerrado.txt";
     QFile(archivo).open(QIODevice::WriteOnly);
+    constexpr uid_t kNadie = 65534;
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(archivo).constData(), kNadie, kNadie), 0);
+    }
     ASSERT_TRUE(QFile::setPermissions(archivo, QFileDevice::WriteOwner));
-    EXPECT_FALSE(app::ExisteArchivo(archivo));
+    if (geteuid() != 0) {
+        EXPECT_FALSE(app::ExisteArchivo(archivo));
+        return;
+    }
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        if (::setgid(kNadie) != 0 || ::setuid(kNadie) != 0) {
+            ::_exit(2);
+        }
+        ::_exit(app::ExisteArchivo(archivo) ? 1 : 0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "1: a file its owner cannot read was taken as there; "
+                                         "2: could not become an ordinary user";
 }
 
 // The condition field is appended after " WHERE ": anything that would make it
