@@ -199,12 +199,17 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
         ejecutarAnidado(sql);
         return;
     }
+    int retorno = -1;
     if (i + 1 < n.hasta && t[i].clase == Clase::Variable && t[i + 1].simbolo('=')) {
+        retorno = i;
         i += 2;  // "EXEC @resultado = procedure"
     }
     const QString proc = leerNombreObjeto(t, i, n.hasta);
     if (proc.isEmpty()) {
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
+    }
+    if (llamarProcedimiento(lote, n, proc, i, retorno)) {
+        return;
     }
     QStringList args;
     std::vector<ArgumentoExec> valores;

@@ -4,6 +4,7 @@
 // of a local server, speaking T-SQL through the translator.
 #include "ado/embedded/Embebido.h"
 #include "ado/embedded/EscrituraTipada.h"
+#include "ado/embedded/Modulos.h"
 #include "ado/embedded/Motor.h"
 
 #include <atomic>
@@ -85,6 +86,20 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void correrReturn(const Lote& lote, const Nodo& n);
     void comprobarLimite();
     void cerrarLote();
+    // Procedures and sp_executesql (Llamadas.cpp). Salidas: OUTPUT parameters
+    // (parameter, caller's variable), both folded.
+    using Salidas = std::vector<std::pair<QString, QString>>;
+    bool correrDdlModulo(const Lote& lote, const Nodo& n);
+    bool llamarProcedimiento(const Lote& lote, const Nodo& n, const QString& proc, int i,
+                             int retorno);
+    QVariant correrSpExecutesql(const Lote& lote, const std::vector<ArgumentoLlamada>& args);
+    std::unordered_map<QString, QVariant> enlazarArgumentos(
+        const Lote& lote, const std::vector<ArgumentoLlamada>& args, const Lote& declaracion,
+        const std::vector<ParametroModulo>& parametros, const QString& proc, Salidas& salidas);
+    QVariant convertirParametro(const QString& tipo, const QVariant& v);
+    QVariant correrAmbito(const Lote& lote, std::unordered_map<QString, QVariant> locales,
+                          const QString& proc, const Salidas& salidas);
+    std::shared_ptr<Modulo> moduloDe(const QString& nombre, const QString& texto);
     void correrDml(const Lote& lote, const Nodo& n);
     void correrSelectInto(const Lote& lote, const Nodo& n, int into);
     bool evaluarCondicion(const Lote& lote, int a, int b);
@@ -134,6 +149,13 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     std::vector<int> intentos_;
     QString procEnCurso_;
     std::atomic<bool> interrumpido_{false};
+    // Procedures read from their text, by name (folded).
+    struct ModuloCacheado {
+        QString texto;
+        quint64 generacion = 0;
+        std::shared_ptr<Modulo> modulo;
+    };
+    std::unordered_map<QString, ModuloCacheado> modulos_;
     std::chrono::steady_clock::time_point limite_{};
     bool conLimite_ = false;
 

@@ -113,36 +113,15 @@ void ConexionEmbebida::registrarFallo(const FalloProveedor& f) {
 }
 
 void ConexionEmbebida::ejecutarAnidado(const QString& sql) {
-    if (++profundidad_ > 32) {
-        --profundidad_;
-        lanzarNativo(217,
-                     QStringLiteral("Maximum stored procedure, function, trigger, or view nesting "
-                                    "level exceeded (limit 32)."));
-    }
-    // Lines of the nested batch are its own; the outer statement's come back
-    // after. Its variables are its own too (SQL Server's EXEC scope), and so
-    // are the literal values its text binds.
-    struct Salida {
+    // EXEC('...') is a scope of its own (variables, lines, RETURN); the literal
+    // values bound per batch are the caller's again after it.
+    struct Literales {
         ConexionEmbebida& c;
-        const Lote* lote;
-        int token;
-        std::unordered_map<QString, QVariant> variables;
-        std::vector<QVariant> parametros;
-        ~Salida() {
-            c.sesion_.nivel = --c.profundidad_;
-            c.loteEnCurso_ = lote;
-            c.tokenEnCurso_ = token;
-            c.variables_ = std::move(variables);
-            c.parametros_ = std::move(parametros);
-        }
-    } salida{*this, loteEnCurso_, tokenEnCurso_, std::move(variables_), parametros_};
-    variables_.clear();
-    sesion_.nivel = profundidad_;
+        std::vector<QVariant> guardados;
+        ~Literales() { c.parametros_ = std::move(guardados); }
+    } literales{*this, parametros_};
     const std::shared_ptr<Lote> lote = analizar(sql);
-    try {
-        correrLote(*lote);
-    } catch (const Retorno&) {
-    }
+    correrAmbito(*lote, {}, QString(), {});
 }
 
 void ConexionEmbebida::correrLote(const Lote& lote) {
@@ -196,10 +175,19 @@ void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
         case Tipo::Exec:
             return correrExec(lote, n);
         case Tipo::Create:
+            if (correrDdlModulo(lote, n)) {
+                return;
+            }
             return ejecutarCreate(*this, lote, n);
         case Tipo::Alter:
+            if (correrDdlModulo(lote, n)) {
+                return;
+            }
             return ejecutarAlter(*this, lote, n);
         case Tipo::Drop:
+            if (correrDdlModulo(lote, n)) {
+                return;
+            }
             return ejecutarDrop(*this, lote, n);
         case Tipo::Truncate:
             return ejecutarTruncate(*this, lote, n);

@@ -353,6 +353,35 @@ TEST_F(EjecutarTest, DependentObjectsAcrossALongScriptAreCreatedInAsManyPassesAs
     EXPECT_EQ(filas("SELECT COUNT(*), MIN(n), MAX(n) FROM LOG"), QStringList({"3000|0|2999"}));
 }
 
+// Procedures in the family's style (a guard that drops the old one, GO between
+// them, one created without a guard) run twice clean and then answer.
+TEST_F(EjecutarTest, ProceduresCreatedTwiceRunCleanAndAnswer) {
+    ejecutar({"CREATE TABLE T (id int NOT NULL, nombre nvarchar(20) NULL)"});
+    const QString ruta = escribir(
+        "procesos.sql",
+        "IF EXISTS (SELECT * FROM sysobjects WHERE id = OBJECT_ID(N'[dbo].[PA_ALTA]') AND "
+        "OBJECTPROPERTY(id, N'IsProcedure') = 1)\n"
+        "DROP PROCEDURE [dbo].[PA_ALTA]\n"
+        "GO\n"
+        "CREATE PROCEDURE [dbo].[PA_ALTA] @id int, @nombre nvarchar(20) = NULL AS\n"
+        "BEGIN\n"
+        "  SET NOCOUNT ON\n"
+        "  IF NOT EXISTS (SELECT 1 FROM T WHERE id = @id)\n"
+        "    INSERT INTO T (id, nombre) VALUES (@id, @nombre)\n"
+        "  EXEC PA_CUENTA\n"
+        "END\n"
+        "GO\n"
+        "CREATE PROCEDURE PA_CUENTA AS SELECT COUNT(*) FROM T\n"
+        "GO\n");
+    for (int vez = 0; vez < 2; ++vez) {
+        const ResultadoEjecutar r = correr(ruta);
+        EXPECT_FALSE(r.erroresRegistrados) << leer(r.archivoErrores).toStdString();
+    }
+    EXPECT_TRUE(op.mensajes().isEmpty());
+    EXPECT_EQ(filas("EXEC PA_ALTA 1, N'uno'"), QStringList({"1"}));
+    EXPECT_EQ(filas("EXEC PA_ALTA @id = 2"), QStringList({"2"}));
+}
+
 // A statement stopped by a value too long failed: it is logged, not cleaned away.
 TEST_F(EjecutarTest, AValueTooLongIsAFailureInTheErrorFile) {
     ejecutar({"CREATE TABLE T (nombre nvarchar(5) NULL)", "INSERT INTO T VALUES ('corto')"});

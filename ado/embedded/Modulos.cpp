@@ -1,0 +1,234 @@
+// Stored procedures in the catalogue: the header read from the text as sent,
+// CREATE / ALTER / CREATE OR ALTER keeping that text, DROP PROCEDURE.
+#include "ado/embedded/Modulos.h"
+
+#include "ado/embedded/Catalogo.h"
+#include "ado/embedded/Ddl.h"
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Traductor.h"
+
+namespace ado::embedded {
+
+namespace {
+
+bool esProc(const Token& t) {
+    return t.es("PROC") || t.es("PROCEDURE");
+}
+
+// The index of PROC in "CREATE [OR ALTER] PROC" or "ALTER PROC", or -1.
+int palabraProc(const std::vector<Token>& t, int desde, int hasta) {
+    int i = desde + 1;
+    if (t[desde].es("CREATE") && i + 1 < hasta && t[i].es("OR") && t[i + 1].es("ALTER")) {
+        i += 2;
+    }
+    return i < hasta && esProc(t[i]) ? i : -1;
+}
+
+[[noreturn]] void sintaxis(const std::vector<Token>& t, int i, int b) {
+    lanzarSintaxis(t[qMin(i, b - 1)].texto);
+}
+
+// A declared type as written: "int", "nvarchar(10)", "decimal(18,2)".
+QString leerTipoDeclarado(const std::vector<Token>& t, int& i, int b) {
+    if (i + 2 < b && t[i + 1].simbolo('.')) {
+        i += 2;  // "dbo.Tipo"
+    }
+    if (i >= b || !(t[i].clase == Clase::Palabra || t[i].clase == Clase::Nombre)) {
+        sintaxis(t, i, b);
+    }
+    QString tipo = t[i++].texto;
+    if (i < b && t[i].simbolo('(')) {
+        const int c = cierreParentesis(t, i, b);
+        QString dentro;
+        for (int k = i + 1; k < c; ++k) {
+            dentro += t[k].texto;
+        }
+        tipo += QLatin1Char('(') + dentro + QLatin1Char(')');
+        i = c + 1;
+    }
+    return tipo;
+}
+
+bool terminaDefecto(const Token& t) {
+    return t.simbolo(',') || t.es("OUT") || t.es("OUTPUT") || t.es("READONLY") || t.es("AS") ||
+           t.es("WITH") || t.es("FOR");
+}
+
+}  // namespace
+
+std::vector<ParametroModulo> leerParametros(const std::vector<Token>& t, int& i, int b) {
+    std::vector<ParametroModulo> out;
+    int fin = b;
+    const bool parentesis = i < b && t[i].simbolo('(');
+    if (parentesis) {
+        fin = cierreParentesis(t, i, b);
+        ++i;
+    }
+    while (i < fin && t[i].clase == Clase::Variable) {
+        ParametroModulo p;
+        p.nombre = t[i++].texto;
+        for (const ParametroModulo& otro : out) {
+            if (otro.nombre.compare(p.nombre, Qt::CaseInsensitive) == 0) {
+                lanzarNativo(134, QStringLiteral("The variable name '%1' has already been "
+                                                 "declared. Variable names must be unique within "
+                                                 "a query batch or stored procedure.")
+                                      .arg(p.nombre));
+            }
+        }
+        if (i < fin && t[i].es("AS")) {
+            ++i;
+        }
+        p.tipo = leerTipoDeclarado(t, i, fin);
+        if (i < fin && t[i].es("VARYING")) {
+            ++i;
+        }
+        if (i < fin && t[i].simbolo('=')) {
+            p.defectoDesde = ++i;
+            while (i < fin && !terminaDefecto(t[i])) {
+                ++i;
+            }
+            if (i == p.defectoDesde) {
+                sintaxis(t, i, fin);
+            }
+            p.defectoHasta = i;
+        }
+        while (i < fin && (t[i].es("OUT") || t[i].es("OUTPUT") || t[i].es("READONLY"))) {
+            p.salida = p.salida || !t[i].es("READONLY");
+            ++i;
+        }
+        out.push_back(p);
+        if (i < fin && t[i].simbolo(',')) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (parentesis) {
+        if (i != fin) {
+            sintaxis(t, i, fin);
+        }
+        i = fin + 1;
+    }
+    return out;
+}
+
+std::shared_ptr<Modulo> leerProcedimiento(const QString& texto) {
+    auto lote = std::make_shared<Lote>();
+    lote->fuente = texto;
+    try {
+        lote->tokens = tokenizar(lote->fuente);
+    } catch (const ErrorLexico& e) {
+        lanzarSintaxis(e.cerca);
+    }
+    const auto& t = lote->tokens;
+    const int n = static_cast<int>(t.size());
+    int i = 0;
+    while (i < n && t[i].simbolo(';')) {
+        ++i;
+    }
+    const int proc = i < n ? palabraProc(t, i, n) : -1;
+    if (proc < 0) {
+        sintaxis(t, i, n);
+    }
+    i = proc + 1;
+    auto m = std::make_shared<Modulo>();
+    m->nombre = leerNombreObjeto(t, i, n);
+    if (m->nombre.isEmpty()) {
+        sintaxis(t, i, n);
+    }
+    if (i + 1 < n && t[i].simbolo(';') && t[i + 1].clase == Clase::Numero) {
+        i += 2;  // a numbered procedure: ";1"
+    }
+    m->parametros = leerParametros(t, i, n);
+    if (i < n && t[i].es("WITH")) {
+        // ENCRYPTION, RECOMPILE, EXECUTE AS ...: accepted, they change nothing here.
+        ++i;
+        while (i < n && !t[i].es("AS")) {
+            if ((t[i].es("EXECUTE") || t[i].es("EXEC")) && i + 2 < n && t[i + 1].es("AS")) {
+                i += 2;
+            }
+            ++i;
+        }
+    }
+    if (i + 1 < n && t[i].es("FOR") && t[i + 1].es("REPLICATION")) {
+        i += 2;
+    }
+    if (i >= n || !t[i].es("AS") || i + 1 >= n) {
+        sintaxis(t, i, n);
+    }
+    lote->nodos = analizarLote(t, i + 1);
+    m->lote = std::move(lote);
+    return m;
+}
+
+std::optional<QString> textoProcedimiento(sqlite3* db, const QString& nombre) {
+    Sentencia s(db, QStringLiteral("SELECT texto FROM qx_objetos WHERE name = ?1 AND xtype = 'P'"));
+    s.bind(1, nombre);
+    if (!s.step()) {
+        return std::nullopt;
+    }
+    return s.texto(0);
+}
+
+bool esDdlProcedimiento(const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    if (n.tipo == Tipo::Drop) {
+        return n.desde + 1 < n.hasta && esProc(t[n.desde + 1]);
+    }
+    return (n.tipo == Tipo::Create || n.tipo == Tipo::Alter) &&
+           palabraProc(t, n.desde, n.hasta) >= 0;
+}
+
+void guardarProcedimiento(Motor& m, const Lote& l, const Nodo& n, const Modulo& modulo) {
+    const auto& t = l.tokens;
+    const bool crear = t[n.desde].es("CREATE");
+    const bool oAlterar = crear && t[n.desde + 1].es("OR");
+    const auto o = buscarCualquiera(m.db(), modulo.nombre);
+    if (o && (o->xtype != QLatin1String("P") || (crear && !oAlterar))) {
+        ddl::yaExiste(modulo.nombre);
+    }
+    if (!o && !crear) {
+        lanzarNativo(208, QStringLiteral("Invalid object name '%1'.").arg(modulo.nombre));
+    }
+    atomico(m.db(), [&] {
+        if (o) {
+            // ALTER keeps the procedure's id (and so its rights and properties).
+            Sentencia s(m.db(), QStringLiteral("UPDATE qx_objetos SET texto = ?2 WHERE id = ?1"));
+            s.bind(1, o->id);
+            s.bind(2, l.fuente);
+            s.step();
+        } else {
+            registrarObjeto(m.db(), modulo.nombre, QStringLiteral("P"), 0, l.fuente);
+        }
+    });
+    m.esquemaCambiado();
+}
+
+void borrarProcedimientos(Motor& m, const Lote& l, const Nodo& n) {
+    const auto& t = l.tokens;
+    int i = n.desde + 2;
+    const bool siExiste = i + 1 < n.hasta && t[i].es("IF") && t[i + 1].es("EXISTS");
+    if (siExiste) {
+        i += 2;
+    }
+    do {
+        const QString nombre = leerNombreObjeto(t, i, n.hasta);
+        if (nombre.isEmpty()) {
+            sintaxis(t, i, n.hasta);
+        }
+        const auto o = buscarCualquiera(m.db(), nombre);
+        if (o && o->xtype == QLatin1String("P")) {
+            atomico(m.db(), [&] { borrarObjeto(m.db(), o->id); });
+            m.esquemaCambiado();
+        } else if (!siExiste) {
+            lanzarNativo(3701, QStringLiteral("Cannot drop the procedure '%1', because it does "
+                                              "not exist or you do not have permission.")
+                                   .arg(nombre));
+        }
+        if (i < n.hasta && !t[i].simbolo(',')) {
+            sintaxis(t, i, n.hasta);
+        }
+    } while (i++ < n.hasta);
+}
+
+}  // namespace ado::embedded

@@ -1,0 +1,63 @@
+#pragma once
+
+// Stored procedures as the catalogue keeps them (qx_objetos, type 'P', the
+// text exactly as sent) and as the engine runs them: the header's parameters
+// and the body's statements, read once from that text.
+#include "ado/embedded/Motor.h"
+
+#include <memory>
+#include <optional>
+
+namespace ado::embedded {
+
+// A parameter of a procedure, or of sp_executesql's definition list.
+struct ParametroModulo {
+    QString nombre;  // "@x" as declared
+    QString tipo;    // the declared type, "nvarchar(10)"
+    bool salida = false;
+    int defectoDesde = -1;  // the default's tokens in the module's text; -1: none
+    int defectoHasta = -1;
+};
+
+struct Modulo {
+    QString nombre;
+    std::shared_ptr<Lote> lote;  // the text; `nodos` are the body's statements
+    std::vector<ParametroModulo> parametros;
+};
+
+// One argument of EXEC or sp_executesql: "[@name =] value [OUTPUT]", its
+// value's tokens in the caller's batch.
+struct ArgumentoLlamada {
+    QString nombre;  // "@x", empty when positional
+    int desde = 0;
+    int hasta = 0;
+    bool salida = false;
+    bool porDefecto = false;  // DEFAULT
+};
+
+// The arguments in tokens [i, b), separated by commas at the outer level.
+std::vector<ArgumentoLlamada> leerArgumentos(const std::vector<Token>& t, int i, int b);
+
+// Reads "@a int = 1, @b nvarchar(10) OUTPUT" from tokens at `i` (in
+// parentheses or not) up to AS, WITH, FOR or `b`; advances `i` past them.
+std::vector<ParametroModulo> leerParametros(const std::vector<Token>& t, int& i, int b);
+
+// Reads a CREATE / ALTER / CREATE OR ALTER PROCEDURE batch; a syntax error is
+// 102 as SQL Server gives it.
+std::shared_ptr<Modulo> leerProcedimiento(const QString& texto);
+
+// The text of procedure `nombre`, if the catalogue has one.
+std::optional<QString> textoProcedimiento(sqlite3* db, const QString& nombre);
+
+// Whether `n` creates, alters or drops a procedure.
+bool esDdlProcedimiento(const Lote& l, const Nodo& n);
+
+// CREATE / ALTER / CREATE OR ALTER PROCEDURE, once `modulo` (read from the
+// batch) passed its checks: the text is stored as sent; 2714 when CREATE
+// finds the name taken, 208 when ALTER finds no procedure.
+void guardarProcedimiento(Motor& m, const Lote& l, const Nodo& n, const Modulo& modulo);
+
+// DROP PROCEDURE [IF EXISTS] a [, b]...: 3701 for a missing one without IF EXISTS.
+void borrarProcedimientos(Motor& m, const Lote& l, const Nodo& n);
+
+}  // namespace ado::embedded
