@@ -67,7 +67,7 @@ Sentencia& ConexionEmbebida::planExpresion(const Lote& lote, int clave, int a, i
         const Traduccion tr = traducir(lote.tokens, a, b);
         Plan p;
         try {
-            p.stmt = Sentencia(db_.get(), antes + tr.sql + despues);
+            p.stmt = preparar(antes + tr.sql + despues);
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(*this, f);
         }

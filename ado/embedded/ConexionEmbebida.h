@@ -47,6 +47,10 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     // From another thread: stops the statement running now, which fails as a
     // timed-out one does (a client's cancel).
     void interrumpir();
+    // A scalar user function's call from SQLite (FuncionesUsuario.cpp): runs
+    // its body and gives the result or the error to `ctx`; never throws.
+    void funcionUsuario(sqlite3_context* ctx, const QString& nombre, int argc,
+                        sqlite3_value** argv);
 
   private:
     // Per batch: the first result set, the counts and the errors so far, and
@@ -100,6 +104,8 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     QVariant correrAmbito(const Lote& lote, std::unordered_map<QString, QVariant> locales,
                           const QString& proc, const Salidas& salidas);
     std::shared_ptr<Modulo> moduloDe(const QString& nombre, const QString& texto);
+    bool registrarFuncionUsuario(const FalloSqlite& f);
+    Sentencia preparar(const QString& sql);
     void correrDml(const Lote& lote, const Nodo& n);
     void correrSelectInto(const Lote& lote, const Nodo& n, int into);
     bool evaluarCondicion(const Lote& lote, int a, int b);
@@ -156,6 +162,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
         std::shared_ptr<Modulo> modulo;
     };
     std::unordered_map<QString, ModuloCacheado> modulos_;
+    int funciones_ = 0;  // user functions running: their errors fail the calling statement
     std::chrono::steady_clock::time_point limite_{};
     bool conLimite_ = false;
 

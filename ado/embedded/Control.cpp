@@ -83,6 +83,9 @@ bool ConexionEmbebida::capturable(const Error& e) const {
 }
 
 void ConexionEmbebida::tratarFallo(const FalloProveedor& f, bool terminaLote) {
+    if (funciones_ > 0) {
+        throw f;  // a function's error fails the statement that called it
+    }
     const Error primero = f.records.empty() ? Error{} : f.records.front();
     sesion_.error = primero.NativeError;
     bool fin = terminaLote || f.records.empty() || abortaLote(primero.NativeError);

@@ -261,7 +261,7 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
         }
     }
     try {
-        p.stmt = Sentencia(db_.get(), sql);
+        p.stmt = preparar(sql);
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
     }

@@ -178,24 +178,24 @@ std::shared_ptr<Modulo> ConexionEmbebida::moduloDe(const QString& nombre, const 
     // Read again when its text changed (another connection's ALTER) or the
     // schema did (its plans were prepared against the old one).
     if (!e.modulo || e.texto != texto || e.generacion != generacion_) {
-        e = ModuloCacheado{texto, generacion_, leerProcedimiento(texto)};
+        e = ModuloCacheado{texto, generacion_, leerModulo(texto)};
     }
     return e.modulo;
 }
 
 bool ConexionEmbebida::correrDdlModulo(const Lote& lote, const Nodo& n) {
-    if (!esDdlProcedimiento(lote, n)) {
+    if (!esDdlModulo(lote, n)) {
         return false;
     }
     if (n.tipo == Tipo::Drop) {
-        borrarProcedimientos(*this, lote, n);
+        borrarModulos(*this, lote, n);
         return true;
     }
     // The body is compiled now, as SQL Server does: a syntax error in any of
     // its statements fails the CREATE; names are resolved when it runs.
-    const auto modulo = leerProcedimiento(lote.fuente);
+    const auto modulo = leerModulo(lote.fuente);
     verificar(*modulo->lote, modulo->lote->nodos);
-    guardarProcedimiento(*this, lote, n, *modulo);
+    guardarModulo(*this, lote, n, *modulo);
     return true;
 }
 
@@ -204,7 +204,7 @@ bool ConexionEmbebida::llamarProcedimiento(const Lote& lote, const Nodo& n, cons
     const bool dinamico = proc.compare(QLatin1String("sp_executesql"), Qt::CaseInsensitive) == 0;
     std::optional<QString> texto;
     if (!dinamico) {
-        texto = textoProcedimiento(db_.get(), proc);
+        texto = textoModulo(db_.get(), proc, "P");
         if (!texto) {
             return false;
         }

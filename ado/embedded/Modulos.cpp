@@ -1,5 +1,6 @@
-// Stored procedures in the catalogue: the header read from the text as sent,
-// CREATE / ALTER / CREATE OR ALTER keeping that text, DROP PROCEDURE.
+// Stored procedures and scalar functions in the catalogue: the header read
+// from the text as sent, CREATE / ALTER / CREATE OR ALTER keeping that text,
+// DROP PROCEDURE / FUNCTION.
 #include "ado/embedded/Modulos.h"
 
 #include "ado/embedded/Catalogo.h"
@@ -15,13 +16,17 @@ bool esProc(const Token& t) {
     return t.es("PROC") || t.es("PROCEDURE");
 }
 
-// The index of PROC in "CREATE [OR ALTER] PROC" or "ALTER PROC", or -1.
-int palabraProc(const std::vector<Token>& t, int desde, int hasta) {
+bool esModulo(const Token& t) {
+    return esProc(t) || t.es("FUNCTION");
+}
+
+// The index of PROC or FUNCTION in "CREATE [OR ALTER] PROC" or "ALTER PROC", or -1.
+int palabraModulo(const std::vector<Token>& t, int desde, int hasta) {
     int i = desde + 1;
     if (t[desde].es("CREATE") && i + 1 < hasta && t[i].es("OR") && t[i + 1].es("ALTER")) {
         i += 2;
     }
-    return i < hasta && esProc(t[i]) ? i : -1;
+    return i < hasta && esModulo(t[i]) ? i : -1;
 }
 
 [[noreturn]] void sintaxis(const std::vector<Token>& t, int i, int b) {
@@ -112,7 +117,7 @@ std::vector<ParametroModulo> leerParametros(const std::vector<Token>& t, int& i,
     return out;
 }
 
-std::shared_ptr<Modulo> leerProcedimiento(const QString& texto) {
+std::shared_ptr<Modulo> leerModulo(const QString& texto) {
     auto lote = std::make_shared<Lote>();
     lote->fuente = texto;
     try {
@@ -126,12 +131,13 @@ std::shared_ptr<Modulo> leerProcedimiento(const QString& texto) {
     while (i < n && t[i].simbolo(';')) {
         ++i;
     }
-    const int proc = i < n ? palabraProc(t, i, n) : -1;
-    if (proc < 0) {
+    const int clase = i < n ? palabraModulo(t, i, n) : -1;
+    if (clase < 0) {
         sintaxis(t, i, n);
     }
-    i = proc + 1;
+    i = clase + 1;
     auto m = std::make_shared<Modulo>();
+    m->xtype = esProc(t[clase]) ? QStringLiteral("P") : QStringLiteral("FN");
     m->nombre = leerNombreObjeto(t, i, n);
     if (m->nombre.isEmpty()) {
         sintaxis(t, i, n);
@@ -140,10 +146,20 @@ std::shared_ptr<Modulo> leerProcedimiento(const QString& texto) {
         i += 2;  // a numbered procedure: ";1"
     }
     m->parametros = leerParametros(t, i, n);
+    if (m->xtype == QLatin1String("FN")) {
+        if (i >= n || !t[i].es("RETURNS")) {
+            sintaxis(t, i, n);
+        }
+        ++i;
+        if (i < n && (t[i].es("TABLE") || t[i].clase == Clase::Variable)) {
+            lanzarNoSoportado(QStringLiteral("CREATE FUNCTION ... RETURNS TABLE"));
+        }
+        m->tipoRetorno = leerTipoDeclarado(t, i, n);
+    }
     if (i < n && t[i].es("WITH")) {
         // ENCRYPTION, RECOMPILE, EXECUTE AS ...: accepted, they change nothing here.
         ++i;
-        while (i < n && !t[i].es("AS")) {
+        while (i < n && !t[i].es("AS") && !t[i].es("BEGIN")) {
             if ((t[i].es("EXECUTE") || t[i].es("EXEC")) && i + 2 < n && t[i + 1].es("AS")) {
                 i += 2;
             }
@@ -153,38 +169,44 @@ std::shared_ptr<Modulo> leerProcedimiento(const QString& texto) {
     if (i + 1 < n && t[i].es("FOR") && t[i + 1].es("REPLICATION")) {
         i += 2;
     }
-    if (i >= n || !t[i].es("AS") || i + 1 >= n) {
+    if (i < n && t[i].es("AS")) {
+        ++i;
+    } else if (m->xtype == QLatin1String("P")) {
         sintaxis(t, i, n);
     }
-    lote->nodos = analizarLote(t, i + 1);
+    if (i >= n) {
+        sintaxis(t, i, n);
+    }
+    lote->nodos = analizarLote(t, i);
     m->lote = std::move(lote);
     return m;
 }
 
-std::optional<QString> textoProcedimiento(sqlite3* db, const QString& nombre) {
-    Sentencia s(db, QStringLiteral("SELECT texto FROM qx_objetos WHERE name = ?1 AND xtype = 'P'"));
+std::optional<QString> textoModulo(sqlite3* db, const QString& nombre, const char* xtype) {
+    Sentencia s(db, QStringLiteral("SELECT texto FROM qx_objetos WHERE name = ?1 AND xtype = ?2"));
     s.bind(1, nombre);
+    s.bind(2, QString::fromLatin1(xtype));
     if (!s.step()) {
         return std::nullopt;
     }
     return s.texto(0);
 }
 
-bool esDdlProcedimiento(const Lote& l, const Nodo& n) {
+bool esDdlModulo(const Lote& l, const Nodo& n) {
     const auto& t = l.tokens;
     if (n.tipo == Tipo::Drop) {
-        return n.desde + 1 < n.hasta && esProc(t[n.desde + 1]);
+        return n.desde + 1 < n.hasta && esModulo(t[n.desde + 1]);
     }
     return (n.tipo == Tipo::Create || n.tipo == Tipo::Alter) &&
-           palabraProc(t, n.desde, n.hasta) >= 0;
+           palabraModulo(t, n.desde, n.hasta) >= 0;
 }
 
-void guardarProcedimiento(Motor& m, const Lote& l, const Nodo& n, const Modulo& modulo) {
+void guardarModulo(Motor& m, const Lote& l, const Nodo& n, const Modulo& modulo) {
     const auto& t = l.tokens;
     const bool crear = t[n.desde].es("CREATE");
     const bool oAlterar = crear && t[n.desde + 1].es("OR");
     const auto o = buscarCualquiera(m.db(), modulo.nombre);
-    if (o && (o->xtype != QLatin1String("P") || (crear && !oAlterar))) {
+    if (o && (o->xtype != modulo.xtype || (crear && !oAlterar))) {
         ddl::yaExiste(modulo.nombre);
     }
     if (!o && !crear) {
@@ -198,14 +220,16 @@ void guardarProcedimiento(Motor& m, const Lote& l, const Nodo& n, const Modulo& 
             s.bind(2, l.fuente);
             s.step();
         } else {
-            registrarObjeto(m.db(), modulo.nombre, QStringLiteral("P"), 0, l.fuente);
+            registrarObjeto(m.db(), modulo.nombre, modulo.xtype, 0, l.fuente);
         }
     });
     m.esquemaCambiado();
 }
 
-void borrarProcedimientos(Motor& m, const Lote& l, const Nodo& n) {
+void borrarModulos(Motor& m, const Lote& l, const Nodo& n) {
     const auto& t = l.tokens;
+    const bool proc = esProc(t[n.desde + 1]);
+    const QString xtype = proc ? QStringLiteral("P") : QStringLiteral("FN");
     int i = n.desde + 2;
     const bool siExiste = i + 1 < n.hasta && t[i].es("IF") && t[i + 1].es("EXISTS");
     if (siExiste) {
@@ -217,13 +241,15 @@ void borrarProcedimientos(Motor& m, const Lote& l, const Nodo& n) {
             sintaxis(t, i, n.hasta);
         }
         const auto o = buscarCualquiera(m.db(), nombre);
-        if (o && o->xtype == QLatin1String("P")) {
+        if (o && o->xtype == xtype) {
             atomico(m.db(), [&] { borrarObjeto(m.db(), o->id); });
             m.esquemaCambiado();
         } else if (!siExiste) {
-            lanzarNativo(3701, QStringLiteral("Cannot drop the procedure '%1', because it does "
-                                              "not exist or you do not have permission.")
-                                   .arg(nombre));
+            lanzarNativo(3701, QStringLiteral("Cannot drop the %1 '%2', because it does not "
+                                              "exist or you do not have permission.")
+                                   .arg(proc ? QStringLiteral("procedure")
+                                             : QStringLiteral("function"),
+                                        nombre));
         }
         if (i < n.hasta && !t[i].simbolo(',')) {
             sintaxis(t, i, n.hasta);

@@ -1,8 +1,9 @@
 #pragma once
 
-// Stored procedures as the catalogue keeps them (qx_objetos, type 'P', the
-// text exactly as sent) and as the engine runs them: the header's parameters
-// and the body's statements, read once from that text.
+// Stored procedures and scalar functions as the catalogue keeps them
+// (qx_objetos, type 'P' or 'FN', the text exactly as sent) and as the engine
+// runs them: the header's parameters and the body's statements, read once
+// from that text.
 #include "ado/embedded/Motor.h"
 
 #include <memory>
@@ -21,6 +22,9 @@ struct ParametroModulo {
 
 struct Modulo {
     QString nombre;
+    QString xtype;        // "P" or "FN"
+    QString tipoRetorno;  // a function's RETURNS type
+    int enUso = 0;        // calls of it running now (a recursive call reads its own copy)
     std::shared_ptr<Lote> lote;  // the text; `nodos` are the body's statements
     std::vector<ParametroModulo> parametros;
 };
@@ -42,22 +46,24 @@ std::vector<ArgumentoLlamada> leerArgumentos(const std::vector<Token>& t, int i,
 // parentheses or not) up to AS, WITH, FOR or `b`; advances `i` past them.
 std::vector<ParametroModulo> leerParametros(const std::vector<Token>& t, int& i, int b);
 
-// Reads a CREATE / ALTER / CREATE OR ALTER PROCEDURE batch; a syntax error is
-// 102 as SQL Server gives it.
-std::shared_ptr<Modulo> leerProcedimiento(const QString& texto);
+// Reads a CREATE / ALTER / CREATE OR ALTER PROCEDURE or FUNCTION batch; a
+// syntax error is 102 as SQL Server gives it; a table-valued function is
+// refused by name.
+std::shared_ptr<Modulo> leerModulo(const QString& texto);
 
-// The text of procedure `nombre`, if the catalogue has one.
-std::optional<QString> textoProcedimiento(sqlite3* db, const QString& nombre);
+// The text of the procedure ("P") or function ("FN") `nombre`, if any.
+std::optional<QString> textoModulo(sqlite3* db, const QString& nombre, const char* xtype);
 
-// Whether `n` creates, alters or drops a procedure.
-bool esDdlProcedimiento(const Lote& l, const Nodo& n);
+// Whether `n` creates, alters or drops a procedure or function.
+bool esDdlModulo(const Lote& l, const Nodo& n);
 
-// CREATE / ALTER / CREATE OR ALTER PROCEDURE, once `modulo` (read from the
-// batch) passed its checks: the text is stored as sent; 2714 when CREATE
-// finds the name taken, 208 when ALTER finds no procedure.
-void guardarProcedimiento(Motor& m, const Lote& l, const Nodo& n, const Modulo& modulo);
+// CREATE / ALTER / CREATE OR ALTER, once `modulo` (read from the batch)
+// passed its checks: the text is stored as sent; 2714 when CREATE finds the
+// name taken, 208 when ALTER finds no such module.
+void guardarModulo(Motor& m, const Lote& l, const Nodo& n, const Modulo& modulo);
 
-// DROP PROCEDURE [IF EXISTS] a [, b]...: 3701 for a missing one without IF EXISTS.
-void borrarProcedimientos(Motor& m, const Lote& l, const Nodo& n);
+// DROP PROCEDURE | FUNCTION [IF EXISTS] a [, b]...: 3701 for a missing one
+// without IF EXISTS.
+void borrarModulos(Motor& m, const Lote& l, const Nodo& n);
 
 }  // namespace ado::embedded
