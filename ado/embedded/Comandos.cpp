@@ -402,7 +402,8 @@ void ConexionEmbebida::correrDeclare(const Lote& lote, const Nodo& n) {
             ++i;
         }
         QVariant valor;
-        if (i < n.hasta && t[i].simbolo('=')) {
+        const bool inicial = i < n.hasta && t[i].simbolo('=');
+        if (inicial) {
             int fin = i + 1;
             int nivel = 0;
             for (; fin < n.hasta; ++fin) {
@@ -416,7 +417,11 @@ void ConexionEmbebida::correrDeclare(const Lote& lote, const Nodo& n) {
             valor = evaluar(lote, i + 1, fin);
             i = fin;
         }
-        variables_[clave] = valor;
+        // SQL Server declares a variable once per batch: a DECLARE met again in
+        // a loop sets only its initial value, and without one the value stays.
+        if (inicial || variables_.find(clave) == variables_.end()) {
+            variables_[clave] = valor;
+        }
         if (i < n.hasta && t[i].simbolo(',')) {
             ++i;
         } else if (i < n.hasta) {

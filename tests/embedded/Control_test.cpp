@@ -50,6 +50,11 @@ TEST_F(Control, MientrasConBreakYContinue) {
                                     "IF @b = 2 BREAK END\n"
                                     "END SELECT @n")),
               QStringList{QStringLiteral("6")});
+    // A DECLARE inside the loop does not reset the variable on each pass.
+    EXPECT_EQ(salida(QStringLiteral("DECLARE @i int = 0 WHILE @i < 3 BEGIN SET @i = @i + 1 "
+                                    "DECLARE @suma int SET @suma = ISNULL(@suma, 0) + @i END "
+                                    "SELECT @suma")),
+              QStringList{QStringLiteral("6")});
 }
 
 TEST_F(Control, BucleQueRellenaUnaColumnaPorTramos) {
