@@ -301,6 +301,39 @@ void comprobarOpcionesOnOff(const Lote& lote, int i, int hasta) {
 
 }  // namespace
 
+namespace {
+
+// "SET @v += x": the operators that may stand before "=".
+bool esOperadorCompuesto(const Token& t) {
+    for (char c : {'+', '-', '*', '/', '%', '&', '|', '^'}) {
+        if (t.simbolo(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// "SET @v op= x" evaluated as "@v op (x)", written once per statement.
+const Lote& ConexionEmbebida::expresionCompuesta(const Lote& lote, int i, int hasta) {
+    std::shared_ptr<Lote>& d = lote.derivados[i];
+    if (!d) {
+        const auto& t = lote.tokens;
+        d = std::make_shared<Lote>();
+        d->fuente = lote.fuente;
+        Token abre = t[i + 2];
+        abre.texto = QStringLiteral("(");
+        Token cierra = t[hasta - 1];
+        cierra.clase = Clase::Simbolo;
+        cierra.texto = QStringLiteral(")");
+        d->tokens = {t[i], t[i + 1], abre};
+        d->tokens.insert(d->tokens.end(), t.begin() + i + 3, t.begin() + hasta);
+        d->tokens.push_back(cierra);
+    }
+    return *d;
+}
+
 void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
     const auto& t = lote.tokens;
     const int i = n.desde + 1;
@@ -308,13 +341,20 @@ void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
         lanzarSintaxis(t[n.desde].texto);
     }
     if (t[i].clase == Clase::Variable) {
-        if (i + 1 >= n.hasta || !t[i + 1].simbolo('=')) {
+        const bool compuesta =
+            i + 2 < n.hasta && esOperadorCompuesto(t[i + 1]) && t[i + 2].simbolo('=');
+        if (!compuesta && (i + 1 >= n.hasta || !t[i + 1].simbolo('='))) {
             lanzarSintaxis(t[qMin(i + 1, n.hasta - 1)].texto);
         }
         const QString clave = t[i].texto.toCaseFolded();
         if (variables_.find(clave) == variables_.end()) {
             lanzarNativo(
                 137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t[i].texto));
+        }
+        if (compuesta) {
+            const Lote& e = expresionCompuesta(lote, i, n.hasta);
+            variables_[clave] = evaluar(e, 0, static_cast<int>(e.tokens.size()));
+            return;
         }
         variables_[clave] = evaluar(lote, i + 2, n.hasta);
         return;

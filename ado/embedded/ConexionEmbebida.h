@@ -113,6 +113,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
                              const QString& despues);
     void correrExec(const Lote& lote, const Nodo& n);
     void correrSet(const Lote& lote, const Nodo& n);
+    const Lote& expresionCompuesta(const Lote& lote, int i, int hasta);
     void correrDeclare(const Lote& lote, const Nodo& n);
     void correrRaiserror(const Lote& lote, const Nodo& n);
     void correrUse(const Lote& lote, const Nodo& n);

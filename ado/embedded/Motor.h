@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -36,6 +37,9 @@ struct Lote {
     std::vector<Token> tokens;
     std::vector<Nodo> nodos;
     mutable std::map<int, Plan> planes;  // by the statement's first token
+    // Expressions written from a statement's tokens ("SET @v += x" is "@v + (x)"),
+    // by the statement's first token, kept with their plans.
+    mutable std::map<int, std::shared_ptr<Lote>> derivados;
     // Of each literal bound as "?N" (N - 1): its kind and digits, the same for
     // every batch that shares this one's plans (see firmaLiteral).
     std::vector<QString> firmas;

@@ -57,6 +57,15 @@ TEST_F(Control, MientrasConBreakYContinue) {
               QStringList{QStringLiteral("6")});
 }
 
+TEST_F(Control, AsignacionCompuesta) {
+    EXPECT_EQ(salida(QStringLiteral("DECLARE @i int = 0, @t nvarchar(20) = N'a', @m int = 7\n"
+                                    "WHILE @i < 4 BEGIN SET @i += 1 SET @t += N'b' END\n"
+                                    "SET @m *= @i - 1 SET @m -= 1 SET @m %= 8\n"
+                                    "SELECT @i, @t, @m")),
+              QStringList{QStringLiteral("4|abbbb|4")});
+    EXPECT_EQ(falla(QStringLiteral("SET @nada += 1")).NativeError, 137);
+}
+
 TEST_F(Control, BucleQueRellenaUnaColumnaPorTramos) {
     ok(QStringLiteral("CREATE TABLE A (Id int NOT NULL PRIMARY KEY, Cant int NULL, Doble int NULL)"));
     ok(QStringLiteral("SET NOCOUNT ON DECLARE @i int = 1 WHILE @i <= 25 BEGIN "
