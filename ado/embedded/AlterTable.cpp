@@ -5,6 +5,7 @@
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Traductor.h"
+#include "ado/embedded/VersionFila.h"
 
 namespace ado::embedded {
 
@@ -21,7 +22,8 @@ bool tablaVacia(Motor& m, const QString& tabla) {
 void agregarColumna(Motor& m, const Objeto& tabla, DefColumna c) {
     const bool vacia = tablaVacia(m, tabla.nombre);
     const bool conDefecto = !c.defectoTsql.isEmpty();
-    if (c.noNulo && !conDefecto && !c.identidad && !vacia) {
+    if (c.noNulo && !conDefecto && !c.identidad && c.tipo.base != QLatin1String("timestamp") &&
+        !vacia) {
         lanzarNativo(4901,
                      QStringLiteral(
                          "ALTER TABLE only allows columns to be added that can contain nulls, or "
@@ -278,7 +280,11 @@ void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
                 if (i != fin)
                     lanzarSintaxis(t[i].texto);
                 try {
-                    agregarColumna(m, tabla, c);
+                    atomico(m.db(), [&] {
+                        agregarColumna(m, tabla, c);
+                        prepararVersionFila(m.db(), tabla.nombre,
+                                            columnasDe(m, tabla.nombre, tabla.id));
+                    });
                 } catch (const FalloSqlite& f) {
                     lanzarDesdeSqlite(m, f, QString(), tabla.nombre);
                 }

@@ -7,6 +7,7 @@
 #include "ado/embedded/ConexionEmbebida.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Procedimientos.h"
 #include "ado/embedded/Traductor.h"
 #include "ado/embedded/valores/Idiomas.h"
@@ -435,12 +436,12 @@ void ConexionEmbebida::correrDeclare(const Lote& lote, const Nodo& n) {
         if (i < n.hasta && (t[i].es("TABLE") || t[i].es("CURSOR"))) {
             lanzarSintaxis(t[i].texto);
         }
-        ++i;  // the type
-        if (i < n.hasta && t[i].simbolo('(')) {
-            while (i < n.hasta && !t[i].simbolo(')'))
-                ++i;
-            ++i;
+        const int desdeTipo = i;
+        const QString tipo = leerTipoEscrito(t, i, n.hasta);
+        if (tipo.isEmpty()) {
+            lanzarSintaxis(t[qMin(desdeTipo, n.hasta - 1)].texto);
         }
+        tipoDeclarado(tipo);
         QVariant valor;
         const bool inicial = i < n.hasta && t[i].simbolo('=');
         if (inicial) {

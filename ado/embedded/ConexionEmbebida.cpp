@@ -8,6 +8,7 @@
 #include "ado/embedded/Servidor.h"
 #include "ado/embedded/Suma.h"
 #include "ado/embedded/Tipos.h"
+#include "ado/embedded/valores/FechaPrecisa.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,9 +24,13 @@ int progresoConexion(void* p) {
 
 namespace {
 
-QVariant convertir(const QVariant& crudo, int tipoAdo) {
+QVariant convertir(const QVariant& crudo, int tipoAdo, const TipoSql& tipo) {
     if (crudo.isNull()) {
         return QVariant();
+    }
+    if (tipo.esFechaPrecisa() && crudo.typeId() == QMetaType::QString) {
+        const QVariant v = valores::valorAdoPreciso(crudo.toString(), tipo);
+        return v.isValid() ? v : crudo;
     }
     switch (tipoAdo) {
         case adVarWChar:
@@ -62,6 +67,10 @@ QVariant convertir(const QVariant& crudo, int tipoAdo) {
         case adNumeric:
         case adDecimal:
             return QVariant(crudo.toDouble());
+        case adDBDate: {
+            const QVariant v = convertir(crudo, adDBTimeStamp, TipoSql{});
+            return v.typeId() == QMetaType::QDateTime ? QVariant(v.toDateTime().date()) : v;
+        }
         case adDBTimeStamp: {
             bool ok = false;
             // Values stored before dates were converted on writing read as they did then.
@@ -441,7 +450,8 @@ Filas ConexionEmbebida::leerFilas(Sentencia& s, const QString& tablaBase) {
     for (auto& fila : crudas) {
         for (int i = 0; i < visibles; ++i) {
             auto& v = fila[static_cast<std::size_t>(i)];
-            v = convertir(v, f.columns[static_cast<std::size_t>(i)].type);
+            v = convertir(v, f.columns[static_cast<std::size_t>(i)].type,
+                          tipos[static_cast<std::size_t>(i)]);
         }
         f.rows.push_back(std::move(fila));
     }

@@ -4,6 +4,7 @@
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Traductor.h"
+#include "ado/embedded/VersionFila.h"
 
 namespace ado::embedded {
 
@@ -255,6 +256,7 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
             ejecutarSql(m.db(), QStringLiteral("CREATE TEMP TABLE ") + citar(nombre) +
                                     QStringLiteral(" (") + defs.join(QStringLiteral(", ")) +
                                     QLatin1Char(')'));
+            prepararVersionFila(m.db(), nombre, cols, true);
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(m, f, QString(), nombre);
         }
@@ -272,6 +274,7 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
             }
             lanzarDesdeSqlite(m, f, QString(), nombre);
         }
+        prepararVersionFila(m.db(), nombre, cols);
         Objeto tabla;
         tabla.nombre = nombre;
         tabla.xtype = QStringLiteral("U");

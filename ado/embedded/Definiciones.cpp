@@ -2,7 +2,9 @@
 
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Traductor.h"
+#include "ado/embedded/VersionFila.h"
 
 #include <QRandomGenerator>
 
@@ -115,30 +117,13 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
     if (i < b && t[i].es("AS")) {
         lanzarSintaxis(t[i].texto);  // computed columns
     }
-    // The type: "nvarchar (20)", "[nvarchar] (4)", "dbo.int", "float (53)", "double precision".
+    // The type: "nvarchar (20)", "[nvarchar] (4)", "dbo.int", "national char varying (9)".
     const int desdeTipo = i;
-    QString nombreTipo = leerNombreObjeto(t, i, b);
-    if (nombreTipo.isEmpty()) {
+    const QString escrito = leerTipoEscrito(t, i, b);
+    if (escrito.isEmpty()) {
         lanzarSintaxis(desdeTipo < b ? t[desdeTipo].texto : t[b - 1].texto);
     }
-    if (nombreTipo.compare(QLatin1String("double"), Qt::CaseInsensitive) == 0 && i < b &&
-        t[i].es("PRECISION")) {
-        nombreTipo = QStringLiteral("float");
-        ++i;
-    }
-    QString args;
-    if (i < b && t[i].simbolo('(')) {
-        const int cierre = cierreDe(l, i, b);
-        for (int j = i; j <= cierre; ++j)
-            args += t[j].texto;
-        i = cierre + 1;
-    }
-    c.tipo = leerTipo(nombreTipo + args);
-    if (!c.tipo.conocido()) {
-        lanzarNativo(2715,
-                     QStringLiteral("Column, parameter, or variable #1: Cannot find data type %1.")
-                         .arg(nombreTipo));
-    }
+    c.tipo = tipoDeclarado(escrito);
     QString nombreRestriccion;
     while (i < b && !t[i].simbolo(',')) {
         if (t[i].es("IDENTITY")) {
@@ -209,6 +194,7 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
             lanzarSintaxis(t[i].texto);
         }
     }
+    ajustarColumnaVersion(c);
     return c;
 }
 
@@ -278,12 +264,9 @@ QString definicionSqlite(const DefColumna& c) {
     if (c.identidad) {
         d += QStringLiteral(" INTEGER PRIMARY KEY");
     } else {
-        d += QLatin1Char(' ') + c.tipo.texto();
-        if (c.tipo.esFecha()) {
-            // Text affinity: SQLite would take '20261207' in a comparison with a
-            // column of numeric affinity for a number, which sorts before any text.
-            d += QLatin1String(kAfinidadTexto);
-        }
+        // Dates get text affinity: SQLite would take '20261207' in a comparison with
+        // a column of numeric affinity for a number, which sorts before any text.
+        d += QLatin1Char(' ') + c.tipo.declaracionSqlite();
         if (c.noNulo) {
             d += QStringLiteral(" NOT NULL");
         }
@@ -291,11 +274,7 @@ QString definicionSqlite(const DefColumna& c) {
     if (!c.defectoSqlite.isEmpty()) {
         d += QStringLiteral(" DEFAULT (") + c.defectoSqlite + QLatin1Char(')');
     }
-    if (c.tipo.esTexto()) {
-        d += QStringLiteral(" COLLATE QXCI");
-    } else if (c.tipo.esFecha()) {
-        d += QStringLiteral(" COLLATE QXFECHA");
-    }
+    d += c.tipo.colacionSqlite();
     if (const auto n = c.tipo.limite()) {
         d += QStringLiteral(" CONSTRAINT ") + citar(QStringLiteral("qx_largo_") + c.nombre) +
              QStringLiteral(" CHECK (length(") + citar(c.nombre) + QStringLiteral(") <= ") +

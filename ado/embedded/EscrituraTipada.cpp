@@ -11,7 +11,13 @@ namespace {
 // Text and binary values are kept as sent: their length checks refuse what
 // does not fit, and SQLite's affinity turns a number into its text.
 bool necesitaConversion(const TipoSql& t) {
-    return t.conocido() && !t.esTexto() && !esUnoDe(t.base, {"image", "varbinary", "binary"});
+    return t.conocido() && !t.esTexto() && !t.esBinario();
+}
+
+[[noreturn]] void versionExplicita() {
+    lanzarNativo(273, QStringLiteral("Cannot insert an explicit value into a timestamp column. Use "
+                                     "INSERT with a column list to exclude the timestamp column, "
+                                     "or insert a DEFAULT into the timestamp column."));
 }
 
 const ColumnaTipada* buscar(const std::vector<ColumnaTipada>& cols, const QString& nombre) {
@@ -127,13 +133,16 @@ std::optional<QString> insercion(CacheColumnas& cache, sqlite3* db, const Lote& 
                 continue;
             }
             destino.push_back(buscar(cols, t[k].texto));
+            if (destino.back() && destino.back()->version) {
+                versionExplicita();
+            }
             nombres << citar(t[k].texto);
         }
         i = c + 1;
     } else {
-        // SQL Server's implicit list leaves the identity column out.
+        // SQL Server's implicit list leaves the identity and timestamp columns out.
         for (const ColumnaTipada& c : cols) {
-            if (!c.identidad) {
+            if (!c.identidad && !c.version) {
                 destino.push_back(&c);
                 nombres << citar(c.nombre);
             }
@@ -232,6 +241,9 @@ std::optional<QString> actualizacion(CacheColumnas& cache, sqlite3* db, const Lo
         if (columna.isEmpty() || igual >= fin || !t[igual].simbolo('=') || igual + 1 >= fin) {
             return std::nullopt;  // "@v = col = x" and other forms: the plain translation
         }
+        if (const ColumnaTipada* c = buscar(cols, columna); c && c->version) {
+            lanzarNativo(272, QStringLiteral("Cannot update a timestamp column."));
+        }
         asignaciones << citar(columna) + QStringLiteral(" = ") +
                             envolver(buscar(cols, columna), traducir(t, igual + 1, fin).sql);
         desde = fin + 1;
@@ -268,6 +280,7 @@ std::vector<ColumnaTipada> columnasTipadas(sqlite3* db, const QString& tabla) {
             c.nombre = s.texto(1);
             const QString tipo = s.texto(2);
             c.identidad = s.entero(5) != 0 && tipo == QLatin1String("INTEGER");
+            c.version = leerTipo(tipo).base == QLatin1String("timestamp");
             if (!c.identidad && necesitaConversion(leerTipo(tipo))) {
                 c.tipo = leerTipo(tipo).texto();
             }

@@ -18,6 +18,7 @@ struct ColumnaTipada {
     QString nombre;
     QString tipo;
     bool identidad = false;
+    bool version = false;  // timestamp: written by the engine alone
 };
 std::vector<ColumnaTipada> columnasTipadas(sqlite3* db, const QString& tabla);
 

@@ -227,7 +227,7 @@ QX_FN(fnTipo) {
         case 5:
             return sqlite3_result_int(ctx, t.tipoOleDb());
         case 6:
-            return t.esFecha() ? sqlite3_result_int(ctx, 3) : sqlite3_result_null(ctx);
+            return entero(t.precisionFecha());
         case 7: {
             // DBCOLUMNFLAGS without the nullability bits: WRITEUNKNOWN, ISFIXEDLENGTH, ISLONG.
             const bool largo = t.base == QLatin1String("ntext") ||
@@ -359,6 +359,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "isnumeric", 1, nullptr, fnIsNumeric);
     crear(db, "datalength", 1, nullptr, fnDatalength);
     registrarFuncionesCatalogo(db, sesion);
+    registrarFuncionesTipos(db);
 }
 
 }  // namespace ado::embedded

@@ -45,6 +45,9 @@ void resultadoValor(sqlite3_context* ctx, const QVariant& v);
 // OBJECT_ID, COL_LENGTH, SERVERPROPERTY... (FuncionesCatalogo.cpp).
 void registrarFuncionesCatalogo(sqlite3* db, Sesion* sesion);
 
+// NEWID, SQL_VARIANT_PROPERTY and the rowversion counter (FuncionesTipos.cpp).
+void registrarFuncionesTipos(sqlite3* db);
+
 // SUM and AVG with exact decimals (Agregados.cpp).
 void registrarAgregados(sqlite3* db);
 

@@ -11,6 +11,11 @@ bool inicioPalabra(QChar c) {
     return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#');
 }
 
+bool esHex(QChar c) {
+    return c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
 bool sigue(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') ||
            c == QLatin1Char('$') || c == QLatin1Char('@');
@@ -182,6 +187,25 @@ std::vector<Token> tokenizar(const QString& sql) {
             t.clase = Clase::Nombre;
             ++i;
             t.texto = entreComillas(sql, i, cierre, t.inicio);
+        } else if (c == QLatin1Char('0') && i + 1 < n &&
+                   (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
+            // A binary constant: 0x and its hexadecimal digits, none or many.
+            t.clase = Clase::Numero;
+            i += 2;
+            while (i < n && esHex(s[i])) {
+                ++i;
+            }
+            t.texto = crudo(sql, t.inicio, i - t.inicio);
+        } else if (c == QLatin1Char('$') && i + 1 < n &&
+                   (s[i + 1].isDigit() ||
+                    (s[i + 1] == QLatin1Char('.') && i + 2 < n && s[i + 2].isDigit()))) {
+            // A money constant: "$20.00" (the sign before it is an operator).
+            t.clase = Clase::Numero;
+            ++i;
+            while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.'))) {
+                ++i;
+            }
+            t.texto = crudo(sql, t.inicio, i - t.inicio);
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
             t.clase = Clase::Numero;
             while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.'))) {

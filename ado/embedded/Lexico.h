@@ -1,7 +1,8 @@
 #pragma once
 
 // The T-SQL tokenizer: words, [bracketed] and "quoted" names, 'strings' and
-// N'strings', numbers, @variables, symbols. Comments and blanks only separate
+// N'strings', numbers (with the binary 0x1F and money $1.50 constants among
+// them), @variables, symbols. Comments and blanks only separate
 // tokens; every token keeps its place in the source so that statements can be
 // cut out of a batch exactly as they were sent.
 #include <QString>

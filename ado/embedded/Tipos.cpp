@@ -27,10 +27,41 @@ TipoSql leerTipo(const QString& declarado) {
     return t;
 }
 
+// The name SQL Server files a synonym under ("national char varying" is
+// nvarchar, "rowversion" is timestamp); other names as they are.
+QString sinSinonimo(const QString& b) {
+    static const struct {
+        const char* sinonimo;
+        const char* base;
+    } kSinonimos[] = {
+        {"integer", "int"},
+        {"double precision", "float"},
+        {"dec", "decimal"},
+        {"character", "char"},
+        {"character varying", "varchar"},
+        {"char varying", "varchar"},
+        {"national character", "nchar"},
+        {"national char", "nchar"},
+        {"national character varying", "nvarchar"},
+        {"national char varying", "nvarchar"},
+        {"national text", "ntext"},
+        {"binary varying", "varbinary"},
+        {"rowversion", "timestamp"},
+    };
+    for (const auto& s : kSinonimos) {
+        if (b == QLatin1String(s.sinonimo)) {
+            return QString::fromLatin1(s.base);
+        }
+    }
+    return b;
+}
+
 TipoSql leerTipoSinCache(const QString& declarado) {
+    // A date column as SQLite declares it carries " text" after the type
+    // ("datetime text", "datetime2(3) text"): its affinity, not part of the type.
     static const QRegularExpression re(
-        QStringLiteral(
-            R"(^\s*\[?([A-Za-z_ ]+?)\]?\s*(?:\(\s*(max|\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
+        QStringLiteral(R"(^\s*\[?([A-Za-z_][A-Za-z0-9_ ]*?)\]?\s*(?:\(\s*(max|\d+)\s*(?:,\s*(\d+)\s*)?\))?)"
+                       R"((\s+(?:text|blob))?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     TipoSql t;
     const auto m = re.match(declarado);
@@ -38,17 +69,18 @@ TipoSql leerTipoSinCache(const QString& declarado) {
         t.base = declarado.trimmed().toLower();
         return t;
     }
-    t.base = m.captured(1).trimmed().toLower();
+    t.base = m.captured(1).simplified().toLower();
     if (t.base.endsWith(QLatin1String(kAfinidadTexto)) && t.base.size() > 5) {
         t.base.chop(5);  // a date column as SQLite declares it
+    } else if (t.base.endsWith(QLatin1String(" blob"))) {
+        t.base.chop(5);  // a sql_variant column
     }
-    if (t.base == QLatin1String("integer")) {
-        t.base = QStringLiteral("int");
+    t.base = sinSinonimo(t.base);
+    QString a = m.captured(2);
+    if (t.base.endsWith(QLatin1String(" max"))) {
+        t.base.chop(4);  // "nvarchar max": a large-value type as SQLite declares it
+        a = QStringLiteral("max");
     }
-    if (t.base == QLatin1String("double precision")) {
-        t.base = QStringLiteral("float");
-    }
-    const QString a = m.captured(2);
     const QString b = m.captured(3);
     if (esUnoDe(t.base, {"decimal", "numeric"})) {
         t.precision = a.isEmpty() ? 18 : a.toInt();
@@ -65,11 +97,24 @@ TipoSql leerTipoSinCache(const QString& declarado) {
         t.largo = a.isEmpty()
                       ? 1
                       : (a.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? 0 : a.toInt());
+    } else if (esUnoDe(t.base, {"datetime2", "time", "datetimeoffset"})) {
+        // Digits of the second's fraction: 7 unless written.
+        t.escala = a.isEmpty() ? 7 : (a == QLatin1String("max") ? 99 : a.toInt());
+    } else if (t.base == QLatin1String("sysname")) {
+        t.largo = 128;
+    } else if (t.base == QLatin1String("timestamp")) {
+        t.largo = 8;
     }
     return t;
 }
 
 QString TipoSql::texto() const {
+    if (esUnoDe(base, {"sysname", "timestamp"})) {
+        return base;
+    }
+    if (esUnoDe(base, {"datetime2", "time", "datetimeoffset"})) {
+        return QStringLiteral("%1(%2)").arg(base).arg(escala);
+    }
     if (largo > 0) {
         return QStringLiteral("%1(%2)").arg(base).arg(largo);
     }
@@ -82,20 +127,63 @@ QString TipoSql::texto() const {
     return base;
 }
 
+QString TipoSql::declaracionSqlite() const {
+    if (largo == 0) {
+        return base + QStringLiteral(" max");
+    }
+    // Text affinity keeps a date or a name that looks like a number as written;
+    // none (blob) keeps a sql_variant's value of whatever class it came in.
+    // (SQLite takes no word after a type's parentheses: "datetime2 text(3)".)
+    if (esFechaPrecisa()) {
+        return base + QLatin1String(kAfinidadTexto) + QStringLiteral("(%1)").arg(escala);
+    }
+    if (esFecha() || esUnoDe(base, {"xml", "sysname"})) {
+        return texto() + QLatin1String(kAfinidadTexto);
+    }
+    if (base == QLatin1String("sql_variant")) {
+        return base + QStringLiteral(" blob");
+    }
+    return texto();
+}
+
+QString TipoSql::colacionSqlite() const {
+    if (esTexto() || base == QLatin1String("uniqueidentifier")) {
+        return QStringLiteral(" COLLATE QXCI");
+    }
+    if (esFecha()) {
+        return QStringLiteral(" COLLATE QXFECHA");
+    }
+    return QString();
+}
+
 bool TipoSql::conocido() const {
     return esUnoDe(
         base, {"nvarchar",  "varchar",  "nchar",           "char", "ntext", "text",       "int",
                "smallint",  "tinyint",  "bigint",          "bit",  "money", "smallmoney", "float",
                "real",      "datetime", "smalldatetime",   "date", "image", "decimal",    "numeric",
-               "varbinary", "binary",   "uniqueidentifier"});
+               "varbinary", "binary",   "uniqueidentifier"}) ||
+           esUnoDe(base, {"datetime2", "time", "datetimeoffset", "xml", "sql_variant", "sysname",
+                          "timestamp"});
+}
+
+bool TipoSql::esBinario() const {
+    return esUnoDe(base, {"image", "varbinary", "binary", "timestamp"});
+}
+
+bool TipoSql::esFechaPrecisa() const {
+    return esUnoDe(base, {"datetime2", "time", "datetimeoffset"});
+}
+
+bool TipoSql::fraccionValida() const {
+    return !esFechaPrecisa() || (escala >= 0 && escala <= 7);
 }
 
 bool TipoSql::esTexto() const {
-    return esUnoDe(base, {"nvarchar", "varchar", "nchar", "char", "ntext", "text"});
+    return esUnoDe(base, {"nvarchar", "varchar", "nchar", "char", "ntext", "text", "sysname"});
 }
 
 bool TipoSql::esUnicode() const {
-    return esUnoDe(base, {"nvarchar", "nchar", "ntext"});
+    return esUnoDe(base, {"nvarchar", "nchar", "ntext", "sysname"});
 }
 
 bool TipoSql::esFecha() const {
@@ -103,8 +191,17 @@ bool TipoSql::esFecha() const {
 }
 
 int TipoSql::tipoAdo() const {
-    if (base == QLatin1String("nvarchar"))
+    // The large-value types read as the long types, as the server's providers give them.
+    if (largo == 0 && esUnoDe(base, {"nvarchar", "nchar"}))
+        return adLongVarWChar;
+    if (largo == 0 && esUnoDe(base, {"varchar", "char"}))
+        return adLongVarChar;
+    if (largo == 0 && esUnoDe(base, {"varbinary", "binary"}))
+        return adLongVarBinary;
+    if (esUnoDe(base, {"nvarchar", "sysname"}))
         return adVarWChar;
+    if (base == QLatin1String("xml"))
+        return adLongVarWChar;
     if (base == QLatin1String("varchar"))
         return adVarChar;
     if (base == QLatin1String("nchar"))
@@ -131,7 +228,11 @@ int TipoSql::tipoAdo() const {
         return adDouble;
     if (base == QLatin1String("real"))
         return adSingle;
-    if (esFecha())
+    if (base == QLatin1String("date"))
+        return adDBDate;
+    if (base == QLatin1String("time"))
+        return adDBTime;
+    if (esFecha() || esUnoDe(base, {"datetime2", "datetimeoffset"}))
         return adDBTimeStamp;
     if (base == QLatin1String("image"))
         return adLongVarBinary;
@@ -139,19 +240,21 @@ int TipoSql::tipoAdo() const {
         return adNumeric;
     if (base == QLatin1String("varbinary"))
         return adVarBinary;
-    if (base == QLatin1String("binary"))
+    if (esUnoDe(base, {"binary", "timestamp"}))
         return adBinary;
     if (base == QLatin1String("uniqueidentifier"))
         return adGUID;
+    if (base == QLatin1String("sql_variant"))
+        return adVariant;
     return adVarWChar;
 }
 
 int TipoSql::tipoOleDb() const {
-    if (esUnoDe(base, {"nvarchar", "nchar", "ntext"}))
+    if (esUnoDe(base, {"nvarchar", "nchar", "ntext", "sysname", "xml"}))
         return 130;  // DBTYPE_WSTR
     if (esUnoDe(base, {"varchar", "char", "text"}))
         return 129;  // DBTYPE_STR
-    if (esUnoDe(base, {"image", "varbinary", "binary"}))
+    if (esBinario())
         return 128;  // DBTYPE_BYTES
     if (base == QLatin1String("tinyint"))
         return 17;
@@ -161,14 +264,20 @@ int TipoSql::tipoOleDb() const {
 long TipoSql::tamanoDefinido() const {
     if (largo > 0)
         return largo;
-    if (largo == 0 || base == QLatin1String("ntext"))
+    if (largo == 0 || esUnoDe(base, {"ntext", "xml"}))
         return 1073741823;
     if (esUnoDe(base, {"text", "image"}))
         return 2147483647;
     if (esUnoDe(base, {"int", "real", "smallmoney", "smalldatetime"}))
         return 4;
-    if (esUnoDe(base, {"bigint", "money", "float", "datetime"}))
+    if (esUnoDe(base, {"bigint", "money", "float", "datetime", "timestamp"}))
         return 8;
+    if (esUnoDe(base, {"date", "time"}))
+        return 6;
+    if (esUnoDe(base, {"datetime2", "datetimeoffset"}))
+        return 16;
+    if (base == QLatin1String("sql_variant"))
+        return 8016;
     if (esUnoDe(base, {"smallint", "bit"}))
         return 2;
     if (base == QLatin1String("tinyint"))
@@ -181,9 +290,11 @@ long TipoSql::tamanoDefinido() const {
 }
 
 std::optional<long> TipoSql::largoMaximo() const {
+    if (base == QLatin1String("timestamp"))
+        return std::nullopt;
     if (largo > 0)
         return largo;
-    if (largo == 0)
+    if (largo == 0 || base == QLatin1String("xml"))
         return -1;
     if (base == QLatin1String("ntext"))
         return 1073741823;
@@ -193,6 +304,10 @@ std::optional<long> TipoSql::largoMaximo() const {
 }
 
 std::optional<long> TipoSql::largoOctetos() const {
+    if (base == QLatin1String("timestamp"))
+        return std::nullopt;
+    if (base == QLatin1String("xml"))
+        return -1;
     if (largo > 0)
         return esUnicode() ? 2L * largo : largo;
     if (largo == 0)
@@ -236,7 +351,19 @@ std::optional<int> TipoSql::escalaNumerica() const {
     return std::nullopt;
 }
 
+std::optional<int> TipoSql::precisionFecha() const {
+    if (esFechaPrecisa())
+        return escala;
+    if (base == QLatin1String("datetime"))
+        return 3;
+    if (esUnoDe(base, {"smalldatetime", "date"}))
+        return 0;
+    return std::nullopt;
+}
+
 std::optional<int> TipoSql::limite() const {
+    if (base == QLatin1String("timestamp"))
+        return std::nullopt;  // filled by the engine
     if (largo > 0)
         return largo;
     return std::nullopt;

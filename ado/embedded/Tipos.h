@@ -23,14 +23,24 @@ struct TipoSql {
     QString base;        // lower case: "nvarchar", "int", "money"...
     int largo = -1;      // characters (or bytes) for sized types; 0 for "max"
     int precision = -1;  // decimal/numeric/float
-    int escala = -1;
+    int escala = -1;     // decimal/numeric; the fraction's digits of datetime2, time...
 
     // The type as SQL Server writes it: "nvarchar(20)", "decimal(18,2)", "int".
     QString texto() const;
+    // The type in a SQLite column declaration, which leerTipo reads back:
+    // "nvarchar max", "datetime2(3) text".
+    QString declaracionSqlite() const;
+    // The collation clause of such a column: texts and uniqueidentifiers compare
+    // without regard to case, dates as the moments they name.
+    QString colacionSqlite() const;
     bool conocido() const;
     bool esTexto() const;  // compared with the server's collation
     bool esUnicode() const;
-    bool esFecha() const;
+    bool esFecha() const;        // datetime, smalldatetime, date
+    bool esFechaPrecisa() const;  // datetime2, time, datetimeoffset: up to 100 ns
+    bool esBinario() const;       // binary, varbinary, image, timestamp
+    // datetime2, time and datetimeoffset take 0 to 7 digits of fraction.
+    bool fraccionValida() const;
     int tipoAdo() const;                       // DataTypeEnum of a Field
     int tipoOleDb() const;                     // DATA_TYPE of the columns schema rowset
     long tamanoDefinido() const;               // Field.DefinedSize
@@ -38,6 +48,7 @@ struct TipoSql {
     std::optional<long> largoOctetos() const;  // CHARACTER_OCTET_LENGTH
     std::optional<int> precisionNumerica() const;
     std::optional<int> escalaNumerica() const;
+    std::optional<int> precisionFecha() const;  // DATETIME_PRECISION
     // Characters a value may hold before SQL Server refuses it (8152), if bounded.
     std::optional<int> limite() const;
 };

@@ -4,7 +4,9 @@
 #include "ado/embedded/ColacionValores.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Funciones.h"
+#include "ado/embedded/LiteralesSql.h"
 #include "ado/embedded/Sqlite.h"
+#include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Tipos.h"
 #include "ado/embedded/VariablesDeclaradas.h"
 #include "ado/embedded/VistasSistema.h"
@@ -109,10 +111,12 @@ class Emisor {
     // The target type of CONVERT / CAST: there a text or binary type written
     // without a length holds 30, not 1 as in a column declaration.
     QString tipoEntre(int a, int b) {
-        QString s;
-        for (int i = a; i < b; ++i) {
-            s += t_[i].texto;
+        int k = a;
+        QString s = leerTipoEscrito(t_, k, b);  // "national char varying(9)"
+        if (k != b) {
+            lanzarSintaxis(t_[qMin(k, b - 1)].texto);
         }
+        tipoDeclarado(s);
         if (!s.contains(QLatin1Char('('))) {
             const QString base = leerTipo(s).base;
             for (const char* x : {"nvarchar", "varchar", "nchar", "char", "varbinary", "binary"}) {
@@ -151,11 +155,7 @@ class Emisor {
 
     // The numeric type written in tokens [a, b) (CAST's and CONVERT's target).
     valores::TipoNumero tipoNumeroEntre(int a, int b) const {
-        QString s;
-        for (int i = a; i < b; ++i) {
-            s += t_[i].texto;
-        }
-        return valores::tipoNumeroDe(leerTipo(s));
+        return valores::tipoNumeroDe(leerTipo(leerTipoEscrito(t_, a, b)));
     }
 
     // The type of a column as the translation wrote it ("x", "t"."x", new."x"),
@@ -313,7 +313,11 @@ class Emisor {
                     colacion(out, i);
                     return i;
                 case Clase::Numero:
-                    poner(out, t.texto);
+                    poner(out, constanteSqlite(t_, i));
+                    if (esMoneda(t)) {
+                        tipos_.insert(constanteSqlite(t_, i),
+                                      valores::tipoNumeroDe(leerTipo(QStringLiteral("money"))));
+                    }
                     return i;
                 case Clase::Nombre:
                     poner(out, columna(i, b));
@@ -334,6 +338,11 @@ class Emisor {
                     break;
             }
             if (t.clase == Clase::Simbolo) {
+                QString escape;
+                if (const int fin = escapeOdbc(t_, i, b, escape); fin > i) {
+                    poner(out, escape);
+                    return fin;
+                }
                 if (t.simbolo('(')) {
                     if (i + 2 < b && esHint(t_[i + 1]) && t_[i + 2].simbolo(')') && i > a &&
                         (t_[i - 1].clase == Clase::Nombre || t_[i - 1].clase == Clase::Palabra) &&
@@ -608,6 +617,8 @@ class Emisor {
             return QStringLiteral("qx_nestlevel()");
         if (w == QLatin1String("@@SERVERNAME"))
             return QStringLiteral("qx_servidor()");
+        if (w == QLatin1String("@@DBTS"))
+            return QStringLiteral("qx_dbts()");
         if (w == QLatin1String("@@SPID"))
             return QStringLiteral("qx_spid()");
         if (w == QLatin1String("@@VERSION"))
@@ -676,7 +687,7 @@ class Emisor {
             return true;
         }
         if (w == QLatin1String("NEWID")) {
-            poner(out, QStringLiteral("lower(hex(randomblob(16)))"));
+            poner(out, QStringLiteral("qx_newid()"));
             i = cierreParentesis(t_, abre, b);
             return true;
         }

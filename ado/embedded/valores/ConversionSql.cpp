@@ -1,6 +1,8 @@
 #include "ado/embedded/valores/ConversionSql.h"
 
+#include "ado/embedded/valores/Binarios.h"
 #include "ado/embedded/valores/DecimalSql.h"
+#include "ado/embedded/valores/FechaPrecisa.h"
 #include "ado/embedded/valores/FalloValor.h"
 
 #include <QRegularExpression>
@@ -250,20 +252,6 @@ QVariant aTexto(const QVariant& v, const TipoSql& t, Modo modo) {
     return QVariant(s);
 }
 
-QVariant aGuid(const QVariant& v) {
-    static const QRegularExpression forma(QStringLiteral(
-        R"(^\{?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}?$)"));
-    if (esTextoQ(v)) {
-        const QString s = v.toString().trimmed();
-        if (!forma.match(s).hasMatch()) {
-            fallar(8169, QStringLiteral("Conversion failed when converting from a character "
-                                        "string to uniqueidentifier."));
-        }
-        return QVariant(s);
-    }
-    return v;
-}
-
 }  // namespace
 
 ClaseFecha claseDe(const TipoSql& t) {
@@ -288,10 +276,25 @@ QVariant convertirValor(const QVariant& v, const TipoSql& t, const ReglasFecha& 
     if (t.esTexto()) {
         return aTexto(v, t, modo);
     }
-    if (t.esFecha() || t.base == QLatin1String("datetime2")) {
+    if (t.esFechaPrecisa()) {
+        return QVariant(convertirPreciso(v, t, reglas));
+    }
+    if (t.esFecha() && v.typeId() == QMetaType::QByteArray) {
+        const ClaseFecha clase = claseDe(t);
+        return QVariant(formaGuardada(ajustar(momentoBinario(v.toByteArray(), clase), clase)));
+    }
+    if (t.esFecha()) {
         return aFecha(v, t, reglas, estilo);
     }
     if (esUnoDe(t.base, {"int", "smallint", "bigint", "tinyint", "bit"})) {
+        if (v.typeId() == QMetaType::QByteArray) {
+            // A binary value's last bytes, as an integer of the type's size.
+            const int bytes = t.base == QLatin1String("bigint")     ? 8
+                              : t.base == QLatin1String("int")      ? 4
+                              : t.base == QLatin1String("smallint") ? 2
+                                                                    : 1;
+            return aEntero(QVariant(enteroDeBinario(v.toByteArray(), bytes)), t);
+        }
         return aEntero(v, t);
     }
     if (esUnoDe(t.base, {"decimal", "numeric", "money", "smallmoney"})) {
@@ -301,9 +304,12 @@ QVariant convertirValor(const QVariant& v, const TipoSql& t, const ReglasFecha& 
         return aFlotante(v, t);
     }
     if (t.base == QLatin1String("uniqueidentifier")) {
-        return aGuid(v);
+        return QVariant(guidDe(v));
     }
-    return v;  // binary, varbinary, image: the value as it is
+    if (t.esBinario() && t.base != QLatin1String("image")) {
+        return QVariant(binarioDe(v, t));
+    }
+    return v;  // image, xml, sql_variant: the value as it is
 }
 
 }  // namespace ado::embedded::valores

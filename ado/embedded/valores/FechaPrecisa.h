@@ -1,0 +1,44 @@
+#pragma once
+
+// datetime2, time and datetimeoffset: dates and times to 100 ns with 0 to 7
+// digits of fraction (and, for datetimeoffset, the offset from UTC the value
+// was written with). The engine keeps them as text that sorts as the values
+// do within a column: "2024-01-02 03:04:05.1230000", "10:11:12.35",
+// "2024-01-02 03:04:05.12 +02:00".
+#include "ado/embedded/Tipos.h"
+#include "ado/embedded/valores/FechaSql.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace ado::embedded::valores {
+
+struct MomentoPreciso {
+    QDate fecha;                // 1900-01-01 for a time alone
+    qint64 tics = 0;            // 100 ns since midnight
+    int desfaseMinutos = 0;     // datetimeoffset: from UTC
+    bool conDesfase = false;
+};
+
+// Reads text (any form CAST reads for datetime, with up to 7 digits of
+// fraction and an optional "+hh:mm"/"Z"), rounded to `digitos`. Throws
+// FalloValor 241 when it is no date or time, 242 when out of range.
+MomentoPreciso leerMomentoPreciso(const QString& texto, const ReglasFecha& reglas, int digitos);
+
+// The stored text of a value of `t` (datetime2, time or datetimeoffset).
+QString formaPrecisa(const MomentoPreciso& m, const TipoSql& t);
+
+// `v` (text, or a binary date) converted to `t`; the stored text. Numbers are
+// refused as the server refuses them (529).
+QString convertirPreciso(const QVariant& v, const TipoSql& t, const ReglasFecha& reglas);
+
+// A stored value as ADO hands it over: QDateTime (to the millisecond) for
+// datetime2 and datetimeoffset (with its offset), QTime for time; an invalid
+// QVariant when the text is not in the stored form.
+QVariant valorAdoPreciso(const QString& guardado, const TipoSql& t);
+
+// SQL Server's binary form of datetime (days since 1900 and 1/300 s, 8 bytes)
+// and smalldatetime (days and minutes, 4 bytes), as a date value.
+Momento momentoBinario(const QByteArray& b, ClaseFecha clase);
+
+}  // namespace ado::embedded::valores

@@ -1,0 +1,241 @@
+// The types of SQL Server 2000-2019 schemas in columns, variables and
+// conversions: each round-trips with its ADO type and value, the synonyms are
+// the types they stand for in the catalogue, timestamp columns are the
+// engine's to write, and the binary, money and ODBC constants read as the
+// server reads them.
+#include "tests/embedded/Fixture.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace prueba {
+namespace {
+
+class TiposDatos : public ServidorLocal {};
+
+TEST_F(TiposDatos, CadaTipoVuelveConSuTipoAdoYSuValor) {
+    const struct {
+        const char* tipo;
+        const char* valor;
+        int tipoAdo;
+        QVariant esperado;
+    } casos[] = {
+        {"nvarchar(max)", "N'ñandú'", ado::adLongVarWChar, QStringLiteral("ñandú")},
+        {"varchar(max)", "'texto'", ado::adLongVarChar, QStringLiteral("texto")},
+        {"varbinary(max)", "0x0102FF", ado::adLongVarBinary, QByteArray("\x01\x02\xff", 3)},
+        {"varbinary(4)", "0xABC", ado::adVarBinary, QByteArray("\x0a\xbc", 2)},
+        {"binary(3)", "0x01", ado::adBinary, QByteArray("\x01", 1)},
+        {"uniqueidentifier", "'{a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11}'", ado::adGUID,
+         QStringLiteral("A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11")},
+        {"date", "'2024-05-06'", ado::adDBDate, QDate(2024, 5, 6)},
+        {"time(2)", "'10:11:12.345'", ado::adDBTime, QTime(10, 11, 12, 350)},
+        {"datetime2(3)", "'2024-01-02 03:04:05.1234567'", ado::adDBTimeStamp,
+         QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 123))},
+        {"datetime2", "'0001-01-01 00:00:00'", ado::adDBTimeStamp,
+         QDateTime(QDate(1, 1, 1), QTime(0, 0))},
+        {"datetimeoffset(0)", "'2024-01-02 03:04:05 -05:30'", ado::adDBTimeStamp,
+         QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::OffsetFromUTC, -(5 * 3600 + 1800))},
+        {"xml", "N'<a b=\"1\"/>'", ado::adLongVarWChar, QStringLiteral("<a b=\"1\"/>")},
+        {"sysname", "N'Clientes'", ado::adVarWChar, QStringLiteral("Clientes")},
+        {"dec(10,2)", "1.239", ado::adNumeric, 1.24},
+        {"national character varying(7)", "N'abc'", ado::adVarWChar, QStringLiteral("abc")},
+        {"char varying(5)", "'abc'", ado::adVarChar, QStringLiteral("abc")},
+        {"national char(3)", "N'ab'", ado::adWChar, QStringLiteral("ab")},
+        {"integer", "7", ado::adInteger, 7},
+        {"double precision", "0.5", ado::adDouble, 0.5},
+        {"money", "$20.25", ado::adCurrency, 20.25},
+        {"sql_variant", "N'x'", ado::adVariant, QStringLiteral("x")},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        const QString tabla = QStringLiteral("T%1").arg(++n);
+        SCOPED_TRACE(c.tipo);
+        ok(QStringLiteral("CREATE TABLE %1 (v %2)").arg(tabla, QLatin1String(c.tipo)));
+        ok(QStringLiteral("INSERT INTO %1 (v) VALUES (%2)").arg(tabla, QString::fromUtf8(c.valor)));
+        const auto r = ok(QStringLiteral("SELECT v FROM %1").arg(tabla));
+        ASSERT_TRUE(r.filas);
+        ASSERT_EQ(r.filas->rows.size(), 1u);
+        EXPECT_EQ(r.filas->columns[0].type, c.tipoAdo);
+        const QVariant v = r.filas->rows[0][0];
+        if (c.esperado.typeId() == QMetaType::QDateTime) {
+            EXPECT_EQ(v.toDateTime(), c.esperado.toDateTime());
+            EXPECT_EQ(v.toDateTime().offsetFromUtc(), c.esperado.toDateTime().offsetFromUtc());
+        } else if (c.esperado.typeId() == QMetaType::Double) {
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.esperado.toDouble());
+        } else {
+            EXPECT_EQ(v, c.esperado) << v.toString().toStdString();
+        }
+    }
+}
+
+TEST_F(TiposDatos, ElCatalogoMuestraLosSinonimosComoSusTipos) {
+    ok(QStringLiteral(
+        "CREATE TABLE Tipos (a nvarchar(max), b varbinary(max), c datetime2(3), d time, "
+        "e datetimeoffset(4), f sysname, g dec(9,3), h character varying(5), i binary varying(4), "
+        "j rowversion, k xml, l national char varying(6), m double precision)"));
+    const auto f = filas(QStringLiteral(
+        "SELECT name, system_type_id, user_type_id, max_length, precision, scale FROM sys.columns "
+        "WHERE object_id = OBJECT_ID('Tipos') ORDER BY column_id"));
+    const int esperado[][5] = {
+        {231, 231, -1, 0, 0},  {165, 165, -1, 0, 0}, {42, 42, 7, 23, 3},  {41, 41, 5, 16, 7},
+        {43, 43, 9, 31, 4},    {231, 256, 256, 0, 0}, {106, 106, 5, 9, 3}, {167, 167, 5, 0, 0},
+        {165, 165, 4, 0, 0},   {189, 189, 8, 0, 0},  {241, 241, -1, 0, 0}, {231, 231, 12, 0, 0},
+        {62, 62, 8, 53, 0},
+    };
+    ASSERT_EQ(f.size(), std::size(esperado));
+    for (std::size_t k = 0; k < f.size(); ++k) {
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_EQ(f[k][static_cast<std::size_t>(j) + 1].toInt(), esperado[k][j])
+                << f[k][0].toString().toStdString() << " column " << j;
+        }
+    }
+    // A sysname column is NOT NULL unless declared otherwise; so is a timestamp.
+    EXPECT_EQ(valor(QStringLiteral("SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE "
+                                   "TABLE_NAME = 'Tipos' AND COLUMN_NAME = 'h'"))
+                  .toString(),
+              QStringLiteral("varchar"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DATETIME_PRECISION FROM INFORMATION_SCHEMA.COLUMNS "
+                                   "WHERE TABLE_NAME = 'Tipos' AND COLUMN_NAME = 'c'"))
+                  .toInt(),
+              3);
+}
+
+TEST_F(TiposDatos, LosLargosMaxNoTienenLimite) {
+    ok(QStringLiteral("CREATE TABLE Notas (t nvarchar(max), b varbinary(max))"));
+    ok(QStringLiteral("DECLARE @x nvarchar(max) = REPLICATE(N'a', 9000) "
+                      "INSERT INTO Notas (t) VALUES (@x)"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT LEN(t) FROM Notas")).toInt(), 9000);
+    EXPECT_EQ(valor(QStringLiteral("SELECT LEN(CAST(t AS nvarchar(max))) FROM Notas")).toInt(),
+              9000);
+}
+
+TEST_F(TiposDatos, TiposYValoresQueElServidorRechaza) {
+    ok(QStringLiteral("CREATE TABLE Versionada (id int, rv rowversion)"));
+    const struct {
+        const char* sql;
+        long nativo;
+    } casos[] = {
+        {"CREATE TABLE Mala (a geografia)", 2715},
+        {"DECLARE @a tipo_inexistente", 2715},
+        {"CREATE TABLE Mala (a datetime2(8))", 1002},
+        {"SELECT CAST('2024-01-01' AS time(9))", 1002},
+        {"SELECT CAST('no es un guid' AS uniqueidentifier)", 8169},
+        {"CREATE TABLE Mala (a timestamp, b rowversion)", 2738},
+        {"ALTER TABLE Versionada ADD rv2 rowversion", 2738},
+        {"INSERT INTO Versionada (id, rv) VALUES (1, 0x01)", 273},
+        {"UPDATE Versionada SET rv = 0x01", 272},
+        {"SELECT CAST('2024-13-01' AS datetime2)", 241},
+        {"SELECT CAST(5 AS datetime2)", 529},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(falla(QString::fromUtf8(c.sql)).NativeError, c.nativo) << c.sql;
+    }
+    EXPECT_FALSE(valor(QStringLiteral("SELECT OBJECT_ID('Mala')")).isValid() &&
+                 !valor(QStringLiteral("SELECT OBJECT_ID('Mala')")).isNull());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sys.columns WHERE object_id = "
+                                   "OBJECT_ID('Versionada')"))
+                  .toInt(),
+              2);
+}
+
+TEST_F(TiposDatos, ElMotorEscribeYAvanzaElTimestamp) {
+    ok(QStringLiteral("CREATE TABLE Pedidos (id int IDENTITY(1,1) PRIMARY KEY, nombre "
+                      "nvarchar(20), rv timestamp)"));
+    // The implicit column list leaves the identity and the timestamp out.
+    ok(QStringLiteral("INSERT INTO Pedidos VALUES (N'uno') INSERT INTO Pedidos (nombre) VALUES "
+                      "(N'dos')"));
+    const auto antes = filas(QStringLiteral("SELECT id, rv FROM Pedidos ORDER BY id"));
+    ASSERT_EQ(antes.size(), 2u);
+    const QByteArray a = antes[0][1].toByteArray();
+    const QByteArray b = antes[1][1].toByteArray();
+    ASSERT_EQ(a.size(), 8);
+    EXPECT_LT(a, b);
+    EXPECT_EQ(valor(QStringLiteral("SELECT @@DBTS")).toByteArray(), b);
+    ok(QStringLiteral("UPDATE Pedidos SET nombre = N'uno bis' WHERE id = 1"));
+    const QByteArray tras = valor(QStringLiteral("SELECT rv FROM Pedidos WHERE id = 1")).toByteArray();
+    EXPECT_GT(tras, b);
+    EXPECT_EQ(valor(QStringLiteral("SELECT @@DBTS")).toByteArray(), tras);
+    EXPECT_EQ(valor(QStringLiteral("SELECT rv FROM Pedidos WHERE id = 2")).toByteArray(), b);
+    // An optimistic check: the row's value as read finds it only while unchanged.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Pedidos WHERE rv = CAST(%1 AS "
+                                   "binary(8))")
+                        .arg(QString::number(
+                            valor(QStringLiteral("SELECT CAST(rv AS bigint) FROM Pedidos WHERE id "
+                                                 "= 1"))
+                                .toLongLong())))
+                  .toInt(),
+              1);
+    // A table renamed keeps its counter; a column added later fills the rows there.
+    ok(QStringLiteral("EXEC sp_rename 'Pedidos', 'Encargos'"));
+    ok(QStringLiteral("UPDATE Encargos SET nombre = N'dos bis' WHERE id = 2"));
+    EXPECT_GT(valor(QStringLiteral("SELECT rv FROM Encargos WHERE id = 2")).toByteArray(), tras);
+    ok(QStringLiteral("CREATE TABLE Viejos (n int) INSERT INTO Viejos VALUES (1) INSERT INTO "
+                      "Viejos VALUES (2) ALTER TABLE Viejos ADD rv rowversion"));
+    const auto viejos = filas(QStringLiteral("SELECT rv FROM Viejos ORDER BY n"));
+    ASSERT_EQ(viejos.size(), 2u);
+    EXPECT_NE(viejos[0][0].toByteArray(), viejos[1][0].toByteArray());
+    EXPECT_EQ(valor(QStringLiteral("SELECT @@DBTS")).toByteArray(),
+              qMax(viejos[0][0].toByteArray(), viejos[1][0].toByteArray()));
+}
+
+TEST_F(TiposDatos, ConstantesBinariasDeMonedaYOdbc) {
+    const struct {
+        const char* expresion;
+        QVariant esperado;
+    } casos[] = {
+        {"CAST(0x0000A1B200000000 AS datetime)", QDateTime(QDate(2013, 5, 2), QTime(0, 0))},
+        {"CAST(0x0000A1B20062E080 AS datetime)", QDateTime(QDate(2013, 5, 2), QTime(6, 0))},
+        {"CAST(0xABC AS int)", 0xABC},
+        {"0x13 & 0xf", 3},
+        {"CAST(0xFFFFFFFF AS int)", -1},
+        {"CAST(258 AS binary(4))", QByteArray("\x00\x00\x01\x02", 4)},
+        {"$20.00 + 1", 21.0},
+        {"-$1.5", -1.5},
+        {"{d '2024-01-02'}", QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
+        {"{ts '2024-01-02 10:11:12'}", QDateTime(QDate(2024, 1, 2), QTime(10, 11, 12))},
+        {"CAST(CAST('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11' AS uniqueidentifier) AS nvarchar(36))",
+         QStringLiteral("A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11")},
+        {"CAST('2024-01-02 03:04:05.1234567' AS datetime2(7))",
+         QStringLiteral("2024-01-02 03:04:05.1234567")},
+        {"CAST('23:59:59.9999999' AS time(0))", QStringLiteral("00:00:00")},
+        {"CAST('2024-01-02T03:04:05.5+01:00' AS datetimeoffset(1))",
+         QStringLiteral("2024-01-02 03:04:05.5 +01:00")},
+        {"SQL_VARIANT_PROPERTY(CAST(5 AS sql_variant), 'BaseType')", QStringLiteral("int")},
+    };
+    for (const auto& c : casos) {
+        const QVariant v = valor(QStringLiteral("SELECT ") + QString::fromUtf8(c.expresion));
+        if (c.esperado.typeId() == QMetaType::QDateTime) {
+            EXPECT_EQ(v.toDateTime(), c.esperado.toDateTime()) << c.expresion;
+        } else if (c.esperado.typeId() == QMetaType::Double) {
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.esperado.toDouble()) << c.expresion;
+        } else if (c.esperado.typeId() == QMetaType::Int) {
+            EXPECT_EQ(v.toLongLong(), c.esperado.toLongLong()) << c.expresion;
+        } else {
+            EXPECT_EQ(v, c.esperado) << c.expresion << " gave " << v.toString().toStdString();
+        }
+    }
+    // A money constant is money: stored in a float column it keeps four decimals.
+    ok(QStringLiteral("CREATE TABLE Importes (f float) INSERT INTO Importes VALUES ($1.23456)"));
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT f FROM Importes")).toDouble(), 1.2346);
+}
+
+TEST_F(TiposDatos, NewidDaGuidsDistintosEnLaFormaDelServidor) {
+    ok(QStringLiteral("CREATE TABLE Claves (g uniqueidentifier DEFAULT NEWID(), n int)"));
+    ok(QStringLiteral("INSERT INTO Claves (n) VALUES (1) INSERT INTO Claves (n) VALUES (2)"));
+    const auto f = filas(QStringLiteral("SELECT g FROM Claves"));
+    ASSERT_EQ(f.size(), 2u);
+    const QRegularExpression forma(QStringLiteral(
+        "^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    EXPECT_TRUE(forma.match(f[0][0].toString()).hasMatch()) << f[0][0].toString().toStdString();
+    EXPECT_NE(f[0][0], f[1][0]);
+    // Compared in any case, as the server compares uniqueidentifiers.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Claves WHERE g = '%1'")
+                        .arg(f[0][0].toString().toLower()))
+                  .toInt(),
+              1);
+}
+
+}  // namespace
+}  // namespace prueba
