@@ -7,8 +7,8 @@
 #include "ado/embedded/ConexionEmbebida.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
-#include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Procedimientos.h"
+#include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Traductor.h"
 #include "ado/embedded/valores/Idiomas.h"
 

@@ -30,8 +30,8 @@ QX_FN(fnVariantePropiedad) {
     switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER: {
             const qint64 n = sqlite3_value_int64(v);
-            const bool corto = n >= std::numeric_limits<qint32>::min() &&
-                               n <= std::numeric_limits<qint32>::max();
+            const bool corto =
+                n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
             base = corto ? QStringLiteral("int") : QStringLiteral("bigint");
             bytes = corto ? 4 : 8;
             break;
@@ -57,9 +57,9 @@ QX_FN(fnVariantePropiedad) {
         return sqlite3_result_int(ctx, bytes + 2);
     }
     if (propiedad == QLatin1String("collation")) {
-        return base == QLatin1String("nvarchar") ? resultado(ctx, QStringLiteral(
-                                                                      "SQL_Latin1_General_CP1_CI_AS"))
-                                                 : sqlite3_result_null(ctx);
+        return base == QLatin1String("nvarchar")
+                   ? resultado(ctx, QStringLiteral("SQL_Latin1_General_CP1_CI_AS"))
+                   : sqlite3_result_null(ctx);
     }
     if (propiedad == QLatin1String("precision")) {
         return sqlite3_result_int(ctx, base == QLatin1String("int")      ? 10

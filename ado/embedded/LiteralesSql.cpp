@@ -38,9 +38,9 @@ QString constanteSqlite(const std::vector<Token>& t, int i) {
         return k.texto;
     }
     const QByteArray b = bytesBinarios(k.texto);
-    const bool entero = (i > 0 && esBitABit(t[static_cast<std::size_t>(i - 1)])) ||
-                        (i + 1 < static_cast<int>(t.size()) &&
-                         esBitABit(t[static_cast<std::size_t>(i + 1)]));
+    const bool entero =
+        (i > 0 && esBitABit(t[static_cast<std::size_t>(i - 1)])) ||
+        (i + 1 < static_cast<int>(t.size()) && esBitABit(t[static_cast<std::size_t>(i + 1)]));
     if (entero && b.size() <= 8) {
         // The operand as int (or bigint past four bytes): its bytes big-endian.
         qint64 v = 0;

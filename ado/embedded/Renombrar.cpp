@@ -108,8 +108,7 @@ void spRename(Motor& m, const QString& objeto, const QString& nuevo, const QStri
                 ejecutarSql(m.db(), QStringLiteral("ALTER TABLE ") + citar(o->nombre) +
                                         QStringLiteral(" RENAME TO ") + citar(nuevo));
                 renombrarTablaColumnas(m.db(), o->nombre, nuevo);
-                renombrarVersionFila(m.db(), o->nombre, nuevo,
-                                     columnasDe(m, nuevo, o->id));
+                renombrarVersionFila(m.db(), o->nombre, nuevo, columnasDe(m, nuevo, o->id));
             } else if (o->xtype == QLatin1String("V")) {
                 renombrarSqlite(m.db(), o->nombre, nuevo, "view", QStringLiteral("CREATE VIEW "));
             } else if (o->xtype == QLatin1String("TR")) {

@@ -53,9 +53,9 @@ TipoSql tipoDeclarado(const QString& escrito) {
                          .arg(nombre.trimmed()));
     }
     if (!t.fraccionValida()) {
-        lanzarNativo(1002, QStringLiteral("Line 1: Specified scale %1 is invalid.")
-                               .arg(t.escala == 99 ? QStringLiteral("max")
-                                                   : QString::number(t.escala)));
+        lanzarNativo(1002,
+                     QStringLiteral("Line 1: Specified scale %1 is invalid.")
+                         .arg(t.escala == 99 ? QStringLiteral("max") : QString::number(t.escala)));
     }
     return t;
 }

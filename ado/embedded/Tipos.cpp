@@ -60,8 +60,9 @@ TipoSql leerTipoSinCache(const QString& declarado) {
     // A date column as SQLite declares it carries " text" after the type
     // ("datetime text", "datetime2(3) text"): its affinity, not part of the type.
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*\[?([A-Za-z_][A-Za-z0-9_ ]*?)\]?\s*(?:\(\s*(max|\d+)\s*(?:,\s*(\d+)\s*)?\))?)"
-                       R"((\s+(?:text|blob))?\s*$)"),
+        QStringLiteral(
+            R"(^\s*\[?([A-Za-z_][A-Za-z0-9_ ]*?)\]?\s*(?:\(\s*(max|\d+)\s*(?:,\s*(\d+)\s*)?\))?)"
+            R"((\s+(?:text|blob))?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     TipoSql t;
     const auto m = re.match(declarado);
@@ -157,11 +158,12 @@ QString TipoSql::colacionSqlite() const {
 }
 
 bool TipoSql::conocido() const {
-    return esUnoDe(
-        base, {"nvarchar",  "varchar",  "nchar",           "char", "ntext", "text",       "int",
-               "smallint",  "tinyint",  "bigint",          "bit",  "money", "smallmoney", "float",
-               "real",      "datetime", "smalldatetime",   "date", "image", "decimal",    "numeric",
-               "varbinary", "binary",   "uniqueidentifier"}) ||
+    return esUnoDe(base, {"nvarchar",      "varchar",   "nchar",  "char",
+                          "ntext",         "text",      "int",    "smallint",
+                          "tinyint",       "bigint",    "bit",    "money",
+                          "smallmoney",    "float",     "real",   "datetime",
+                          "smalldatetime", "date",      "image",  "decimal",
+                          "numeric",       "varbinary", "binary", "uniqueidentifier"}) ||
            esUnoDe(base, {"datetime2", "time", "datetimeoffset", "xml", "sql_variant", "sysname",
                           "timestamp"});
 }

@@ -36,7 +36,7 @@ struct TipoSql {
     bool conocido() const;
     bool esTexto() const;  // compared with the server's collation
     bool esUnicode() const;
-    bool esFecha() const;        // datetime, smalldatetime, date
+    bool esFecha() const;         // datetime, smalldatetime, date
     bool esFechaPrecisa() const;  // datetime2, time, datetimeoffset: up to 100 ns
     bool esBinario() const;       // binary, varbinary, image, timestamp
     // datetime2, time and datetimeoffset take 0 to 7 digits of fraction.

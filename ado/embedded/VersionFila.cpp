@@ -13,14 +13,15 @@ constexpr qint64 kVersionInicial = 2000;
 QString triggerVersion(const QString& tabla, const QString& columna, bool temporal, bool alAlta) {
     const QString t = citar(tabla);
     const QString c = citar(columna);
-    const QString nombre = citar(QStringLiteral("qx_rv$") + tabla + (alAlta ? QString()
-                                                                        : QStringLiteral("$upd")));
+    const QString nombre =
+        citar(QStringLiteral("qx_rv$") + tabla + (alAlta ? QString() : QStringLiteral("$upd")));
     // The row that the statement wrote takes the next value; the trigger's own
     // write changes the column, which the update trigger's WHEN passes over.
-    return QStringLiteral("CREATE %1TRIGGER %2 AFTER %3 ON %4 %5BEGIN "
-                          "UPDATE qx_dbts SET valor = valor + 1; "
-                          "UPDATE %4 SET %6 = (SELECT qx_version(valor) FROM qx_dbts) "
-                          "WHERE rowid = new.rowid; END")
+    return QStringLiteral(
+               "CREATE %1TRIGGER %2 AFTER %3 ON %4 %5BEGIN "
+               "UPDATE qx_dbts SET valor = valor + 1; "
+               "UPDATE %4 SET %6 = (SELECT qx_version(valor) FROM qx_dbts) "
+               "WHERE rowid = new.rowid; END")
         .arg(temporal ? QStringLiteral("TEMP ") : QString(), nombre,
              alAlta ? QStringLiteral("INSERT") : QStringLiteral("UPDATE"), t,
              alAlta ? QString() : QStringLiteral("WHEN new.%1 IS old.%1 ").arg(c), c);
@@ -68,8 +69,8 @@ void ajustarColumnaVersion(DefColumna& c) {
     c.defectoSqlite = QString::fromLatin1(kValorVersionCero);
 }
 
-void prepararVersionFila(sqlite3* db, const QString& tabla,
-                         const std::vector<DefColumna>& columnas, bool temporal) {
+void prepararVersionFila(sqlite3* db, const QString& tabla, const std::vector<DefColumna>& columnas,
+                         bool temporal) {
     const DefColumna* version = nullptr;
     for (const DefColumna& c : columnas) {
         if (c.tipo.base != QLatin1String("timestamp")) {
@@ -108,13 +109,13 @@ void prepararVersionFila(sqlite3* db, const QString& tabla,
                                    "+ (SELECT count(*) FROM %1 x WHERE x.rowid <= %1.rowid)) "
                                    "WHERE %3")
                         .arg(t, c, sinValor));
-    ejecutarSql(db,
-                QStringLiteral("UPDATE main.qx_dbts SET valor = valor + %1").arg(filas));
+    ejecutarSql(db, QStringLiteral("UPDATE main.qx_dbts SET valor = valor + %1").arg(filas));
 }
 
 void renombrarVersionFila(sqlite3* db, const QString& viejo, const QString& nuevo,
                           const std::vector<DefColumna>& columnas) {
-    ejecutarSql(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + citar(QStringLiteral("qx_rv$") + viejo));
+    ejecutarSql(
+        db, QStringLiteral("DROP TRIGGER IF EXISTS ") + citar(QStringLiteral("qx_rv$") + viejo));
     ejecutarSql(db, QStringLiteral("DROP TRIGGER IF EXISTS ") +
                         citar(QStringLiteral("qx_rv$") + viejo + QStringLiteral("$upd")));
     prepararVersionFila(db, nuevo, columnas);

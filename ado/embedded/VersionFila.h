@@ -16,8 +16,8 @@ inline constexpr const char* kValorVersionCero = "x'0000000000000000'";
 // Refuses a second timestamp column (2738) and installs the counter and the
 // triggers for the table's one; nothing for a table without one. A column added
 // to a table with rows gives each row its own value.
-void prepararVersionFila(sqlite3* db, const QString& tabla,
-                         const std::vector<DefColumna>& columnas, bool temporal = false);
+void prepararVersionFila(sqlite3* db, const QString& tabla, const std::vector<DefColumna>& columnas,
+                         bool temporal = false);
 
 // The column's definition as SQLite must hold it: never null while the trigger
 // has not yet written it.

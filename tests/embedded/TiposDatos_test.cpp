@@ -79,9 +79,9 @@ TEST_F(TiposDatos, ElCatalogoMuestraLosSinonimosComoSusTipos) {
         "SELECT name, system_type_id, user_type_id, max_length, precision, scale FROM sys.columns "
         "WHERE object_id = OBJECT_ID('Tipos') ORDER BY column_id"));
     const int esperado[][5] = {
-        {231, 231, -1, 0, 0},  {165, 165, -1, 0, 0}, {42, 42, 7, 23, 3},  {41, 41, 5, 16, 7},
-        {43, 43, 9, 31, 4},    {231, 256, 256, 0, 0}, {106, 106, 5, 9, 3}, {167, 167, 5, 0, 0},
-        {165, 165, 4, 0, 0},   {189, 189, 8, 0, 0},  {241, 241, -1, 0, 0}, {231, 231, 12, 0, 0},
+        {231, 231, -1, 0, 0}, {165, 165, -1, 0, 0},  {42, 42, 7, 23, 3},   {41, 41, 5, 16, 7},
+        {43, 43, 9, 31, 4},   {231, 256, 256, 0, 0}, {106, 106, 5, 9, 3},  {167, 167, 5, 0, 0},
+        {165, 165, 4, 0, 0},  {189, 189, 8, 0, 0},   {241, 241, -1, 0, 0}, {231, 231, 12, 0, 0},
         {62, 62, 8, 53, 0},
     };
     ASSERT_EQ(f.size(), std::size(esperado));
@@ -104,8 +104,9 @@ TEST_F(TiposDatos, ElCatalogoMuestraLosSinonimosComoSusTipos) {
 
 TEST_F(TiposDatos, LosLargosMaxNoTienenLimite) {
     ok(QStringLiteral("CREATE TABLE Notas (t nvarchar(max), b varbinary(max))"));
-    ok(QStringLiteral("DECLARE @x nvarchar(max) = REPLICATE(N'a', 9000) "
-                      "INSERT INTO Notas (t) VALUES (@x)"));
+    ok(
+        QStringLiteral("DECLARE @x nvarchar(max) = REPLICATE(N'a', 9000) "
+                       "INSERT INTO Notas (t) VALUES (@x)"));
     EXPECT_EQ(valor(QStringLiteral("SELECT LEN(t) FROM Notas")).toInt(), 9000);
     EXPECT_EQ(valor(QStringLiteral("SELECT LEN(CAST(t AS nvarchar(max))) FROM Notas")).toInt(),
               9000);
@@ -141,11 +142,13 @@ TEST_F(TiposDatos, TiposYValoresQueElServidorRechaza) {
 }
 
 TEST_F(TiposDatos, ElMotorEscribeYAvanzaElTimestamp) {
-    ok(QStringLiteral("CREATE TABLE Pedidos (id int IDENTITY(1,1) PRIMARY KEY, nombre "
-                      "nvarchar(20), rv timestamp)"));
+    ok(
+        QStringLiteral("CREATE TABLE Pedidos (id int IDENTITY(1,1) PRIMARY KEY, nombre "
+                       "nvarchar(20), rv timestamp)"));
     // The implicit column list leaves the identity and the timestamp out.
-    ok(QStringLiteral("INSERT INTO Pedidos VALUES (N'uno') INSERT INTO Pedidos (nombre) VALUES "
-                      "(N'dos')"));
+    ok(
+        QStringLiteral("INSERT INTO Pedidos VALUES (N'uno') INSERT INTO Pedidos (nombre) VALUES "
+                       "(N'dos')"));
     const auto antes = filas(QStringLiteral("SELECT id, rv FROM Pedidos ORDER BY id"));
     ASSERT_EQ(antes.size(), 2u);
     const QByteArray a = antes[0][1].toByteArray();
@@ -154,7 +157,8 @@ TEST_F(TiposDatos, ElMotorEscribeYAvanzaElTimestamp) {
     EXPECT_LT(a, b);
     EXPECT_EQ(valor(QStringLiteral("SELECT @@DBTS")).toByteArray(), b);
     ok(QStringLiteral("UPDATE Pedidos SET nombre = N'uno bis' WHERE id = 1"));
-    const QByteArray tras = valor(QStringLiteral("SELECT rv FROM Pedidos WHERE id = 1")).toByteArray();
+    const QByteArray tras =
+        valor(QStringLiteral("SELECT rv FROM Pedidos WHERE id = 1")).toByteArray();
     EXPECT_GT(tras, b);
     EXPECT_EQ(valor(QStringLiteral("SELECT @@DBTS")).toByteArray(), tras);
     EXPECT_EQ(valor(QStringLiteral("SELECT rv FROM Pedidos WHERE id = 2")).toByteArray(), b);
@@ -171,8 +175,9 @@ TEST_F(TiposDatos, ElMotorEscribeYAvanzaElTimestamp) {
     ok(QStringLiteral("EXEC sp_rename 'Pedidos', 'Encargos'"));
     ok(QStringLiteral("UPDATE Encargos SET nombre = N'dos bis' WHERE id = 2"));
     EXPECT_GT(valor(QStringLiteral("SELECT rv FROM Encargos WHERE id = 2")).toByteArray(), tras);
-    ok(QStringLiteral("CREATE TABLE Viejos (n int) INSERT INTO Viejos VALUES (1) INSERT INTO "
-                      "Viejos VALUES (2) ALTER TABLE Viejos ADD rv rowversion"));
+    ok(
+        QStringLiteral("CREATE TABLE Viejos (n int) INSERT INTO Viejos VALUES (1) INSERT INTO "
+                       "Viejos VALUES (2) ALTER TABLE Viejos ADD rv rowversion"));
     const auto viejos = filas(QStringLiteral("SELECT rv FROM Viejos ORDER BY n"));
     ASSERT_EQ(viejos.size(), 2u);
     EXPECT_NE(viejos[0][0].toByteArray(), viejos[1][0].toByteArray());
@@ -226,8 +231,8 @@ TEST_F(TiposDatos, NewidDaGuidsDistintosEnLaFormaDelServidor) {
     ok(QStringLiteral("INSERT INTO Claves (n) VALUES (1) INSERT INTO Claves (n) VALUES (2)"));
     const auto f = filas(QStringLiteral("SELECT g FROM Claves"));
     ASSERT_EQ(f.size(), 2u);
-    const QRegularExpression forma(QStringLiteral(
-        "^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QRegularExpression forma(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     EXPECT_TRUE(forma.match(f[0][0].toString()).hasMatch()) << f[0][0].toString().toStdString();
     EXPECT_NE(f[0][0], f[1][0]);
     // Compared in any case, as the server compares uniqueidentifiers.

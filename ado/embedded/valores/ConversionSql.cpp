@@ -2,8 +2,8 @@
 
 #include "ado/embedded/valores/Binarios.h"
 #include "ado/embedded/valores/DecimalSql.h"
-#include "ado/embedded/valores/FechaPrecisa.h"
 #include "ado/embedded/valores/FalloValor.h"
+#include "ado/embedded/valores/FechaPrecisa.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -77,7 +77,8 @@ QString formaPrecisa(const MomentoPreciso& m, const TipoSql& t) {
                        .arg(segundos % 60, 2, 10, QLatin1Char('0'));
     if (t.escala > 0) {
         const qint64 fraccion = m.tics % 10000000 / potencia(7 - t.escala);
-        hora += QLatin1Char('.') + QStringLiteral("%1").arg(fraccion, t.escala, 10, QLatin1Char('0'));
+        hora +=
+            QLatin1Char('.') + QStringLiteral("%1").arg(fraccion, t.escala, 10, QLatin1Char('0'));
     }
     if (t.base == QLatin1String("time")) {
         return hora;
@@ -124,8 +125,7 @@ QString convertirPreciso(const QVariant& v, const TipoSql& t, const ReglasFecha&
     }
     if (v.typeId() == QMetaType::QByteArray) {
         const Momento m = momentoBinario(v.toByteArray(), ClaseFecha::DateTime);
-        return formaPrecisa(
-            leerMomentoPreciso(formaGuardada(m), reglas, t.escala), t);
+        return formaPrecisa(leerMomentoPreciso(formaGuardada(m), reglas, t.escala), t);
     }
     fallar(529, QStringLiteral("Explicit conversion from data type %1 to %2 is not allowed.")
                     .arg(v.typeId() == QMetaType::Double ? QStringLiteral("float")

@@ -14,9 +14,9 @@
 namespace ado::embedded::valores {
 
 struct MomentoPreciso {
-    QDate fecha;                // 1900-01-01 for a time alone
-    qint64 tics = 0;            // 100 ns since midnight
-    int desfaseMinutos = 0;     // datetimeoffset: from UTC
+    QDate fecha;             // 1900-01-01 for a time alone
+    qint64 tics = 0;         // 100 ns since midnight
+    int desfaseMinutos = 0;  // datetimeoffset: from UTC
     bool conDesfase = false;
 };
 
