@@ -9,6 +9,7 @@
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Procedimientos.h"
 #include "ado/embedded/TipoEscrito.h"
+#include "ado/embedded/TiposAlias.h"
 #include "ado/embedded/Traductor.h"
 #include "ado/embedded/valores/Idiomas.h"
 
@@ -252,6 +253,7 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
         return;
     }
     if (correrProcedimientoPropiedad(*this, proc, valores) ||
+        correrProcedimientoTipo(*this, proc, valores) ||
         correrProcedimientoAyuda(*this, proc, valores)) {
         return;
     }

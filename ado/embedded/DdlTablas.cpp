@@ -3,6 +3,7 @@
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/TiposAlias.h"
 #include "ado/embedded/Traductor.h"
 #include "ado/embedded/VersionFila.h"
 
@@ -319,6 +320,9 @@ void ejecutarCreate(Motor& m, const Lote& l, const Nodo& n) {
     if (i < n.hasta && t[i].es("LOGIN")) {
         return crearLoginSql(m, l, n);
     }
+    if (i < n.hasta && t[i].es("TYPE")) {
+        return crearTipoAlias(m, l, n);
+    }
     int j = i;
     while (j < n.hasta && (t[j].es("UNIQUE") || t[j].es("CLUSTERED") || t[j].es("NONCLUSTERED")))
         ++j;
@@ -340,6 +344,9 @@ void ejecutarDrop(Motor& m, const Lote& l, const Nodo& n) {
     if (i >= n.hasta)
         lanzarSintaxis(t[n.desde].texto);
     const Token& clase = t[i++];
+    if (clase.es("TYPE")) {
+        return borrarTipoAliasSql(m, l, n, i);
+    }
     if (clase.es("INDEX")) {
         while (i < n.hasta) {
             // "DROP INDEX T.IX" or "DROP INDEX IX ON T"

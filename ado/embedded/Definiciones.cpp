@@ -123,7 +123,7 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
     if (escrito.isEmpty()) {
         lanzarSintaxis(desdeTipo < b ? t[desdeTipo].texto : t[b - 1].texto);
     }
-    c.tipo = tipoDeclarado(escrito);
+    c.tipo = tipoDeclarado(escrito, &c.noNulo);  // sysname and NOT NULL aliases
     QString nombreRestriccion;
     while (i < b && !t[i].simbolo(',')) {
         if (t[i].es("IDENTITY")) {

@@ -9,6 +9,7 @@
 #include "ado/embedded/EscrituraTipada.h"
 #include "ado/embedded/Mantenimiento.h"
 #include "ado/embedded/RangoLike.h"
+#include "ado/embedded/TiposAlias.h"
 #include "ado/embedded/Traductor.h"
 
 #include <cstdlib>
@@ -131,6 +132,7 @@ void ConexionEmbebida::correrLote(const Lote& lote) {
 }
 
 void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
+    const AmbitoTipos tipos(db());  // alias types are the database's
     loteEnCurso_ = &lote;
     tokenEnCurso_ = n.desde;
     if (correrMantenimiento(*this, lote, n)) {

@@ -1,6 +1,7 @@
 #include "ado/embedded/TipoEscrito.h"
 
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/TiposAlias.h"
 #include "ado/embedded/Traductor.h"
 
 namespace ado::embedded {
@@ -44,8 +45,18 @@ QString leerTipoEscrito(const std::vector<Token>& t, int& i, int b) {
     return nombre;
 }
 
-TipoSql tipoDeclarado(const QString& escrito) {
-    const TipoSql t = leerTipo(escrito);
+TipoSql tipoDeclarado(const QString& escrito, bool* noNulo) {
+    TipoSql t = leerTipo(escrito);
+    bool sinNulos = t.base == QLatin1String("sysname");
+    if (!t.conocido() && !escrito.contains(QLatin1Char('('))) {
+        if (const auto alias = buscarTipoAlias(escrito)) {
+            t = leerTipo(alias->base);
+            sinNulos = alias->noNulo;
+        }
+    }
+    if (noNulo) {
+        *noNulo = sinNulos;
+    }
     if (!t.conocido()) {
         const QString nombre = escrito.section(QLatin1Char('('), 0, 0);
         lanzarNativo(2715,

@@ -17,6 +17,9 @@ QString leerTipoEscrito(const std::vector<Token>& t, int& i, int b);
 
 // The type a column, variable or conversion is declared with; SQL Server's
 // error for a name it does not know (2715) or a fraction outside 0-7 (1002).
-TipoSql tipoDeclarado(const QString& escrito);
+// An alias type (TiposAlias.h) is its base type; `noNulo`, when given, says
+// whether the type makes a column NOT NULL unless it says otherwise (sysname
+// and aliases declared NOT NULL).
+TipoSql tipoDeclarado(const QString& escrito, bool* noNulo = nullptr);
 
 }  // namespace ado::embedded

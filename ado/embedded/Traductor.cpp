@@ -174,6 +174,10 @@ class Emisor {
         }
         const QString columna = escrito.mid(abre + 1, escrito.size() - abre - 2)
                                     .replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        return valores::tipoNumeroDe(leerTipo(op_.tipoColumna(tablas(), columna)));
+    }
+
+    const QStringList& tablas() {
         if (!tablasLeidas_) {
             tablasLeidas_ = true;
             for (int i = 0; i + 1 < static_cast<int>(t_.size()); ++i) {
@@ -187,7 +191,56 @@ class Emisor {
                 }
             }
         }
-        return valores::tipoNumeroDe(leerTipo(op_.tipoColumna(tablas_, columna)));
+        return tablas_;
+    }
+
+    // The xml type compares with nothing (305): a column of that type on either
+    // side of a comparison operator. An "=" after SET or in a select list assigns.
+    void compararXml(int i, int a, int b) {
+        static const char* comparaciones[] = {"=", "<>", "<", ">", "<=", ">=", "!=", "!<", "!>"};
+        const Token& t = t_[i];
+        bool compara = t.es("LIKE");
+        for (const char* c : comparaciones) {
+            compara = compara || (t.clase == Clase::Simbolo && t.texto == QLatin1String(c));
+        }
+        if (!compara || !op_.tipoColumna || asigna(i, a)) {
+            return;
+        }
+        for (int k : {i - 1, i + 1}) {
+            if (k + 2 < b && k == i + 1 && t_[k + 1].simbolo('.')) {
+                k += 2;  // "t.columna"
+            }
+            if (k < a || k >= b || !(t_[k].clase == Clase::Nombre || t_[k].clase == Clase::Palabra) ||
+                palabrasClave().contiene(t_[k].texto) || (k + 1 < b && t_[k + 1].simbolo('('))) {
+                continue;
+            }
+            if (leerTipo(op_.tipoColumna(tablas(), t_[k].texto)).base == QLatin1String("xml")) {
+                lanzarNativo(305, QStringLiteral("The XML data type cannot be compared or sorted, "
+                                                 "except when using the IS NULL operator."));
+            }
+        }
+    }
+
+    // Whether the "=" at `i` assigns (UPDATE's SET, a select list) rather than compares.
+    bool asigna(int i, int a) const {
+        for (int k = i - 1; k >= a; --k) {
+            if (t_[k].simbolo(')')) {
+                int nivel = 1;
+                while (--k >= a && nivel > 0) {
+                    nivel += t_[k].simbolo(')') ? 1 : (t_[k].simbolo('(') ? -1 : 0);
+                }
+                ++k;
+                continue;
+            }
+            if (t_[k].es("WHERE") || t_[k].es("ON") || t_[k].es("HAVING") || t_[k].es("WHEN") ||
+                t_[k].es("AND") || t_[k].es("OR") || t_[k].es("NOT") || t_[k].es("IF")) {
+                return false;
+            }
+            if (t_[k].es("SET") || t_[k].es("SELECT")) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // The first index in [a, b) outside nested parentheses that holds a comma.
@@ -463,6 +516,7 @@ class Emisor {
                 i = fin;
                 continue;
             }
+            compararXml(i, a, b);
             const bool delimita = esDelimitador(t);
             if (delimita) {
                 cadenas.delimitar(out);

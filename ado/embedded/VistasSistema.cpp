@@ -391,7 +391,13 @@ QString sqlTipos() {
                "0 AS is_user_defined, 0 AS is_assembly_type, 0 AS default_object_id, "
                "0 AS rule_object_id, 0 AS is_table_type FROM ")
                .arg(QString::fromLatin1(kColacionServidor)) +
-           filasTipos();
+           filasTipos() +
+           QStringLiteral(
+               " UNION ALL SELECT nombre COLLATE QXCI, qx_col_tipo(base, 0), id, 1, NULL, "
+               "qx_col_tipo(base, 2), qx_col_tipo(base, 3), qx_col_tipo(base, 4), "
+               "CASE WHEN qx_col_tipo(base, 5) THEN '%1' END, 1 - no_nulo, 1, 0, 0, 0, 0 "
+               "FROM qx_tipos")
+               .arg(QString::fromLatin1(kColacionServidor));
 }
 
 QString sqlSysTypes() {
@@ -405,6 +411,16 @@ QString sqlSysTypes() {
 
 }  // namespace
 
+void crearTablaTiposUsuario(sqlite3* db) {
+    ejecutarSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS qx_tipos (nombre TEXT PRIMARY KEY "
+                                   "COLLATE NOCASE, base TEXT NOT NULL, no_nulo INTEGER NOT NULL, "
+                                   "id INTEGER NOT NULL)"));
+    ejecutarSql(db, QStringLiteral("DROP VIEW IF EXISTS systypes; DROP VIEW IF EXISTS "
+                                   "\"sys.types\""));
+    ejecutarSql(db, QStringLiteral("CREATE VIEW \"sys.types\" AS ") + sqlTipos());
+    ejecutarSql(db, QStringLiteral("CREATE VIEW systypes AS ") + sqlSysTypes());
+}
+
 void crearVistasSistema(sqlite3* db) {
     ejecutarSql(db, QStringLiteral("DROP VIEW IF EXISTS \"sys.types\"; DROP VIEW IF EXISTS "
                                    "systypes"));
@@ -416,8 +432,7 @@ void crearVistasSistema(sqlite3* db) {
         ejecutarSql(db, QStringLiteral("CREATE VIEW ") + citar(QString::fromLatin1(v.nombre)) +
                             QStringLiteral(" AS") + QString::fromLatin1(v.sql));
     }
-    ejecutarSql(db, QStringLiteral("CREATE VIEW \"sys.types\" AS ") + sqlTipos());
-    ejecutarSql(db, QStringLiteral("CREATE VIEW systypes AS ") + sqlSysTypes());
+    crearTablaTiposUsuario(db);
 }
 
 QString vistaSistema(const QString& esquema, const QString& nombre) {

@@ -13,6 +13,9 @@ namespace ado::embedded {
 
 // Drops the views an earlier version made and creates the current ones.
 void crearVistasSistema(sqlite3* db);
+// The table of alias types (qx_tipos) and the type views that list it, made when
+// a database that predates them gets its first alias type.
+void crearTablaTiposUsuario(sqlite3* db);
 
 // The catalogue view a two-part name stands for ("sys", "Objects" gives
 // "sys.objects"); empty when the engine has none of that name.

@@ -244,3 +244,67 @@ TEST_F(TiposDatos, NewidDaGuidsDistintosEnLaFormaDelServidor) {
 
 }  // namespace
 }  // namespace prueba
+
+namespace prueba {
+namespace {
+
+class TiposAlias : public ServidorLocal {};
+
+TEST_F(TiposAlias, SeDeclaranSeUsanSeListanYSeBorran) {
+    ok(QStringLiteral("EXEC sp_addtype 'Codigo', 'nvarchar(15)', 'NOT NULL'"));
+    ok(QStringLiteral("CREATE TYPE dbo.Importe FROM decimal(12, 2) NULL"));
+    ok(QStringLiteral("CREATE TABLE Articulos (cod Codigo, precio Importe, nota Codigo NULL)"));
+    ok(
+        QStringLiteral("DECLARE @c Codigo = N'A-1' INSERT INTO Articulos (cod, precio) VALUES "
+                       "(@c, 10.555)"));
+    const auto cols = filas(QStringLiteral(
+        "SELECT name, system_type_id, max_length, precision, scale, is_nullable FROM sys.columns "
+        "WHERE object_id = OBJECT_ID('Articulos') ORDER BY column_id"));
+    ASSERT_EQ(cols.size(), 3u);
+    EXPECT_EQ(cols[0][1].toInt(), 231);  // the base type: nvarchar(15)
+    EXPECT_EQ(cols[0][2].toInt(), 30);
+    EXPECT_EQ(cols[0][5].toInt(), 0);  // the alias's NOT NULL
+    EXPECT_EQ(cols[1][3].toInt(), 12);
+    EXPECT_EQ(cols[1][5].toInt(), 1);
+    EXPECT_EQ(cols[2][5].toInt(), 1);  // the column's NULL wins
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT precio FROM Articulos")).toDouble(), 10.56);
+    EXPECT_EQ(falla(QStringLiteral("INSERT INTO Articulos (cod) VALUES (N'1234567890123456')"))
+                  .NativeError,
+              8152);
+    const auto tipos = filas(QStringLiteral(
+        "SELECT name, system_type_id, user_type_id, max_length, is_nullable, is_user_defined "
+        "FROM sys.types WHERE is_user_defined = 1 ORDER BY user_type_id"));
+    ASSERT_EQ(tipos.size(), 2u);
+    EXPECT_EQ(tipos[0][0].toString(), QStringLiteral("Codigo"));
+    EXPECT_EQ(tipos[0][2].toInt(), 257);
+    EXPECT_EQ(tipos[0][3].toInt(), 30);
+    EXPECT_EQ(tipos[0][4].toInt(), 0);
+    EXPECT_EQ(tipos[1][1].toInt(), 106);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM systypes WHERE name = 'Importe'")).toInt(),
+              1);
+    EXPECT_EQ(falla(QStringLiteral("CREATE TYPE Codigo FROM int")).NativeError, 219);
+    EXPECT_EQ(falla(QStringLiteral("CREATE TYPE Otro FROM inexistente")).NativeError, 2715);
+    EXPECT_EQ(falla(QStringLiteral("CREATE TYPE Fila AS TABLE (a int)")).NativeError, 50000);
+    ok(QStringLiteral("EXEC sp_droptype 'Codigo' DROP TYPE Importe DROP TYPE IF EXISTS Importe"));
+    EXPECT_EQ(falla(QStringLiteral("DROP TYPE Importe")).NativeError, 218);
+    EXPECT_EQ(falla(QStringLiteral("CREATE TABLE Otra (c Codigo)")).NativeError, 2715);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM sys.types WHERE is_user_defined = 1")).toInt(),
+        0);
+}
+
+TEST_F(TiposAlias, XmlNoSeCompara) {
+    ok(QStringLiteral("CREATE TABLE Docs (id int, x xml)"));
+    ok(
+        QStringLiteral("INSERT INTO Docs VALUES (1, N'<a/>') UPDATE Docs SET x = N'<b/>' WHERE "
+                       "id = 1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Docs WHERE x IS NOT NULL")).toInt(), 1);
+    for (const char* sql :
+         {"SELECT * FROM Docs WHERE x = N'<b/>'", "SELECT * FROM Docs d WHERE N'<b/>' <> d.x",
+          "SELECT CASE WHEN x LIKE '%b%' THEN 1 END FROM Docs"}) {
+        EXPECT_EQ(falla(QString::fromLatin1(sql)).NativeError, 305) << sql;
+    }
+}
+
+}  // namespace
+}  // namespace prueba
