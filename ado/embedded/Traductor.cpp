@@ -210,7 +210,8 @@ class Emisor {
             if (k + 2 < b && k == i + 1 && t_[k + 1].simbolo('.')) {
                 k += 2;  // "t.columna"
             }
-            if (k < a || k >= b || !(t_[k].clase == Clase::Nombre || t_[k].clase == Clase::Palabra) ||
+            if (k < a || k >= b ||
+                !(t_[k].clase == Clase::Nombre || t_[k].clase == Clase::Palabra) ||
                 palabrasClave().contiene(t_[k].texto) || (k + 1 < b && t_[k + 1].simbolo('('))) {
                 continue;
             }
