@@ -80,6 +80,8 @@ class Emisor {
     Emisor(const std::vector<Token>& t, OpcionesTraduccion op) : t_(t), op_(op) {}
 
     Traduccion traducir(int a, int b) {
+        desde_ = a;
+        hasta_ = b;
         r_ = Traduccion{};
         analizarForma(a, b);
         r_.sql = rango(a, b, true);
@@ -93,6 +95,8 @@ class Emisor {
     CadenasAritmeticas::Tipos tipos_;  // of the arithmetic and conversions written
     QStringList tablas_;               // that the statement names, read on first need
     bool tablasLeidas_ = false;
+    int desde_ = 0;  // the statement's tokens: the batch may hold thousands more
+    int hasta_ = 0;
 
     struct Ambito {
         int nivel;
@@ -116,7 +120,10 @@ class Emisor {
         if (k != b) {
             lanzarSintaxis(t_[qMin(k, b - 1)].texto);
         }
-        tipoDeclarado(s);
+        const TipoSql declarado = tipoDeclarado(s);
+        if (!leerTipo(s).conocido()) {
+            s = declarado.texto();  // an alias type: its base
+        }
         if (!s.contains(QLatin1Char('('))) {
             const QString base = leerTipo(s).base;
             for (const char* x : {"nvarchar", "varchar", "nchar", "char", "varbinary", "binary"}) {
@@ -180,11 +187,11 @@ class Emisor {
     const QStringList& tablas() {
         if (!tablasLeidas_) {
             tablasLeidas_ = true;
-            for (int i = 0; i + 1 < static_cast<int>(t_.size()); ++i) {
+            for (int i = desde_; i + 1 < hasta_; ++i) {
                 if (t_[i].es("FROM") || t_[i].es("JOIN") || t_[i].es("UPDATE") ||
                     t_[i].es("INTO")) {
                     int k = i + 1;
-                    const QString tabla = leerNombreObjeto(t_, k, static_cast<int>(t_.size()));
+                    const QString tabla = leerNombreObjeto(t_, k, hasta_);
                     if (!tabla.isEmpty()) {
                         tablas_ << tabla;
                     }

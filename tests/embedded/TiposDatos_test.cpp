@@ -268,6 +268,7 @@ TEST_F(TiposAlias, SeDeclaranSeUsanSeListanYSeBorran) {
     EXPECT_EQ(cols[1][5].toInt(), 1);
     EXPECT_EQ(cols[2][5].toInt(), 1);  // the column's NULL wins
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT precio FROM Articulos")).toDouble(), 10.56);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT CAST('7.125' AS Importe)")).toDouble(), 7.13);
     EXPECT_EQ(falla(QStringLiteral("INSERT INTO Articulos (cod) VALUES (N'1234567890123456')"))
                   .NativeError,
               8152);
