@@ -173,6 +173,7 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     registrarAritmetica(raw);
     registrarFuncionesControl(raw, &sesion_);
     sqlite3_progress_handler(raw, 4000, &progresoConexion, this);
+    guardia_.instalar(raw);
     try {
         // secure_delete=FAST: some builds zero every freed page, which makes
         // dropping a large table (a rebuild's last step) write it all again.
@@ -480,7 +481,7 @@ QVariant ConexionEmbebida::insertRow(const QString& table, const QStringList& co
                QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     try {
-        Sentencia s(db_.get(), sql);
+        Sentencia s = guardia_.preparar(db_.get(), sql);
         for (std::size_t i = 0; i < values.size() && i < static_cast<std::size_t>(columns.size());
              ++i) {
             s.bind(static_cast<int>(i) + 1, values[i]);
@@ -510,7 +511,7 @@ QVariant ConexionEmbebida::updateRow(const QString& table, const QVariant& locat
     const QString sql = QStringLiteral("UPDATE ") + citar(table) + QStringLiteral(" SET ") +
                         sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?");
     try {
-        Sentencia s(db_.get(), sql);
+        Sentencia s = guardia_.preparar(db_.get(), sql);
         int i = 1;
         for (std::size_t k = 0; k < values.size() && k < static_cast<std::size_t>(columns.size());
              ++k) {

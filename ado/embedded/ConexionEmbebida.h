@@ -6,6 +6,7 @@
 #include "ado/embedded/EscrituraTipada.h"
 #include "ado/embedded/Modulos.h"
 #include "ado/embedded/Motor.h"
+#include "ado/embedded/Permisos.h"
 
 #include <atomic>
 #include <chrono>
@@ -130,6 +131,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
 
     QString carpeta_;
     BasePtr db_;
+    Guardia guardia_;  // what the client's statements may touch
     Sesion sesion_;
     std::shared_ptr<EnlaceServidor> enlace_;
     int isolation_ = 4096;

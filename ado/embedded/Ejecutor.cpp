@@ -347,7 +347,7 @@ void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int int
     const Traduccion tr = traducir(consulta, 0, static_cast<int>(consulta.size()));
     const bool temporal = tabla.startsWith(QLatin1Char('#'));
     try {
-        Sentencia s(db_.get(), tr.sql);
+        Sentencia s = guardia_.preparar(db_.get(), tr.sql);
         QStringList defs;
         std::vector<DefColumna> columnas;
         for (int i = 0; i < s.columnas(); ++i) {

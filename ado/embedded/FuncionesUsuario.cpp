@@ -48,7 +48,7 @@ Sentencia ConexionEmbebida::preparar(const QString& sql) {
     QString registrada;
     for (;;) {
         try {
-            return Sentencia(db_.get(), sql);
+            return guardia_.preparar(db_.get(), sql);
         } catch (const FalloSqlite& f) {
             // Each user function it names is registered once, then it is prepared again.
             if (f.mensaje == registrada || !registrarFuncionUsuario(f)) {

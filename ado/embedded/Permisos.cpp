@@ -1,0 +1,124 @@
+#include "ado/embedded/Permisos.h"
+
+#include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/VistasSistema.h"
+
+#include <cstring>
+
+namespace ado::embedded {
+
+namespace {
+
+bool empiezaPor(const char* nombre, const char* prefijo) {
+    return sqlite3_strnicmp(nombre, prefijo, static_cast<int>(std::strlen(prefijo))) == 0;
+}
+
+// The views the engine made to stand for SQL Server's catalogue (exactly as it
+// stores them, so a view of a login's own named alike is not one): they read
+// its tables on behalf of any login, as SQL Server's catalogue views do.
+bool vistaDelCatalogo(const char* vista) {
+    if (!vista) {
+        return false;
+    }
+    const QString nombre = QString::fromUtf8(vista);
+    if (nombre == QLatin1String("qx_propiedades_niveles")) {
+        return true;  // fn_listextendedproperty's rows, read from a client's statement
+    }
+    const qsizetype punto = nombre.indexOf(QLatin1Char('.'));
+    const QString esquema = punto < 0 ? QStringLiteral("sys") : nombre.left(punto);
+    return vistaSistema(esquema, nombre.mid(punto + 1)) == nombre;
+}
+
+// SQLite's triggers of a statement (never the engine's own tables) and the
+// statements' own ephemeral tables have no name worth checking.
+bool accionSobreTabla(int accion) {
+    switch (accion) {
+        case SQLITE_READ:
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_DROP_TRIGGER:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_ALTER_TABLE:
+        case SQLITE_ANALYZE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool tablaDelMotor(const char* nombre) {
+    return nombre && empiezaPor(nombre, "qx_");
+}
+
+void Guardia::instalar(sqlite3* db) {
+    sqlite3_set_authorizer(db, &Guardia::autorizar, this);
+}
+
+int Guardia::autorizar(void* yo, int accion, const char* a, const char* b, const char*,
+                       const char* contexto) {
+    auto* g = static_cast<Guardia*>(yo);
+    if (!g->vigilando_) {
+        return SQLITE_OK;
+    }
+    // CREATE INDEX, CREATE TRIGGER and ALTER TABLE name the table second.
+    const bool segundo = accion == SQLITE_CREATE_INDEX || accion == SQLITE_CREATE_TRIGGER ||
+                         accion == SQLITE_DROP_INDEX || accion == SQLITE_DROP_TRIGGER ||
+                         accion == SQLITE_ALTER_TABLE;
+    return g->decidir(accion, segundo ? b : a, segundo || !b ? "" : b, contexto);
+}
+
+int Guardia::decidir(int accion, const char* tabla, const char* columna,
+                    const char* contexto) {
+    if (accion == SQLITE_ATTACH || accion == SQLITE_DETACH) {
+        negado_ = QStringLiteral("ATTACH");
+        return SQLITE_DENY;
+    }
+    if (!accionSobreTabla(accion) || !tablaDelMotor(tabla) ||
+        (accion == SQLITE_READ && vistaDelCatalogo(tabla))) {
+        return SQLITE_OK;
+    }
+    if (accion == SQLITE_READ) {
+        const QString nombre = QString::fromUtf8(tabla);
+        if (vistaDelCatalogo(contexto)) {
+            leidasPorCatalogo_.insert(nombre);
+            return SQLITE_OK;
+        }
+        // A query that reads no column of a table (COUNT(*) over a catalogue
+        // view) has it checked once more, outside the view that reads it: it
+        // passes when a catalogue view already read that table in the statement.
+        if (!contexto && !columna[0] && leidasPorCatalogo_.contains(nombre)) {
+            return SQLITE_OK;
+        }
+    }
+    if (negado_.isEmpty()) {
+        negado_ = QString::fromUtf8(tabla);
+    }
+    return SQLITE_DENY;
+}
+
+Sentencia Guardia::preparar(sqlite3* db, const QString& sql) {
+    vigilando_ = true;
+    negado_.clear();
+    leidasPorCatalogo_.clear();
+    struct Fin {
+        bool& v;
+        ~Fin() { v = false; }
+    } fin{vigilando_};
+    try {
+        return Sentencia(db, sql);
+    } catch (const FalloSqlite& f) {
+        if ((f.codigo & 0xff) != SQLITE_AUTH || negado_.isEmpty()) {
+            throw;
+        }
+    }
+    lanzarNativo(208, QStringLiteral("Invalid object name '%1'.").arg(negado_));
+}
+
+}  // namespace ado::embedded

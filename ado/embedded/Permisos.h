@@ -1,0 +1,38 @@
+#pragma once
+
+// What a login's statements may touch, enforced by SQLite's authorizer on
+// every statement compiled from a client's text: the engine's own tables
+// (the catalogue and, in master, the logins) are out of reach of any login;
+// only the catalogue views read them. The engine's own statements are compiled
+// with the check off.
+#include "ado/embedded/Sqlite.h"
+
+#include <QSet>
+#include <QString>
+
+namespace ado::embedded {
+
+class Guardia {
+  public:
+    // Installs the check on `db` (once per opened file).
+    void instalar(sqlite3* db);
+    // Compiles a statement made from a client's text; a table it may not touch
+    // is SQL Server's 208, as for an object the login cannot see. Other
+    // failures are thrown as FalloSqlite.
+    Sentencia preparar(sqlite3* db, const QString& sql);
+
+  private:
+    static int autorizar(void* yo, int accion, const char* a, const char* b, const char* base,
+                         const char* contexto);
+    int decidir(int accion, const char* tabla, const char* columna, const char* contexto);
+
+    bool vigilando_ = false;
+    QString negado_;  // the first table refused while compiling
+    QSet<QString> leidasPorCatalogo_;  // engine tables read by catalogue views in it
+};
+
+// Whether `nombre` is one of the engine's own tables or views (qx_...), which no
+// client statement names.
+bool tablaDelMotor(const char* nombre);
+
+}  // namespace ado::embedded

@@ -1,0 +1,115 @@
+// What each login's statements may touch: the engine's own tables are out of
+// reach of every login, whatever the spelling or the path to them.
+#include "Fixture.h"
+
+namespace {
+
+class Permisos : public prueba::ServidorLocal {
+  protected:
+    void SetUp() override {
+        ServidorLocal::SetUp();
+        ado::embedded::crearLogin(servidor, QStringLiteral("estadisticas"), QStringLiteral("x"),
+                                  false);
+        ok(QStringLiteral("CREATE TABLE MA_CHOFERES (Codigo nvarchar(10), Nombre nvarchar(40))"));
+        ok(QStringLiteral("INSERT INTO MA_CHOFERES VALUES ('C1', 'Ana')"));
+    }
+
+    std::unique_ptr<ado::ConexionProveedor> conectar(const QString& login, const QString& clave,
+                                                     const QString& base = QStringLiteral(
+                                                         "Gestion")) {
+        return ado::embedded::abrir(servidor, base, login, clave);
+    }
+
+    // 0 when the batch runs, else the number of its first error.
+    static long numero(ado::ConexionProveedor& c, const QString& sql) {
+        try {
+            c.ejecutar(sql, 30);
+            return 0;
+        } catch (const ado::FalloProveedor& f) {
+            return f.records.empty() ? -1 : f.records.front().NativeError;
+        }
+    }
+};
+
+struct Caso {
+    const char* sql;
+    long error;  // 0: runs
+};
+
+// The catalogue tables by any spelling and any statement; the catalogue views
+// over them keep working.
+const Caso kCatalogo[] = {
+    {"SELECT * FROM qx_objetos", 208},
+    {"SELECT name FROM [QX_OBJETOS]", 208},
+    {"SELECT * FROM dbo.qx_columnas", 208},
+    {"SELECT COUNT(*) FROM qx_objetos", 208},
+    {"SELECT c.Nombre FROM MA_CHOFERES c JOIN qx_objetos o ON o.name = c.Nombre", 208},
+    {"SELECT Nombre FROM MA_CHOFERES WHERE EXISTS (SELECT 1 FROM qx_objetos)", 208},
+    {"SELECT COUNT(*) FROM qx_logins", 208},
+    {"DELETE FROM qx_objetos", 208},
+    {"UPDATE qx_objetos SET name = 'X' WHERE name = 'MA_CHOFERES'", 208},
+    {"INSERT INTO qx_opciones(objeto, opcion, valor) VALUES (0, 'a', 'b')", 208},
+    {"DECLARE @n int; SET @n = (SELECT COUNT(*) FROM qx_objetos)", 208},
+    {"IF EXISTS (SELECT * FROM qx_columnas) PRINT 'si'", 208},
+    {"EXEC('SELECT * FROM qx_objetos')", 208},
+    {"SELECT * INTO Copia FROM qx_objetos", 208},
+    {"SELECT COUNT(*) FROM sysobjects", 0},
+    {"SELECT COUNT(*) FROM sys.objects WHERE name = 'MA_CHOFERES'", 0},
+    {"SELECT name FROM sys.columns WHERE object_id = OBJECT_ID('MA_CHOFERES')", 0},
+    {"SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS", 0},
+    {"SELECT * FROM fn_listextendedproperty(NULL, NULL, NULL, NULL, NULL, NULL, NULL)", 0},
+};
+
+TEST_F(Permisos, NingunLoginTocaLasTablasDelCatalogo) {
+    auto comun = conectar(QStringLiteral("estadisticas"), QStringLiteral("x"));
+    for (ado::ConexionProveedor* c : {cn.get(), comun.get()}) {
+        for (const Caso& k : kCatalogo) {
+            EXPECT_EQ(numero(*c, QString::fromUtf8(k.sql)), k.error) << k.sql;
+        }
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sys.tables WHERE name = 'MA_CHOFERES'"))
+                  .toInt(),
+              1);
+}
+
+TEST_F(Permisos, NiPorUnaVistaPropiaNiPorElProveedor) {
+    // A login's own view is no catalogue view, whatever its name.
+    ok(QStringLiteral("CREATE VIEW [sys.mias] AS SELECT name FROM qx_objetos"));
+    EXPECT_EQ(numero(*cn, QStringLiteral("SELECT * FROM [sys.mias]")), 208);
+    EXPECT_EQ(numero(*cn, QStringLiteral("CREATE VIEW Mia AS SELECT name FROM qx_objetos")), 0);
+    EXPECT_EQ(numero(*cn, QStringLiteral("SELECT * FROM Mia")), 208);
+    // A view over the catalogue views reads them as the views do.
+    ok(QStringLiteral("CREATE VIEW Tablas AS SELECT name FROM sys.tables"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Tablas WHERE name = 'MA_CHOFERES'")),
+              QVariant(1));
+    EXPECT_THROW(cn->insertRow(QStringLiteral("qx_objetos"), {QStringLiteral("name")},
+                               {QVariant(QStringLiteral("X"))}),
+                 ado::FalloProveedor);
+    EXPECT_THROW(cn->updateRow(QStringLiteral("qx_columnas"), QVariant(1), {QStringLiteral("tipo")},
+                               {QVariant(QStringLiteral("int"))}),
+                 ado::FalloProveedor);
+    // Dropping or altering them is refused and leaves the catalogue whole.
+    EXPECT_NE(numero(*cn, QStringLiteral("DROP TABLE qx_objetos")), 0);
+    EXPECT_NE(numero(*cn, QStringLiteral("ALTER TABLE qx_columnas ADD x int")), 0);
+    EXPECT_NE(numero(*cn, QStringLiteral("TRUNCATE TABLE qx_objetos")), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sys.tables WHERE name = 'MA_CHOFERES'")),
+              QVariant(1));
+}
+
+TEST_F(Permisos, LosLoginsDeMasterNoSeLeenNiSeEscriben) {
+    auto comun = conectar(QStringLiteral("estadisticas"), QStringLiteral("x"));
+    for (ado::ConexionProveedor* c : {cn.get(), comun.get()}) {
+        EXPECT_EQ(numero(*c, QStringLiteral("USE master; SELECT * FROM qx_logins")), 208);
+        EXPECT_EQ(numero(*c, QStringLiteral("UPDATE qx_logins SET administrador = 1")), 208);
+        EXPECT_EQ(numero(*c, QStringLiteral("SELECT hash FROM dbo.[qx_logins] WHERE nombre = "
+                                            "'admin'")),
+                  208);
+        EXPECT_EQ(numero(*c, QStringLiteral("USE Gestion")), 0);
+    }
+    // The logins still connect: the store was not touched.
+    EXPECT_NO_THROW(conectar(QStringLiteral("estadisticas"), QStringLiteral("x"),
+                             QStringLiteral("master")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IS_SRVROLEMEMBER('sysadmin')")), QVariant(1));
+}
+
+}  // namespace
