@@ -223,6 +223,9 @@ void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
     if (i < n.hasta && t[i].es("LOGIN")) {
         return alterarLoginSql(m, l, n);
     }
+    if (i + 1 < n.hasta && t[i].es("SERVER") && t[i + 1].es("ROLE")) {
+        return alterarRolServidorSql(m, l, n);
+    }
     if (!(i < n.hasta && t[i].es("TABLE"))) {
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
     }

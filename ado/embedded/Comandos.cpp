@@ -7,6 +7,7 @@
 #include "ado/embedded/ConexionEmbebida.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Logins.h"
 #include "ado/embedded/Procedimientos.h"
 #include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/TiposAlias.h"
@@ -252,7 +253,8 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
         spRename(*this, args[0], args[1], args.value(2));
         return;
     }
-    if (correrProcedimientoPropiedad(*this, proc, valores) ||
+    if (correrProcedimientoLogin(*this, proc, valores) ||
+        correrProcedimientoPropiedad(*this, proc, valores) ||
         correrProcedimientoTipo(*this, proc, valores) ||
         correrProcedimientoAyuda(*this, proc, valores)) {
         return;

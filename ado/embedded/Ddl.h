@@ -14,9 +14,12 @@ void crearDisparador(Motor& m, const Lote& l, const Nodo& n);
 void borrarVista(Motor& m, const QString& nombre);
 void borrarDisparador(Motor& m, const QString& nombre);
 void borrarIndice(Motor& m, const QString& tabla, const QString& indice);
-// CREATE LOGIN / ALTER LOGIN (Logins.cpp): administrators only.
+// CREATE / ALTER / DROP LOGIN and ALTER SERVER ROLE (Logins.cpp): sysadmin
+// only, but for a login's own password and language.
 void crearLoginSql(Motor& m, const Lote& l, const Nodo& n);
 void alterarLoginSql(Motor& m, const Lote& l, const Nodo& n);
+void borrarLoginSql(Motor& m, const Lote& l, const Nodo& n);
+void alterarRolServidorSql(Motor& m, const Lote& l, const Nodo& n);
 
 }  // namespace ado::embedded
 

@@ -347,6 +347,9 @@ void ejecutarDrop(Motor& m, const Lote& l, const Nodo& n) {
     if (clase.es("TYPE")) {
         return borrarTipoAliasSql(m, l, n, i);
     }
+    if (clase.es("LOGIN")) {
+        return borrarLoginSql(m, l, n);
+    }
     if (clase.es("INDEX")) {
         while (i < n.hasta) {
             // "DROP INDEX T.IX" or "DROP INDEX IX ON T"

@@ -100,14 +100,23 @@ void prepararBase(const QString& ruta, const QString& base) {
     }
 }
 
-// Each login's default language (SET LANGUAGE at connection), added to the
-// logins of a master file made before it existed: they keep us_english.
-void columnaIdioma(sqlite3* db) {
-    if (!valorSql(db, QStringLiteral("SELECT 1 FROM pragma_table_info('qx_logins') WHERE name = "
-                                     "'idioma'"))
-             .isValid()) {
+// Columns added to the logins after the first version, given to the logins of
+// an older master file: each login's default language (SET LANGUAGE at
+// connection; they keep us_english) and whether it is disabled (they are not).
+void columnasPosteriores(sqlite3* db) {
+    const auto falta = [db](const char* columna) {
+        return !valorSql(db, QStringLiteral("SELECT 1 FROM pragma_table_info('qx_logins') WHERE "
+                                            "name = ?1"),
+                         QString::fromLatin1(columna))
+                    .isValid();
+    };
+    if (falta("idioma")) {
         ejecutarSql(db, QStringLiteral("ALTER TABLE qx_logins ADD COLUMN idioma TEXT NOT NULL "
                                        "DEFAULT 'us_english'"));
+    }
+    if (falta("deshabilitado")) {
+        ejecutarSql(db, QStringLiteral("ALTER TABLE qx_logins ADD COLUMN deshabilitado INTEGER "
+                                       "NOT NULL DEFAULT 0"));
     }
 }
 
@@ -120,7 +129,7 @@ void prepararMaster(const QString& carpeta) {
                     QStringLiteral("CREATE TABLE IF NOT EXISTS qx_logins(nombre TEXT NOT NULL "
                                    "COLLATE NOCASE PRIMARY KEY, hash TEXT NOT NULL, administrador "
                                    "INTEGER NOT NULL DEFAULT 0)"));
-        columnaIdioma(db.get());
+        columnasPosteriores(db.get());
     } catch (const FalloSqlite& f) {
         fallo(f.mensaje);
     }
@@ -150,6 +159,7 @@ void iniciarSodio() {
 // nothing otherwise.
 struct DatosLogin {
     bool administrador = false;
+    bool deshabilitado = false;
     QString idioma;
 };
 
@@ -164,9 +174,9 @@ std::optional<DatosLogin> verificarLogin(const QString& carpeta, const QString& 
     QString hash;
     DatosLogin datos;
     try {
-        columnaIdioma(db.get());
-        Sentencia s(db.get(), QStringLiteral("SELECT hash, administrador, idioma FROM qx_logins "
-                                             "WHERE nombre = ?1"));
+        columnasPosteriores(db.get());
+        Sentencia s(db.get(), QStringLiteral("SELECT hash, administrador, idioma, deshabilitado "
+                                             "FROM qx_logins WHERE nombre = ?1"));
         s.bind(1, usuario);
         if (!s.step()) {
             return std::nullopt;
@@ -174,15 +184,13 @@ std::optional<DatosLogin> verificarLogin(const QString& carpeta, const QString& 
         hash = s.texto(0);
         datos.administrador = s.entero(1) != 0;
         datos.idioma = s.texto(2);
+        datos.deshabilitado = s.entero(3) != 0;
     } catch (const FalloSqlite& f) {
         // A master file that cannot be read is the server's fault, not the
         // operator's: saying "Login failed" would send them after a password.
         masterIlegible(ruta, f);
     }
-    const QByteArray h = hash.toLatin1();
-    const QByteArray c = clave.toUtf8();
-    if (crypto_pwhash_str_verify(h.constData(), c.constData(),
-                                 static_cast<unsigned long long>(c.size())) != 0) {
+    if (!claveCorrecta(hash, clave)) {
         return std::nullopt;
     }
     return datos;
@@ -288,6 +296,11 @@ std::unique_ptr<ConexionProveedor> abrir(const QString& servidor, const QString&
     if (!login) {
         lanzarNativo(18456, QStringLiteral("Login failed for user '%1'.").arg(usuario));
     }
+    if (login->deshabilitado) {
+        lanzarNativo(18470, QStringLiteral("Login failed for user '%1'. Reason: The account is "
+                                           "disabled.")
+                                .arg(usuario));
+    }
     const QString pedida = database.trimmed().isEmpty() ? kMaster : database.trimmed();
     QString nombre;
     const QString archivo = archivoBase(carpeta, pedida, &nombre);
@@ -345,23 +358,17 @@ void crearLogin(const QString& servidor, const QString& login, const QString& cl
     if (login.trimmed().isEmpty()) {
         fallo(QStringLiteral("A login needs a name."));
     }
-    iniciarSodio();
-    char hash[crypto_pwhash_STRBYTES];
-    const QByteArray c = clave.toUtf8();
-    if (crypto_pwhash_str(hash, c.constData(), static_cast<unsigned long long>(c.size()),
-                          kOperaciones, kMemoria) != 0) {
-        fallo(QStringLiteral("Out of memory while hashing the password."));
-    }
+    const QString hash = hashDeClave(clave);
     BasePtr db = abrirSqlite(carpeta + QLatin1Char('/') + kMaster + kExtension, false);
     try {
-        columnaIdioma(db.get());
+        columnasPosteriores(db.get());
         Sentencia s(db.get(),
                     QStringLiteral("INSERT INTO qx_logins(nombre, hash, administrador, idioma) "
                                    "VALUES (?1, ?2, ?3, ?4) ON CONFLICT(nombre) DO UPDATE SET "
                                    "hash = excluded.hash, administrador = excluded.administrador, "
                                    "idioma = excluded.idioma"));
         s.bind(1, login.trimmed());
-        s.bind(2, QString::fromLatin1(hash));
+        s.bind(2, hash);
         s.bind(3, administrador ? 1 : 0);
         s.bind(4, idioma);
         s.step();
@@ -377,7 +384,7 @@ bool idiomaLogin(const QString& servidor, const QString& login, const QString& i
     }
     BasePtr db = abrirSqlite(carpeta + QLatin1Char('/') + kMaster + kExtension, false);
     try {
-        columnaIdioma(db.get());
+        columnasPosteriores(db.get());
         Sentencia s(db.get(), QStringLiteral("UPDATE qx_logins SET idioma = ?2 WHERE nombre = ?1"));
         s.bind(1, login.trimmed());
         s.bind(2, idioma);
@@ -386,6 +393,39 @@ bool idiomaLogin(const QString& servidor, const QString& login, const QString& i
     } catch (const FalloSqlite& f) {
         fallo(f.mensaje);
     }
+}
+
+QString hashDeClave(const QString& clave) {
+    iniciarSodio();
+    char hash[crypto_pwhash_STRBYTES];
+    const QByteArray c = clave.toUtf8();
+    if (crypto_pwhash_str(hash, c.constData(), static_cast<unsigned long long>(c.size()),
+                          kOperaciones, kMemoria) != 0) {
+        fallo(QStringLiteral("Out of memory while hashing the password."));
+    }
+    return QString::fromLatin1(hash);
+}
+
+bool claveCorrecta(const QString& hash, const QString& clave) {
+    iniciarSodio();
+    const QByteArray h = hash.toLatin1();
+    const QByteArray c = clave.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), c.constData(),
+                                    static_cast<unsigned long long>(c.size())) == 0;
+}
+
+BasePtr abrirLogins(const QString& servidor) {
+    const QString carpeta = carpetaServidor(servidor);
+    if (carpeta.isEmpty()) {
+        fallo(QStringLiteral("There is no local server named '%1'.").arg(servidor));
+    }
+    BasePtr db = abrirSqlite(carpeta + QLatin1Char('/') + kMaster + kExtension, false);
+    try {
+        columnasPosteriores(db.get());
+    } catch (const FalloSqlite& f) {
+        fallo(f.mensaje);
+    }
+    return db;
 }
 
 bool existeLogin(const QString& servidor, const QString& login) {

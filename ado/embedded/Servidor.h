@@ -2,6 +2,8 @@
 
 // The local servers on disk: a folder per server under the data root, one
 // SQLite file per database ("<name>.sqlite") and the logins in "master.sqlite".
+#include "ado/embedded/Sqlite.h"
+
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -29,5 +31,12 @@ bool nombreValido(const QString& nombre);
 
 // Opens (creating when asked) a database file readable by its owner only.
 QString rutaNueva(const QString& carpeta, const QString& base);
+
+// The server's logins (its master file, columns of later versions added);
+// throws RunError when there is no such server.
+BasePtr abrirLogins(const QString& servidor);
+// A password's salted hash as the logins keep it, and whether one matches.
+QString hashDeClave(const QString& clave);
+bool claveCorrecta(const QString& hash, const QString& clave);
 
 }  // namespace ado::embedded

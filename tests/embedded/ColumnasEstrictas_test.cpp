@@ -129,7 +129,7 @@ TEST_F(ColumnasEstrictas, ElIdiomaDeCadaLoginEmpiezaSuSesion) {
     EXPECT_EQ(fecha("visita", "clave3"), QStringLiteral("1996-07-04"));
     ok(QStringLiteral("ALTER LOGIN visita WITH DEFAULT_LANGUAGE = Spanish"));
     EXPECT_EQ(fecha("visita", "clave3"), QStringLiteral("1996-04-07"));
-    // Only an administrator changes logins.
+    // Only an administrator changes other logins (SQL Server's 15151 for ALTER LOGIN).
     auto visita = ado::embedded::abrir(servidor, QStringLiteral("Gestion"),
                                        QStringLiteral("visita"), QStringLiteral("clave3"));
     try {
@@ -137,7 +137,7 @@ TEST_F(ColumnasEstrictas, ElIdiomaDeCadaLoginEmpiezaSuSesion) {
                          30);
         ADD_FAILURE() << "a plain login altered another";
     } catch (const ado::FalloProveedor& f) {
-        EXPECT_EQ(f.records.front().NativeError, 15247);
+        EXPECT_EQ(f.records.front().NativeError, 15151);
     }
     EXPECT_EQ(fecha("familia", "clave2"), QStringLiteral("1996-04-07"));
 }

@@ -113,3 +113,87 @@ TEST_F(Permisos, LosLoginsDeMasterNoSeLeenNiSeEscriben) {
 }
 
 }  // namespace
+
+namespace {
+
+// The logins' number on connecting: 0 when it connects.
+long alConectar(const QString& servidor, const QString& login, const QString& clave) {
+    try {
+        ado::embedded::abrir(servidor, QStringLiteral("Gestion"), login, clave);
+        return 0;
+    } catch (const ado::FalloProveedor& f) {
+        return f.records.empty() ? -1 : f.records.front().NativeError;
+    }
+}
+
+struct PasoLogin {
+    bool administrador;  // run by the sysadmin login, else by "estadisticas"
+    const char* sql;
+    long error;
+};
+
+// In order: each row sees what the rows before it did.
+const PasoLogin kLogins[] = {
+    {false, "CREATE LOGIN intruso WITH PASSWORD = 'x'", 15247},
+    {false, "EXEC sp_addlogin 'intruso', 'x'", 15247},
+    {false, "ALTER LOGIN admin WITH PASSWORD = 'mia'", 15151},
+    {false, "ALTER LOGIN estadisticas WITH PASSWORD = 'mia'", 15151},
+    {false, "ALTER LOGIN estadisticas WITH PASSWORD = 'mia' OLD_PASSWORD = 'mal'", 15151},
+    {false, "ALTER LOGIN admin DISABLE", 15151},
+    {false, "DROP LOGIN admin", 15151},
+    {false, "EXEC sp_droplogin 'admin'", 15247},
+    {false, "EXEC sp_password NULL, 'mia', 'admin'", 15247},
+    {false, "EXEC sp_password 'mal', 'mia'", 15211},
+    {false, "ALTER SERVER ROLE sysadmin ADD MEMBER estadisticas", 15151},
+    {false, "EXEC sp_addsrvrolemember 'estadisticas', 'sysadmin'", 15247},
+    {false, "ALTER LOGIN estadisticas WITH PASSWORD = 'nueva' OLD_PASSWORD = 'x'", 0},
+    {false, "EXEC sp_password 'nueva', 'otra'", 0},
+    {true, "CREATE LOGIN operador WITH PASSWORD = 'o1', CHECK_POLICY = OFF", 0},
+    {true, "CREATE LOGIN operador WITH PASSWORD = 'o1'", 15025},
+    {true, "ALTER LOGIN operador WITH PASSWORD = 'o2'", 0},
+    {true, "ALTER LOGIN nadie WITH PASSWORD = 'o2'", 15151},
+    {true, "ALTER LOGIN operador DISABLE", 0},
+    {true, "EXEC sp_addlogin 'viejo', 'v1'", 0},
+    {true, "EXEC sp_droplogin 'viejo'", 0},
+    {true, "EXEC sp_droplogin 'viejo'", 15007},
+    {true, "DROP LOGIN admin", 15434},
+    {true, "DROP LOGIN nadie", 15151},
+};
+
+}  // namespace
+
+TEST_F(Permisos, SoloSysadminAdministraLosLogins) {
+    auto comun = conectar(QStringLiteral("estadisticas"), QStringLiteral("x"));
+    for (const PasoLogin& p : kLogins) {
+        EXPECT_EQ(numero(p.administrador ? *cn : *comun, QString::fromUtf8(p.sql)), p.error)
+            << p.sql;
+    }
+    EXPECT_EQ(alConectar(servidor, QStringLiteral("admin"), QStringLiteral("clave")), 0);
+    EXPECT_EQ(alConectar(servidor, QStringLiteral("estadisticas"), QStringLiteral("otra")), 0);
+    EXPECT_EQ(alConectar(servidor, QStringLiteral("estadisticas"), QStringLiteral("x")), 18456);
+    EXPECT_EQ(alConectar(servidor, QStringLiteral("operador"), QStringLiteral("o2")), 18470);
+    EXPECT_EQ(alConectar(servidor, QStringLiteral("viejo"), QStringLiteral("v1")), 18456);
+    ok(QStringLiteral("ALTER LOGIN operador ENABLE"));
+    EXPECT_EQ(alConectar(servidor, QStringLiteral("operador"), QStringLiteral("o2")), 0);
+    ok(QStringLiteral("DROP LOGIN operador"));
+    EXPECT_EQ(alConectar(servidor, QStringLiteral("operador"), QStringLiteral("o2")), 18456);
+}
+
+TEST_F(Permisos, ElRolSysadminSeDaYSeQuita) {
+    const auto esSysadmin = [this] {
+        auto c = conectar(QStringLiteral("estadisticas"), QStringLiteral("x"));
+        return c->ejecutar(QStringLiteral("SELECT IS_SRVROLEMEMBER('sysadmin')"), 30)
+            .filas->rows[0][0]
+            .toInt();
+    };
+    ok(QStringLiteral("ALTER SERVER ROLE sysadmin ADD MEMBER estadisticas"));
+    EXPECT_EQ(esSysadmin(), 1);
+    ok(QStringLiteral("EXEC sp_dropsrvrolemember 'estadisticas', 'sysadmin'"));
+    EXPECT_EQ(esSysadmin(), 0);
+    ok(QStringLiteral("EXEC sp_addsrvrolemember @loginame = 'estadisticas', @rolename = "
+                      "'sysadmin'"));
+    EXPECT_EQ(esSysadmin(), 1);
+    ok(QStringLiteral("ALTER SERVER ROLE sysadmin DROP MEMBER estadisticas"));
+    EXPECT_EQ(esSysadmin(), 0);
+    EXPECT_EQ(numero(*cn, QStringLiteral("ALTER SERVER ROLE sysadmin ADD MEMBER nadie")), 15151);
+}
