@@ -1,5 +1,6 @@
 // ALTER TABLE with SQL Server's rules and messages; what SQLite cannot alter in
 // place is done by rebuilding the table.
+#include "ado/embedded/Principales.h"
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
@@ -225,6 +226,9 @@ void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
     }
     if (i + 1 < n.hasta && t[i].es("SERVER") && t[i + 1].es("ROLE")) {
         return alterarRolServidorSql(m, l, n);
+    }
+    if (i < n.hasta && t[i].es("ROLE")) {
+        return alterarRolSql(m, l, n);
     }
     if (!(i < n.hasta && t[i].es("TABLE"))) {
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);

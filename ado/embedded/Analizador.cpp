@@ -420,6 +420,10 @@ class Analizador {
                 continue;
             }
             const Token& previo = t_[pos_ - 1];
+            // "GRANT SELECT, INSERT ON T", "DENY CREATE TABLE": the permissions' names.
+            if (tipo == Tipo::Permisos && (pos_ == n.desde + 1 || previo.simbolo(','))) {
+                continue;
+            }
             if (t.es("SELECT")) {
                 if (previo.es("UNION") || previo.es("ALL") || previo.es("EXCEPT") ||
                     previo.es("INTERSECT")) {

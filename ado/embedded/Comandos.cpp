@@ -8,6 +8,7 @@
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Logins.h"
+#include "ado/embedded/Principales.h"
 #include "ado/embedded/Procedimientos.h"
 #include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/TiposAlias.h"
@@ -254,6 +255,7 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
         return;
     }
     if (correrProcedimientoLogin(*this, proc, valores) ||
+        correrProcedimientoRol(*this, proc, valores) ||
         correrProcedimientoPropiedad(*this, proc, valores) ||
         correrProcedimientoTipo(*this, proc, valores) ||
         correrProcedimientoAyuda(*this, proc, valores)) {

@@ -173,7 +173,7 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     registrarAritmetica(raw);
     registrarFuncionesControl(raw, &sesion_);
     sqlite3_progress_handler(raw, 4000, &progresoConexion, this);
-    guardia_.instalar(raw);
+    guardia_.instalar(raw, &sesion_);
     try {
         // secure_delete=FAST: some builds zero every freed page, which makes
         // dropping a large table (a rebuild's last step) write it all again.

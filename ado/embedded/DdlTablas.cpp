@@ -1,4 +1,5 @@
 // CREATE TABLE, DROP and TRUNCATE with SQL Server's rules and messages.
+#include "ado/embedded/Principales.h"
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
@@ -323,6 +324,9 @@ void ejecutarCreate(Motor& m, const Lote& l, const Nodo& n) {
     if (i < n.hasta && t[i].es("TYPE")) {
         return crearTipoAlias(m, l, n);
     }
+    if (i < n.hasta && (t[i].es("USER") || t[i].es("ROLE"))) {
+        return crearPrincipalSql(m, l, n);
+    }
     int j = i;
     while (j < n.hasta && (t[j].es("UNIQUE") || t[j].es("CLUSTERED") || t[j].es("NONCLUSTERED")))
         ++j;
@@ -349,6 +353,9 @@ void ejecutarDrop(Motor& m, const Lote& l, const Nodo& n) {
     }
     if (clase.es("LOGIN")) {
         return borrarLoginSql(m, l, n);
+    }
+    if (clase.es("USER") || clase.es("ROLE")) {
+        return borrarPrincipalSql(m, l, n);
     }
     if (clase.es("INDEX")) {
         while (i < n.hasta) {

@@ -8,6 +8,7 @@
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/EscrituraTipada.h"
 #include "ado/embedded/Mantenimiento.h"
+#include "ado/embedded/Principales.h"
 #include "ado/embedded/RangoLike.h"
 #include "ado/embedded/TiposAlias.h"
 #include "ado/embedded/Traductor.h"
@@ -177,21 +178,25 @@ void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
         case Tipo::Exec:
             return correrExec(lote, n);
         case Tipo::Create:
+            exigirDdl(*this, lote, n);
             if (correrDdlModulo(lote, n)) {
                 return;
             }
             return ejecutarCreate(*this, lote, n);
         case Tipo::Alter:
+            exigirDdl(*this, lote, n);
             if (correrDdlModulo(lote, n)) {
                 return;
             }
             return ejecutarAlter(*this, lote, n);
         case Tipo::Drop:
+            exigirDdl(*this, lote, n);
             if (correrDdlModulo(lote, n)) {
                 return;
             }
             return ejecutarDrop(*this, lote, n);
         case Tipo::Truncate:
+            exigirDdl(*this, lote, n);
             return ejecutarTruncate(*this, lote, n);
         case Tipo::Set:
             return correrSet(lote, n);
@@ -209,7 +214,7 @@ void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
         case Tipo::Return:
             return correrReturn(lote, n);
         case Tipo::Permisos:
-            return;  // the embedded server keeps no permissions
+            return permisosSql(*this, lote, n);
         case Tipo::Mantenimiento:
             return;  // run above
     }

@@ -57,7 +57,8 @@ bool tablaDelMotor(const char* nombre) {
     return nombre && empiezaPor(nombre, "qx_");
 }
 
-void Guardia::instalar(sqlite3* db) {
+void Guardia::instalar(sqlite3* db, const Sesion* sesion) {
+    sesion_ = sesion;
     sqlite3_set_authorizer(db, &Guardia::autorizar, this);
 }
 
@@ -78,6 +79,9 @@ int Guardia::decidir(int accion, const char* tabla, const char* columna,
                     const char* contexto) {
     if (accion == SQLITE_ATTACH || accion == SQLITE_DETACH) {
         negado_ = QStringLiteral("ATTACH");
+        return SQLITE_DENY;
+    }
+    if (politica_ && !permisoDeObjeto(accion, tabla, columna, contexto)) {
         return SQLITE_DENY;
     }
     if (!accionSobreTabla(accion) || !tablaDelMotor(tabla) ||
@@ -103,10 +107,46 @@ int Guardia::decidir(int accion, const char* tabla, const char* columna,
     return SQLITE_DENY;
 }
 
+// A restricted user's reads and writes: an object named by the statement needs
+// its permission; one reached through a view or trigger does not, as every
+// object belongs to dbo and the ownership chain is unbroken.
+bool Guardia::permisoDeObjeto(int accion, const char* tabla, const char* columna,
+                              const char* contexto) {
+    const char* permiso = accion == SQLITE_READ     ? "SELECT"
+                          : accion == SQLITE_INSERT ? "INSERT"
+                          : accion == SQLITE_UPDATE ? "UPDATE"
+                          : accion == SQLITE_DELETE ? "DELETE"
+                                                    : nullptr;
+    if (!permiso || !tabla || tablaDelMotor(tabla) || empiezaPor(tabla, "sqlite_") ||
+        vistaDelCatalogo(tabla)) {
+        return true;
+    }
+    const QString nombre = QString::fromUtf8(tabla);
+    if (contexto) {
+        leidasEnVista_.insert(nombre);
+        return true;
+    }
+    // COUNT(*) over a view checks its table once more, outside the view.
+    if (accion == SQLITE_READ && !columna[0] && leidasEnVista_.contains(nombre)) {
+        return true;
+    }
+    if (politica_->permite(nombre, permiso)) {
+        return true;
+    }
+    if (permisoNegado_.isEmpty()) {
+        permisoNegado_ = QString::fromLatin1(permiso) + QLatin1Char('|') + nombre;
+    }
+    return false;
+}
+
 Sentencia Guardia::preparar(sqlite3* db, const QString& sql) {
+    // The policy is read before compiling: the authorizer may not run SQL.
+    politica_ = sesion_ ? politicaDe(db, *sesion_) : std::nullopt;
     vigilando_ = true;
     negado_.clear();
+    permisoNegado_.clear();
     leidasPorCatalogo_.clear();
+    leidasEnVista_.clear();
     struct Fin {
         bool& v;
         ~Fin() { v = false; }
@@ -114,9 +154,16 @@ Sentencia Guardia::preparar(sqlite3* db, const QString& sql) {
     try {
         return Sentencia(db, sql);
     } catch (const FalloSqlite& f) {
-        if ((f.codigo & 0xff) != SQLITE_AUTH || negado_.isEmpty()) {
+        if ((f.codigo & 0xff) != SQLITE_AUTH || (negado_.isEmpty() && permisoNegado_.isEmpty())) {
             throw;
         }
+    }
+    if (negado_.isEmpty()) {
+        const qsizetype barra = permisoNegado_.indexOf(QLatin1Char('|'));
+        lanzarNativo(229, QStringLiteral("The %1 permission was denied on the object '%2', "
+                                         "database '%3', schema 'dbo'.")
+                              .arg(permisoNegado_.left(barra), permisoNegado_.mid(barra + 1),
+                                   sesion_ ? sesion_->base : QString()));
     }
     lanzarNativo(208, QStringLiteral("Invalid object name '%1'.").arg(negado_));
 }

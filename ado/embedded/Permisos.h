@@ -5,6 +5,7 @@
 // (the catalogue and, in master, the logins) are out of reach of any login;
 // only the catalogue views read them. The engine's own statements are compiled
 // with the check off.
+#include "ado/embedded/Principales.h"
 #include "ado/embedded/Sqlite.h"
 
 #include <QSet>
@@ -14,8 +15,8 @@ namespace ado::embedded {
 
 class Guardia {
   public:
-    // Installs the check on `db` (once per opened file).
-    void instalar(sqlite3* db);
+    // Installs the check on `db` (once per opened file) for `sesion`'s login.
+    void instalar(sqlite3* db, const Sesion* sesion);
     // Compiles a statement made from a client's text; a table it may not touch
     // is SQL Server's 208, as for an object the login cannot see. Other
     // failures are thrown as FalloSqlite.
@@ -26,6 +27,13 @@ class Guardia {
                          const char* contexto);
     int decidir(int accion, const char* tabla, const char* columna, const char* contexto);
 
+    bool permisoDeObjeto(int accion, const char* tabla, const char* columna,
+                         const char* contexto);
+
+    const Sesion* sesion_ = nullptr;
+    std::optional<Politica> politica_;  // the restricted user's, for the statement compiling
+    QSet<QString> leidasEnVista_;       // tables read inside a view or trigger in it
+    QString permisoNegado_;
     bool vigilando_ = false;
     QString negado_;  // the first table refused while compiling
     QSet<QString> leidasPorCatalogo_;  // engine tables read by catalogue views in it

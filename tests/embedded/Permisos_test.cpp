@@ -197,3 +197,113 @@ TEST_F(Permisos, ElRolSysadminSeDaYSeQuita) {
     EXPECT_EQ(esSysadmin(), 0);
     EXPECT_EQ(numero(*cn, QStringLiteral("ALTER SERVER ROLE sysadmin ADD MEMBER nadie")), 15151);
 }
+
+namespace {
+
+// The operator: a database user denied the confidential accounts' table and
+// allowed their view, reading the rest through db_datareader.
+class PermisosDeBase : public Permisos {
+  protected:
+    void SetUp() override {
+        Permisos::SetUp();
+        ado::embedded::crearLogin(servidor, QStringLiteral("operador"), QStringLiteral("o"),
+                                  false);
+        ok(QStringLiteral("CREATE TABLE MA_CUENTAS (Codigo nvarchar(10), Nombre nvarchar(40), "
+                          "Confidencial bit)"));
+        ok(QStringLiteral("INSERT INTO MA_CUENTAS VALUES ('100', 'Caja', 0), ('900', 'Socios', "
+                          "1)"));
+        ok(QStringLiteral("CREATE VIEW SS_MA_CUENTAS AS SELECT Codigo, Nombre FROM MA_CUENTAS "
+                          "WHERE Confidencial = 0"));
+        ok(QStringLiteral("CREATE USER operador FOR LOGIN operador"));
+        ok(QStringLiteral("ALTER ROLE db_datareader ADD MEMBER operador"));
+        ok(QStringLiteral("DENY SELECT ON MA_CUENTAS TO operador"));
+        ok(QStringLiteral("GRANT SELECT ON OBJECT::dbo.SS_MA_CUENTAS TO operador"));
+        operador = conectar(QStringLiteral("operador"), QStringLiteral("o"));
+    }
+
+    std::unique_ptr<ado::ConexionProveedor> operador;
+};
+
+// Run by the operator, in order.
+const Caso kOperador[] = {
+    {"SELECT COUNT(*) FROM SS_MA_CUENTAS", 0},
+    {"SELECT Nombre FROM SS_MA_CUENTAS WHERE Codigo = '100'", 0},
+    {"SELECT * FROM MA_CUENTAS", 229},
+    {"SELECT Nombre FROM [MA_CUENTAS]", 229},
+    {"SELECT Nombre FROM dbo.MA_CUENTAS WHERE Codigo = '900'", 229},
+    {"SELECT COUNT(*) FROM MA_CUENTAS", 229},
+    {"SELECT s.Nombre FROM SS_MA_CUENTAS s JOIN MA_CUENTAS c ON c.Codigo = s.Codigo", 229},
+    {"SELECT Nombre FROM SS_MA_CUENTAS WHERE Codigo IN (SELECT Codigo FROM MA_CUENTAS)", 229},
+    {"EXEC('SELECT Nombre FROM MA_CUENTAS')", 229},
+    {"DECLARE @n int; SET @n = (SELECT COUNT(*) FROM MA_CUENTAS)", 229},
+    {"SELECT * INTO Copia FROM MA_CUENTAS", 229},
+    {"UPDATE MA_CUENTAS SET Confidencial = 0", 229},
+    {"SELECT * FROM MA_CHOFERES", 0},
+    {"INSERT INTO MA_CHOFERES VALUES ('C2', 'Luis')", 229},
+    {"DELETE FROM MA_CHOFERES", 229},
+    {"CREATE VIEW Mia AS SELECT * FROM MA_CUENTAS", 262},
+    {"CREATE TABLE Propia (x int)", 262},
+    {"DROP TABLE MA_CHOFERES", 3701},
+    {"ALTER TABLE MA_CHOFERES ADD Extra int", 1088},
+    {"GRANT SELECT ON MA_CUENTAS TO operador", 15151},
+    {"REVOKE SELECT ON MA_CUENTAS FROM operador", 15151},
+    {"ALTER ROLE db_owner ADD MEMBER operador", 15151},
+    {"EXEC sp_addrolemember 'db_owner', 'operador'", 15151},
+    {"CREATE USER otro FOR LOGIN estadisticas", 15247},
+    {"SELECT COUNT(*) FROM sys.objects", 0},
+    {"SELECT COUNT(*) FROM sys.columns WHERE object_id = OBJECT_ID('MA_CUENTAS')", 0},
+};
+
+}  // namespace
+
+TEST_F(PermisosDeBase, ElOperadorNoLeeLasCuentasConfidencialesPorNingunCamino) {
+    for (const Caso& k : kOperador) {
+        EXPECT_EQ(numero(*operador, QString::fromUtf8(k.sql)), k.error) << k.sql;
+    }
+    const auto r = operador->ejecutar(QStringLiteral("SELECT Codigo FROM SS_MA_CUENTAS"), 30);
+    ASSERT_EQ(r.filas->rows.size(), 1u);
+    EXPECT_EQ(r.filas->rows[0][0], QVariant(QStringLiteral("100")));
+    try {
+        operador->ejecutar(QStringLiteral("SELECT * FROM MA_CUENTAS"), 30);
+    } catch (const ado::FalloProveedor& f) {
+        EXPECT_EQ(f.records.front().Description,
+                  QStringLiteral("The SELECT permission was denied on the object 'MA_CUENTAS', "
+                                 "database 'Gestion', schema 'dbo'."));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MA_CHOFERES")), QVariant(1));
+    EXPECT_THROW(operador->insertRow(QStringLiteral("MA_CUENTAS"), {QStringLiteral("Codigo")},
+                                     {QVariant(QStringLiteral("1"))}),
+                 ado::FalloProveedor);
+}
+
+TEST_F(PermisosDeBase, LosRolesYLosPermisosDanYQuitan) {
+    const auto lee = [this](const char* sql) {
+        return numero(*operador, QString::fromUtf8(sql));
+    };
+    // DENY beats the role's read; taking the DENY away leaves the role's.
+    ok(QStringLiteral("REVOKE SELECT ON MA_CUENTAS FROM operador"));
+    EXPECT_EQ(lee("SELECT * FROM MA_CUENTAS"), 0);
+    ok(QStringLiteral("ALTER ROLE db_datareader DROP MEMBER operador"));
+    EXPECT_EQ(lee("SELECT * FROM MA_CHOFERES"), 229);
+    EXPECT_EQ(lee("SELECT * FROM SS_MA_CUENTAS"), 0);  // its own grant stays
+    // A role of its own, by the older procedure.
+    ok(QStringLiteral("CREATE ROLE choferes"));
+    ok(QStringLiteral("GRANT SELECT, INSERT ON MA_CHOFERES TO choferes"));
+    ok(QStringLiteral("EXEC sp_addrolemember 'choferes', 'operador'"));
+    EXPECT_EQ(lee("INSERT INTO MA_CHOFERES VALUES ('C3', 'Eva'); SELECT * FROM MA_CHOFERES"), 0);
+    ok(QStringLiteral("DENY INSERT ON MA_CHOFERES TO operador"));
+    EXPECT_EQ(lee("INSERT INTO MA_CHOFERES VALUES ('C4', 'Leo')"), 229);
+    ok(QStringLiteral("ALTER ROLE db_datawriter ADD MEMBER operador"));
+    EXPECT_EQ(lee("UPDATE MA_CHOFERES SET Nombre = 'Ana' WHERE Codigo = 'C1'"), 0);
+    // db_owner and db_ddladmin change the schema; dropping the user ends the limits.
+    ok(QStringLiteral("ALTER ROLE db_ddladmin ADD MEMBER operador"));
+    EXPECT_EQ(lee("CREATE TABLE Propia (x int)"), 0);
+    EXPECT_EQ(lee("DROP TABLE Propia"), 0);
+    ok(QStringLiteral("DROP USER operador"));
+    EXPECT_EQ(lee("SELECT * FROM MA_CUENTAS"), 0);
+    EXPECT_EQ(numero(*cn, QStringLiteral("DROP USER operador")), 15151);
+    EXPECT_EQ(numero(*cn, QStringLiteral("GRANT SELECT ON Nada TO choferes")), 15151);
+    EXPECT_EQ(numero(*cn, QStringLiteral("GRANT SELECT ON MA_CUENTAS TO nadie")), 15151);
+    EXPECT_EQ(numero(*cn, QStringLiteral("CREATE USER nadie FOR LOGIN nadie")), 15007);
+    EXPECT_EQ(numero(*cn, QStringLiteral("CREATE ROLE choferes")), 15023);
+}

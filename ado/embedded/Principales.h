@@ -1,0 +1,49 @@
+#pragma once
+
+// A database's users (mapped to logins), roles, role members and the
+// permissions granted or denied on its objects, kept in the database file.
+#include "ado/embedded/Motor.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+namespace ado::embedded {
+
+// What one database user may do, read before a client's statement compiles.
+struct Politica {
+    QString base;
+    QSet<QString> principales;    // the user, its roles and public (folded)
+    QHash<QString, bool> objetos;  // "objeto|PERMISO" (folded) -> granted (false: denied)
+    bool lector = false;           // db_datareader
+    bool escritor = false;         // db_datawriter
+    bool ddl = false;              // db_ddladmin
+
+    // SELECT, INSERT, UPDATE, DELETE on an object: DENY wins over any GRANT.
+    bool permite(const QString& objeto, const char* permiso) const;
+};
+
+// The policy of `login` in the database open on `db`; nothing when the login
+// is unrestricted there: sysadmin, db_owner, or a login the database has no
+// user for (every login was the owner of every database before users existed).
+std::optional<Politica> politicaDe(sqlite3* db, const Sesion& sesion);
+
+// Whether a user or role (fixed ones included) of that name is in the database.
+bool principalExiste(sqlite3* db, const QString& nombre);
+
+// CREATE USER / CREATE ROLE, DROP USER / DROP ROLE, ALTER ROLE ... ADD|DROP
+// MEMBER, GRANT / DENY / REVOKE, sp_addrolemember / sp_droprolemember.
+void crearPrincipalSql(Motor& m, const Lote& l, const Nodo& n);
+void borrarPrincipalSql(Motor& m, const Lote& l, const Nodo& n);
+void alterarRolSql(Motor& m, const Lote& l, const Nodo& n);
+void permisosSql(Motor& m, const Lote& l, const Nodo& n);
+struct ArgumentoExec;
+bool correrProcedimientoRol(Motor& m, const QString& proc,
+                            const std::vector<ArgumentoExec>& args);
+
+// A schema change by a restricted user without db_ddladmin: SQL Server's error
+// for the statement (262 for CREATE, 3701 for DROP, 1088 for ALTER/TRUNCATE).
+void exigirDdl(Motor& m, const Lote& l, const Nodo& n);
+
+}  // namespace ado::embedded
