@@ -54,7 +54,21 @@ bool accionSobreTabla(int accion) {
 }  // namespace
 
 bool tablaDelMotor(const char* nombre) {
-    return nombre && empiezaPor(nombre, "qx_");
+    // Named one by one: a family's own objects may begin with qx_ too (the
+    // demo's qx_documentador view). A new catalogue table belongs here.
+    static const char* const kTablas[] = {
+        "qx_objetos",     "qx_columnas",    "qx_propiedades", "qx_opciones",
+        "qx_logins",      "qx_principales", "qx_miembros",    "qx_permisos",
+        "qx_propiedades_niveles"};
+    if (!nombre || !empiezaPor(nombre, "qx_")) {
+        return false;
+    }
+    for (const char* t : kTablas) {
+        if (sqlite3_stricmp(nombre, t) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Guardia::instalar(sqlite3* db, const Sesion* sesion) {

@@ -39,8 +39,8 @@ class Guardia {
     QSet<QString> leidasPorCatalogo_;  // engine tables read by catalogue views in it
 };
 
-// Whether `nombre` is one of the engine's own tables or views (qx_...), which no
-// client statement names.
+// Whether `nombre` is one of the engine's own tables or views (qx_objetos,
+// qx_logins...), which no client statement names.
 bool tablaDelMotor(const char* nombre);
 
 }  // namespace ado::embedded

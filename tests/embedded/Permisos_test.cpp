@@ -12,6 +12,7 @@ class Permisos : public prueba::ServidorLocal {
                                   false);
         ok(QStringLiteral("CREATE TABLE MA_CHOFERES (Codigo nvarchar(10), Nombre nvarchar(40))"));
         ok(QStringLiteral("INSERT INTO MA_CHOFERES VALUES ('C1', 'Ana')"));
+        ok(QStringLiteral("CREATE TABLE qx_propia (x int)"));
     }
 
     std::unique_ptr<ado::ConexionProveedor> conectar(const QString& login, const QString& clave,
@@ -53,6 +54,7 @@ const Caso kCatalogo[] = {
     {"IF EXISTS (SELECT * FROM qx_columnas) PRINT 'si'", 208},
     {"EXEC('SELECT * FROM qx_objetos')", 208},
     {"SELECT * INTO Copia FROM qx_objetos", 208},
+    {"SELECT COUNT(*) FROM qx_propia", 0},  // a table of the family's, not the engine's
     {"SELECT COUNT(*) FROM sysobjects", 0},
     {"SELECT COUNT(*) FROM sys.objects WHERE name = 'MA_CHOFERES'", 0},
     {"SELECT name FROM sys.columns WHERE object_id = OBJECT_ID('MA_CHOFERES')", 0},
