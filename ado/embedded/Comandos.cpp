@@ -9,6 +9,8 @@
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Procedimientos.h"
 #include "ado/embedded/Traductor.h"
+#include "ado/embedded/valores/ConversionSql.h"
+#include "ado/embedded/valores/FalloValor.h"
 #include "ado/embedded/valores/Idiomas.h"
 
 namespace ado::embedded {
@@ -259,12 +261,10 @@ namespace {
 
 // The SET options that take only ON or OFF, alone or as a list.
 bool esOpcionOnOff(const Token& t) {
-    static const char* opciones[] = {"NOCOUNT",          "ANSI_NULLS",
-                                     "QUOTED_IDENTIFIER", "ANSI_PADDING",
-                                     "ANSI_WARNINGS",     "ARITHABORT",
-                                     "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT",
-                                     "ANSI_NULL_DFLT_ON", "XACT_ABORT",
-                                     "IMPLICIT_TRANSACTIONS", "CURSOR_CLOSE_ON_COMMIT"};
+    static const char* opciones[] = {
+        "NOCOUNT",           "ANSI_NULLS", "QUOTED_IDENTIFIER",       "ANSI_PADDING",
+        "ANSI_WARNINGS",     "ARITHABORT", "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT",
+        "ANSI_NULL_DFLT_ON", "XACT_ABORT", "IMPLICIT_TRANSACTIONS",   "CURSOR_CLOSE_ON_COMMIT"};
     for (const char* o : opciones) {
         if (t.es(o)) {
             return true;
@@ -311,7 +311,7 @@ void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
             lanzarNativo(
                 137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(t[i].texto));
         }
-        variables_[clave] = evaluar(lote, i + 2, n.hasta);
+        asignarVariable(clave, evaluar(lote, i + 2, n.hasta));
         return;
     }
     static const char* aceptadas[] = {"NOCOUNT",
@@ -390,12 +390,13 @@ void ConexionEmbebida::correrDeclare(const Lote& lote, const Nodo& n) {
         if (i < n.hasta && (t[i].es("TABLE") || t[i].es("CURSOR"))) {
             lanzarSintaxis(t[i].texto);
         }
-        ++i;  // the type
+        const int tipo = i++;
         if (i < n.hasta && t[i].simbolo('(')) {
             while (i < n.hasta && !t[i].simbolo(')'))
                 ++i;
             ++i;
         }
+        tiposVariables_[clave] = leerTipo(textoDe(lote, tipo, qMin(i, n.hasta)));
         QVariant valor;
         if (i < n.hasta && t[i].simbolo('=')) {
             int fin = i + 1;
@@ -411,12 +412,29 @@ void ConexionEmbebida::correrDeclare(const Lote& lote, const Nodo& n) {
             valor = evaluar(lote, i + 1, fin);
             i = fin;
         }
-        variables_[clave] = valor;
+        variables_[clave] = QVariant();
+        asignarVariable(clave, valor);
         if (i < n.hasta && t[i].simbolo(',')) {
             ++i;
         } else if (i < n.hasta) {
             lanzarSintaxis(t[i].texto);
         }
+    }
+}
+
+// A value assigned to a variable becomes its declared type as SQL Server
+// converts it (a money keeps four decimals, a varchar(3) three characters), or
+// the conversion's error.
+void ConexionEmbebida::asignarVariable(const QString& clave, const QVariant& valor) {
+    const auto it = tiposVariables_.find(clave);
+    if (valor.isNull() || it == tiposVariables_.end() || !it->second.conocido()) {
+        variables_[clave] = valor;
+        return;
+    }
+    try {
+        variables_[clave] = valores::convertirValor(valor, it->second, sesion_.fechas);
+    } catch (const valores::FalloValor& f) {
+        lanzarNativo(f.nativo, f.mensaje);
     }
 }
 

@@ -23,6 +23,7 @@ ResultadoLote ConexionEmbebida::ejecutar(const QString& sql, int timeoutSeconds)
     corrida_ = &c;
     variables_.clear();
     interrumpido_ = false;
+    tiposVariables_.clear();
     struct Fin {
         ConexionEmbebida* c;
         ~Fin() {
@@ -119,16 +120,21 @@ void ConexionEmbebida::ejecutarAnidado(const QString& sql) {
         const Lote* lote;
         int token;
         std::unordered_map<QString, QVariant> variables;
+        std::unordered_map<QString, TipoSql> tipos;
         std::vector<QVariant> parametros;
         ~Salida() {
             c.sesion_.nivel = --c.profundidad_;
             c.loteEnCurso_ = lote;
             c.tokenEnCurso_ = token;
             c.variables_ = std::move(variables);
+            c.tiposVariables_ = std::move(tipos);
             c.parametros_ = std::move(parametros);
         }
-    } salida{*this, loteEnCurso_, tokenEnCurso_, std::move(variables_), parametros_};
+    } salida{
+        *this,      loteEnCurso_, tokenEnCurso_, std::move(variables_), std::move(tiposVariables_),
+        parametros_};
     variables_.clear();
+    tiposVariables_.clear();
     sesion_.nivel = profundidad_;
     const std::shared_ptr<Lote> lote = analizar(sql);
     try {
@@ -433,7 +439,7 @@ void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
             // SQL Server leaves the variables with the last row's values.
             while (p.stmt.step()) {
                 for (int k = 0; k < p.asignaciones.size() && k < p.stmt.columnas(); ++k) {
-                    variables_[p.asignaciones[k]] = p.stmt.valor(k);
+                    asignarVariable(p.asignaciones[k], p.stmt.valor(k));
                 }
             }
         } else if (p.stmt.columnas() > 0) {
