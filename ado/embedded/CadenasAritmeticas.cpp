@@ -184,7 +184,11 @@ QString CadenasAritmeticas::suma(QStringList sumandos) {
             sumandos[i] = QStringLiteral("qx_flotante(") + sumandos[i] + QLatin1Char(')');
         }
     }
-    const QString s = llamadaSuma(std::move(sumandos));
+    QString s = llamadaSuma(std::move(sumandos));
+    if (t.clase == TipoNumero::Clase::Entero) {
+        // ints add as int: past its range the sum fails as on the server.
+        s = QStringLiteral("qx_int(") + s + QLatin1Char(')');
+    }
     registrar(s, t);
     return s;
 }

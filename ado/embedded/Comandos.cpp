@@ -13,6 +13,8 @@
 #include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/TiposAlias.h"
 #include "ado/embedded/Traductor.h"
+#include "ado/embedded/valores/ConversionSql.h"
+#include "ado/embedded/valores/FalloValor.h"
 #include "ado/embedded/valores/Idiomas.h"
 
 namespace ado::embedded {
@@ -271,12 +273,10 @@ namespace {
 
 // The SET options that take only ON or OFF, alone or as a list.
 bool esOpcionOnOff(const Token& t) {
-    static const char* opciones[] = {"NOCOUNT",          "ANSI_NULLS",
-                                     "QUOTED_IDENTIFIER", "ANSI_PADDING",
-                                     "ANSI_WARNINGS",     "ARITHABORT",
-                                     "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT",
-                                     "ANSI_NULL_DFLT_ON", "XACT_ABORT",
-                                     "IMPLICIT_TRANSACTIONS", "CURSOR_CLOSE_ON_COMMIT"};
+    static const char* opciones[] = {
+        "NOCOUNT",           "ANSI_NULLS", "QUOTED_IDENTIFIER",       "ANSI_PADDING",
+        "ANSI_WARNINGS",     "ARITHABORT", "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT",
+        "ANSI_NULL_DFLT_ON", "XACT_ABORT", "IMPLICIT_TRANSACTIONS",   "CURSOR_CLOSE_ON_COMMIT"};
     for (const char* o : opciones) {
         if (t.es(o)) {
             return true;
@@ -360,10 +360,10 @@ void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
         }
         if (compuesta) {
             const Lote& e = expresionCompuesta(lote, i, n.hasta);
-            variables_[clave] = evaluar(e, 0, static_cast<int>(e.tokens.size()));
+            asignarVariable(clave, evaluar(e, 0, static_cast<int>(e.tokens.size())));
             return;
         }
-        variables_[clave] = evaluar(lote, i + 2, n.hasta);
+        asignarVariable(clave, evaluar(lote, i + 2, n.hasta));
         return;
     }
     static const char* aceptadas[] = {"NOCOUNT",
@@ -447,7 +447,7 @@ void ConexionEmbebida::correrDeclare(const Lote& lote, const Nodo& n) {
         if (tipo.isEmpty()) {
             lanzarSintaxis(t[qMin(desdeTipo, n.hasta - 1)].texto);
         }
-        tipoDeclarado(tipo);
+        tiposVariables_[clave] = tipoDeclarado(tipo);
         QVariant valor;
         const bool inicial = i < n.hasta && t[i].simbolo('=');
         if (inicial) {
@@ -467,13 +467,30 @@ void ConexionEmbebida::correrDeclare(const Lote& lote, const Nodo& n) {
         // SQL Server declares a variable once per batch: a DECLARE met again in
         // a loop sets only its initial value, and without one the value stays.
         if (inicial || variables_.find(clave) == variables_.end()) {
-            variables_[clave] = valor;
+            variables_[clave] = QVariant();
+            asignarVariable(clave, valor);
         }
         if (i < n.hasta && t[i].simbolo(',')) {
             ++i;
         } else if (i < n.hasta) {
             lanzarSintaxis(t[i].texto);
         }
+    }
+}
+
+// A value assigned to a variable becomes its declared type as SQL Server
+// converts it (a money keeps four decimals, a varchar(3) three characters), or
+// the conversion's error.
+void ConexionEmbebida::asignarVariable(const QString& clave, const QVariant& valor) {
+    const auto it = tiposVariables_.find(clave);
+    if (valor.isNull() || it == tiposVariables_.end() || !it->second.conocido()) {
+        variables_[clave] = valor;
+        return;
+    }
+    try {
+        variables_[clave] = valores::convertirValor(valor, it->second, sesion_.fechas);
+    } catch (const valores::FalloValor& f) {
+        lanzarNativo(f.nativo, f.mensaje);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ado/embedded/Modulos.h"
 #include "ado/embedded/Motor.h"
 #include "ado/embedded/Permisos.h"
+#include "ado/embedded/Tipos.h"
 
 #include <atomic>
 #include <chrono>
@@ -137,6 +138,9 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     int isolation_ = 4096;
     std::unordered_map<QString, std::shared_ptr<Lote>> lotes_;
     std::unordered_map<QString, QVariant> variables_;
+    // The declared type of each variable: every value assigned is converted to it.
+    std::unordered_map<QString, TipoSql> tiposVariables_;
+    void asignarVariable(const QString& clave, const QVariant& valor);
     std::vector<QVariant> parametros_;          // the running batch's literal values
     std::unordered_map<QString, bool> tablas_;  // name (folded) -> is a table
     quint64 generacion_ = 0;                    // schema changes made through this connection

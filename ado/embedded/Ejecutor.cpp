@@ -30,6 +30,7 @@ ResultadoLote ConexionEmbebida::ejecutarConValores(const QString& sql, const Val
     corrida_ = &c;
     variables_.clear();
     interrumpido_ = false;
+    tiposVariables_.clear();
     for (const auto& [nombre, valor] : valores) {
         variables_[nombre.toCaseFolded()] = valor;
     }
@@ -436,7 +437,7 @@ void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
             // SQL Server leaves the variables with the last row's values.
             while (p.stmt.step()) {
                 for (int k = 0; k < p.asignaciones.size() && k < p.stmt.columnas(); ++k) {
-                    variables_[p.asignaciones[k]] = p.stmt.valor(k);
+                    asignarVariable(p.asignaciones[k], p.stmt.valor(k));
                 }
             }
         } else if (p.stmt.columnas() > 0) {

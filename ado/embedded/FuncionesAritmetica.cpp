@@ -92,6 +92,19 @@ QX_FN(fnRound) {
     }
 }
 
+// A sum of ints: an int, or 8115 past its range.
+QX_FN(fnInt) {
+    Q_UNUSED(argc);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const qint64 x = sqlite3_value_int64(argv[0]);
+        if (x > 2147483647 || x < -2147483648LL) {
+            return errorValor(ctx, {8115, QStringLiteral("Arithmetic overflow error converting "
+                                                         "expression to data type int.")});
+        }
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 // A float column's value, marked as float for the arithmetic above it.
 QX_FN(fnFlotante) {
     Q_UNUSED(argc);
@@ -122,6 +135,7 @@ void registrarAritmetica(sqlite3* db) {
                                        nullptr);
         }
     }
+    sqlite3_create_function_v2(db, "qx_int", 1, flags, nullptr, fnInt, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "qx_flotante", 1, flags, nullptr, fnFlotante, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(db, "round", 2, flags, nullptr, fnRound, nullptr, nullptr, nullptr);

@@ -142,16 +142,24 @@ QVariant ConexionEmbebida::correrAmbito(const Lote& lote,
         const Lote* lote;
         int token;
         std::unordered_map<QString, QVariant> variables;
+        std::unordered_map<QString, TipoSql> tipos;
         QString proc;
         ~Salida() {
             c.sesion_.nivel = --c.profundidad_;
             c.loteEnCurso_ = lote;
             c.tokenEnCurso_ = token;
             c.variables_ = std::move(variables);
+            c.tiposVariables_ = std::move(tipos);
             c.procEnCurso_ = std::move(proc);
         }
-    } salida{*this, loteEnCurso_, tokenEnCurso_, std::move(variables_), procEnCurso_};
+    } salida{*this,
+             loteEnCurso_,
+             tokenEnCurso_,
+             std::move(variables_),
+             std::move(tiposVariables_),
+             procEnCurso_};
     sesion_.nivel = ++profundidad_;
+    tiposVariables_.clear();
     variables_ = std::move(locales);
     procEnCurso_ = proc;
     QVariant codigo;

@@ -101,7 +101,10 @@ bool sumar(Valor& a, const Valor& b, valores::FalloValor* error) {
         const QVariant r = valores::operar(valores::Operacion::Suma, variante(a), tipo(a),
                                            variante(b), tipo(b), &tr);
         a = Valor{};
-        if (r.typeId() == QMetaType::LongLong) {
+        if (r.typeId() == QMetaType::QString) {
+            a.tipo = SQLITE_TEXT;  // a date moved by a number of days
+            a.texto = r.toString();
+        } else if (r.typeId() == QMetaType::LongLong) {
             a.tipo = SQLITE_INTEGER;
             a.entero = r.toLongLong();
         } else {

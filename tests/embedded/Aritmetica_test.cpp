@@ -56,6 +56,8 @@ TEST_F(Aritmetica, ResultadosComoLosDelServidor) {
         {"ROUND(1234, -2)", "1200"},
         {"CONVERT(decimal(10,2), 2.675)", "2.68"},
         {"CAST(1.1 * 1.1 AS decimal(5,1))", "1.2"},
+        {"CONVERT(varchar(19), CAST('2024-03-01' AS datetime) - 1.5, 120)", "2024-02-28 12:00:00"},
+        {"CONVERT(varchar(10), 1 + CAST('2024-02-28' AS datetime), 120)", "2024-02-29"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(valor(QStringLiteral("SELECT ") + QLatin1String(c.expresion)).toString(),
@@ -98,6 +100,23 @@ TEST_F(Aritmetica, ColumnasConElTipoDeclarado) {
               QStringLiteral("0.11"));
 }
 
+TEST_F(Aritmetica, LasVariablesGuardanElValorDeSuTipo) {
+    const struct {
+        const char* sql;
+        const char* esperado;
+    } casos[] = {
+        {"DECLARE @p money = 10.12345; SELECT @p", "10.1235"},
+        {"DECLARE @i int = 2.9; SELECT @i", "2"},
+        {"DECLARE @s varchar(3); SET @s = 'abcdef'; SELECT @s", "abc"},
+        {"DECLARE @d decimal(5,1); SELECT @d = 2.25 + 0.01; SELECT @d", "2.3"},
+        {"SET DATEFORMAT dmy; DECLARE @f datetime = '01/02/2024'; SELECT MONTH(@f)", "2"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(valor(QLatin1String(c.sql)).toString(), QLatin1String(c.esperado)) << c.sql;
+    }
+    EXPECT_EQ(falla(QStringLiteral("DECLARE @i int; SET @i = 'x'")).NativeError, 245);
+}
+
 TEST_F(Aritmetica, ErroresDeCadaOperacion) {
     const struct {
         const char* expresion;
@@ -107,6 +126,7 @@ TEST_F(Aritmetica, ErroresDeCadaOperacion) {
         {"1.5 % 0", 8134},
         {"CAST(1 AS money) / 0", 8134},
         {"2147483647 * 2", 8115},
+        {"2147483647 + 1", 8115},
         {"CAST(922337203685477 AS money) * 10", 8115},
         {"CAST(200000 AS smallmoney) * 2", 8115},
         {"CAST(1e20 AS decimal(38,0)) * CAST(1e20 AS decimal(38,0))", 8115},

@@ -1,6 +1,7 @@
 #include "ado/embedded/valores/Aritmetica.h"
 
 #include "ado/embedded/valores/FalloValor.h"
+#include "ado/embedded/valores/FechaSql.h"
 
 #include <algorithm>
 #include <cmath>
@@ -209,6 +210,39 @@ QVariant moneda(const Decimal& exacto, TipoNumero t) {
 
 QVariant calcular(Operacion op, const Numero& x, const Numero& y, TipoNumero* tr);
 
+bool esNumeroQ(const QVariant& v) {
+    const auto t = v.typeId();
+    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double;
+}
+
+// datetime + n and datetime - n (as GETDATE() - 1): n days, the fraction as
+// time of day, in the stored form; nothing when the operands are not that.
+std::optional<QVariant> fechaMasDias(Operacion op, const QVariant& a, const QVariant& b) {
+    if (op != Operacion::Suma && op != Operacion::Resta) {
+        return std::nullopt;
+    }
+    const bool fechaA = a.typeId() == QMetaType::QString && esNumeroQ(b);
+    const bool fechaB = op == Operacion::Suma && b.typeId() == QMetaType::QString && esNumeroQ(a);
+    if (!fechaA && !fechaB) {
+        return std::nullopt;
+    }
+    const auto m = leerGuardada((fechaA ? a : b).toString());
+    if (!m) {
+        return std::nullopt;
+    }
+    const double dias = (fechaA ? b : a).toDouble() * (op == Operacion::Resta ? -1 : 1);
+    const double total = static_cast<double>(m->fecha.toJulianDay()) * 86400000.0 + m->ms +
+                         std::round(dias * 86400000.0);
+    const auto dia = static_cast<qint64>(std::floor(total / 86400000.0));
+    Momento r{QDate::fromJulianDay(dia),
+              static_cast<int>(total - static_cast<double>(dia) * 86400000.0)};
+    r = ajustar(r, ClaseFecha::DateTime);
+    if (!r.fecha.isValid() || !enRango(r, ClaseFecha::DateTime)) {
+        fallar(517, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+    }
+    return QVariant(formaGuardada(r));
+}
+
 }  // namespace
 
 int TipoNumero::codigo() const {
@@ -344,6 +378,9 @@ QVariant operar(Operacion op, const QVariant& a, TipoNumero ta, const QVariant& 
             *tr = tipoResultado(op, ta, tb);
         }
         return QVariant();
+    }
+    if (const auto fecha = fechaMasDias(op, a, b)) {
+        return *fecha;
     }
     const bool textoA = a.typeId() == QMetaType::QString;
     const bool textoB = b.typeId() == QMetaType::QString;
