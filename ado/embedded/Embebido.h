@@ -48,6 +48,10 @@ bool existeBase(const QString& servidor, const QString& base);
 // of this engine; any other is left alone), which then fails as a timed-out one.
 void interrumpir(ConexionProveedor& conexion);
 
+// The name SQL Server gives an index that the engine's storage keeps as
+// `guardado` (index names are unique per table; the storage's are not).
+QString nombreIndice(const QString& guardado);
+
 // For tests: drops every live connection to that server, as a network failure
 // would; the next use of such a connection fails as a lost link does.
 void cortarConexiones(const QString& servidor);

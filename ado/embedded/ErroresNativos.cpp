@@ -2,6 +2,8 @@
 
 #include "ado/embedded/valores/FalloValor.h"
 
+#include "ado/embedded/ClavesForaneas.h"
+
 #include "ado/Constantes.h"
 #include "ado/embedded/Lexico.h"
 #include "platform/RunError.h"
@@ -142,7 +144,7 @@ std::pair<QString, QString> indiceUnico(sqlite3* db, const QString& tabla,
         s.bind(1, tabla);
         s.bind(2, cols.join(QLatin1Char(',')));
         if (s.step()) {
-            return {s.texto(0), s.texto(1)};
+            return {nombreLogicoIndice(s.texto(0)), s.texto(1)};
         }
     } catch (const FalloSqlite&) {
     }
@@ -246,6 +248,9 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
 
     if (const auto v = valores::desdeMensajeSqlite(m)) {
         return errorNativo(v->nativo, v->mensaje);  // a conversion or arithmetic error
+    }
+    if (const auto clave = fk::errorDeMarca(ctx.db, m, ctx.verbo, ctx.base)) {
+        return *clave;  // a foreign key's trigger
     }
     if (f.codigo == SQLITE_CONSTRAINT_TRIGGER) {
         QString texto = m;
