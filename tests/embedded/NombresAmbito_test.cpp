@@ -29,7 +29,7 @@ TEST_F(NombresAmbito, IndexNamesAreUniquePerTableOnly) {
               1913);
     // The catalogue and the errors name indexes as they were created.
     EXPECT_EQ(filas(QStringLiteral("SELECT o.name, i.name FROM sysindexes i JOIN sysobjects o ON "
-                                   "o.id = i.id WHERE i.name LIKE 'P%' ORDER BY 1, 2")),
+                                   "o.id = i.id WHERE i.indid > 0 AND i.name LIKE 'P%' ORDER BY 1, 2")),
               (std::vector<std::vector<QVariant>>{{"Clientes", "PK_Clientes"},
                                                   {"Clientes", "PostalCode"},
                                                   {"Proveedores", "PK_Clientes"},
@@ -44,8 +44,8 @@ TEST_F(NombresAmbito, IndexNamesAreUniquePerTableOnly) {
     ok(QStringLiteral("DROP INDEX PostalCode ON Clientes"));
     ok(QStringLiteral("DROP INDEX Region"));
     EXPECT_EQ(falla(QStringLiteral("DROP INDEX Clientes.IX_CP")).NativeError, 3701);
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE name IN ('IX_CP', "
-                                   "'PostalCode', 'Region')"))
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sysindexes WHERE indid > 0 AND name IN "
+                                   "('IX_CP', 'PostalCode', 'Region')"))
                   .toInt(),
               0);
 }
