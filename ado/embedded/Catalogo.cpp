@@ -129,6 +129,7 @@ void prepararCatalogo(sqlite3* db) {
         crearVistasSistema(db);
         if (version > 0 && version < 4) {
             nombrarIndicesPorTabla(db);
+            convertirValoresAnteriores(db);
         }
         ejecutarSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
         ejecutarSql(db, QStringLiteral("COMMIT"));

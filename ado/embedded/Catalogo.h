@@ -17,6 +17,9 @@ namespace ado::embedded {
 
 // Creates the catalogue tables and views in a database that lacks them.
 void prepararCatalogo(sqlite3* db);
+// Rewrites the money, decimal and date values that versions before catalogue
+// version 4 stored in another form (ValoresAnteriores.cpp).
+void convertirValoresAnteriores(sqlite3* db);
 
 struct Objeto {
     qint64 id = 0;

@@ -370,6 +370,9 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
                                           "table \"dbo.%3\".")
                                .arg(verbo, ctx.base, ctx.tabla));
     }
+    if (const auto e = errorDeMensajeSqlite(m, ctx)) {
+        return *e;
+    }
     if (primario == SQLITE_CORRUPT || primario == SQLITE_NOTADB) {
         return errorArchivoDanado(archivoDe(ctx.db));
     }
@@ -397,9 +400,12 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
         return e;
     }
     if (m.contains(QLatin1String("syntax error"))) {
-        return errorNativo(102, QStringLiteral("Incorrect syntax near '%1'.").arg(m));
+        return errorNativo(102, QStringLiteral("Incorrect syntax near the end of the statement."));
     }
-    return errorNativo(50000, m);
+    // A message not known here: SQL Server's words around it, never SQLite's alone.
+    return errorNativo(50000, QStringLiteral("The embedded engine could not run the statement "
+                                             "(%1).")
+                                  .arg(m));
 }
 
 }  // namespace ado::embedded
