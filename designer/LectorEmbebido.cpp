@@ -1,9 +1,10 @@
 // A table's definition on the embedded engine, which keeps SQL Server's
-// catalogue for columns, defaults, keys and triggers and leaves the indexes to
-// its storage (read through its index lists). Foreign keys are not enforced
-// there, so none are reported.
+// catalogue for columns, defaults, keys, foreign keys and triggers and leaves
+// the indexes to its storage (read through its index lists, where a plain
+// index carries its table's id before its name).
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "ado/embedded/Embebido.h"
 #include "db/DB_Dll.h"
 #include "designer/LectorDefinicion.h"
 #include "designer/LecturaCatalogo.h"
@@ -72,6 +73,7 @@ void leerIndices(db::DB_Dll& base, DefinicionTabla& t) {
                  idTabla(t.nombre),
              [&](ado::Recordset& rs) { primarias << campo(rs, "name"); });
     std::vector<IndiceTabla> indices;
+    QStringList guardados;  // each index's name in the storage
     recorrer(base,
              QStringLiteral("SELECT * FROM pragma_index_list('") + literal(t.nombre) +
                  QStringLiteral("')"),
@@ -80,14 +82,17 @@ void leerIndices(db::DB_Dll& base, DefinicionTabla& t) {
                      return;  // the storage's own, not one the table was given
                  }
                  IndiceTabla i;
-                 i.nombre = campo(rs, "name");
+                 guardados << campo(rs, "name");
+                 i.nombre = ado::embedded::nombreIndice(guardados.last());
                  i.clavePrimaria = primarias.contains(i.nombre, Qt::CaseInsensitive);
                  i.unico = !i.clavePrimaria && rs[QStringLiteral("unique")].Value().toInt() != 0;
                  indices.push_back(i);
              });
-    for (IndiceTabla& i : indices) {
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        IndiceTabla& i = indices[k];
         recorrer(base,
-                 QStringLiteral("SELECT * FROM pragma_index_xinfo('") + literal(i.nombre) +
+                 QStringLiteral("SELECT * FROM pragma_index_xinfo('") +
+                     literal(guardados[static_cast<int>(k)]) +
                      QStringLiteral("') WHERE key = 1 ORDER BY seqno"),
                  [&](ado::Recordset& rs) {
                      i.columnas << campo(rs, "name");
@@ -96,6 +101,25 @@ void leerIndices(db::DB_Dll& base, DefinicionTabla& t) {
     }
     // Oldest first, as they were created (the storage lists the newest first).
     t.indices.assign(indices.rbegin(), indices.rend());
+}
+
+// Keys of the table (`condicion` over o, the key, and k, its references).
+void leerForaneas(db::DB_Dll& base, const QString& condicion, std::vector<ClaveForanea>& destino) {
+    recorrer(base,
+             QStringLiteral("SELECT o.name AS clave, t.name AS tabla, c.columna AS columna, r.name "
+                            "AS referida, c.referida AS columna_referida FROM qx_claves_foraneas "
+                            "k JOIN qx_objetos o ON o.id = k.id JOIN qx_objetos t ON t.id = "
+                            "o.parent_obj JOIN qx_objetos r ON r.id = k.referida JOIN "
+                            "qx_columnas_foraneas c ON c.clave = k.id WHERE ") +
+                 condicion + QStringLiteral(" ORDER BY o.name, c.orden"),
+             [&](ado::Recordset& rs) {
+                 const QString nombre = campo(rs, "clave");
+                 if (destino.empty() || destino.back().nombre != nombre) {
+                     destino.push_back({nombre, campo(rs, "tabla"), {}, campo(rs, "referida"), {}});
+                 }
+                 destino.back().columnas << campo(rs, "columna");
+                 destino.back().columnasReferidas << campo(rs, "columna_referida");
+             });
 }
 
 }  // namespace
@@ -115,6 +139,12 @@ DefinicionTabla leerDefinicionEmbebida(db::DB_Dll& base, const QString& tabla) {
         [&](ado::Recordset& rs) {
             t.checks.push_back({campo(rs, "name"), campo(rs, "texto")});
         });
+    leerForaneas(base, QStringLiteral("o.parent_obj = ") + idTabla(tabla), t.foraneas);
+    // A key of the table on itself goes with the table and is not a reference.
+    leerForaneas(base,
+                 QStringLiteral("k.referida = ") + idTabla(tabla) +
+                     QStringLiteral(" AND o.parent_obj <> k.referida"),
+                 t.referencias);
     lectura::leerTriggers(base, consultas::triggers(tabla), t);
     return t;
 }

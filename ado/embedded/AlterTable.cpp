@@ -2,6 +2,7 @@
 // place is done by rebuilding the table.
 #include "ado/embedded/Principales.h"
 #include "ado/embedded/Catalogo.h"
+#include "ado/embedded/ClavesForaneas.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
@@ -69,6 +70,32 @@ void agregarColumna(Motor& m, const Objeto& tabla, DefColumna c) {
     });
 }
 
+// The constraints written with a column that ALTER TABLE ADD adds.
+void restriccionesDeColumna(Motor& m, const Objeto& tabla, const DefColumna& c) {
+    if (c.pk || c.unico) {
+        crearClave(m, tabla, c.pk ? QStringLiteral("PK") : QStringLiteral("UQ"), c.nombreClave,
+                   {c.nombre});
+    }
+    if (!c.checkTsql.isEmpty()) {
+        agregarCheck(m, tabla, c.nombreCheck, c.checkTsql, c.nombre, true);
+    }
+    if (c.referencia) {
+        fk::crear(m, tabla, c.nombreReferencia, {c.nombre}, *c.referencia, true);
+    }
+}
+
+// A column that a foreign key uses cannot be dropped or altered: 5074 and 4922.
+void exigirSinClave(Motor& m, const Objeto& tabla, const QString& columna, const char* que) {
+    if (const auto k = fk::queUsaColumna(m.db(), tabla.id, columna)) {
+        throw FalloProveedor{
+            {errorNativo(5074, QStringLiteral("The object '%1' is dependent on column '%2'.")
+                                   .arg(k->nombre, columna)),
+             errorNativo(4922, QStringLiteral("ALTER TABLE %1 %2 failed because one or more "
+                                              "objects access this column.")
+                                   .arg(QLatin1String(que), columna))}};
+    }
+}
+
 void agregarDefecto(Motor& m, const Objeto& tabla, const Restriccion& r) {
     auto actuales = columnasDe(m, tabla.nombre, tabla.id);
     QStringList origen;
@@ -106,6 +133,28 @@ void quitarDefectoDeColumna(Motor& m, const Objeto& tabla, const QString& column
     reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
 }
 
+// A foreign key that references the key whose index is `indice`.
+std::optional<fk::ClaveForanea> claveQueLaUsa(Motor& m, const Objeto& tabla, const QString& indice) {
+    QStringList cols;
+    Sentencia s(m.db(), QStringLiteral("SELECT name FROM pragma_index_info(?1)"));
+    s.bind(1, indice);
+    while (s.step()) {
+        cols << s.texto(0).toCaseFolded();
+    }
+    for (const fk::ClaveForanea& k : fk::deTabla(m.db(), tabla.id)) {
+        QStringList referidas;
+        for (const QString& c : k.columnasReferidas) {
+            referidas << c.toCaseFolded();
+        }
+        referidas.sort();
+        cols.sort();
+        if (k.referidaId == tabla.id && referidas == cols) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
 void borrarRestriccion(Motor& m, const Objeto& tabla, const QString& nombre) {
     Sentencia s(
         m.db(),
@@ -123,7 +172,17 @@ void borrarRestriccion(Motor& m, const Objeto& tabla, const QString& nombre) {
     const QString columna = s.texto(2);
     s.reset();
     if (xtype == QLatin1String("PK") || xtype == QLatin1String("UQ")) {
+        if (const auto k = claveQueLaUsa(m, tabla, nombre)) {
+            throw FalloProveedor{
+                {errorNativo(3725, QStringLiteral("The constraint '%1' is being referenced by "
+                                                  "table '%2', foreign key constraint '%3'.")
+                                       .arg(nombre, k->tabla, k->nombre)),
+                 errorNativo(3727, QStringLiteral("Could not drop constraint. See previous "
+                                                  "errors."))}};
+        }
         ejecutarSql(m.db(), QStringLiteral("DROP INDEX IF EXISTS ") + citar(nombre));
+    } else if (xtype == QLatin1String("F")) {
+        fk::borrar(m.db(), id);
     } else if (xtype == QLatin1String("D")) {
         quitarDefectoDeColumna(m, tabla, columna);
     } else if (xtype == QLatin1String("C")) {
@@ -139,6 +198,7 @@ void borrarRestriccion(Motor& m, const Objeto& tabla, const QString& nombre) {
 }
 
 void borrarColumna(Motor& m, const Objeto& tabla, const QString& columna) {
+    exigirSinClave(m, tabla, columna, "DROP COLUMN");
     auto actuales = columnasDe(m, tabla.nombre, tabla.id);
     std::vector<DefColumna> quedan;
     QStringList origen;
@@ -188,6 +248,7 @@ void borrarColumna(Motor& m, const Objeto& tabla, const QString& columna) {
 }
 
 void cambiarColumna(Motor& m, const Objeto& tabla, const DefColumna& nueva) {
+    exigirSinClave(m, tabla, nueva.nombre, "ALTER COLUMN");
     auto actuales = columnasDe(m, tabla.nombre, tabla.id);
     QStringList origen;
     bool hallada = false;
@@ -236,12 +297,28 @@ void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
     ++i;
     const QString nombre = leerNombreObjeto(t, i, n.hasta);
     const Objeto tabla = tablaExistente(m, nombre);
-    if (i + 1 < n.hasta && t[i].es("WITH") && (t[i + 1].es("CHECK") || t[i + 1].es("NOCHECK")))
+    // WITH CHECK / WITH NOCHECK: whether the rows already there are checked.
+    std::optional<bool> comprobar;
+    if (i + 1 < n.hasta && t[i].es("WITH") && (t[i + 1].es("CHECK") || t[i + 1].es("NOCHECK"))) {
+        comprobar = t[i + 1].es("CHECK");
         i += 2;
+    }
     if (i >= n.hasta)
         lanzarSintaxis(t[n.hasta - 1].texto);
     if ((t[i].es("NOCHECK") || t[i].es("CHECK")) && i + 1 < n.hasta && t[i + 1].es("CONSTRAINT")) {
-        return;  // constraints are always checked here
+        const bool habilitar = t[i].es("CHECK");
+        QStringList nombres;
+        for (i += 2; i < n.hasta; ++i) {
+            if (!t[i].simbolo(','))
+                nombres << t[i].texto;
+        }
+        if (nombres.isEmpty())
+            lanzarSintaxis(t[n.hasta - 1].texto);
+        atomico(m.db(), [&] {
+            cambiarComprobacion(m, tabla, nombres, habilitar, comprobar.value_or(false));
+        });
+        m.esquemaCambiado();
+        return;
     }
     if (t[i].es("ADD")) {
         ++i;
@@ -257,29 +334,11 @@ void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
                     } else if (r.clase == QLatin1String("PK") || r.clase == QLatin1String("UQ")) {
                         crearClave(m, tabla, r.clase, r.nombre, r.columnas);
                     } else if (r.clase == QLatin1String("F")) {
-                        // Recorded so that scripts find it; references are not enforced.
-                        const QString nf =
-                            r.nombre.isEmpty()
-                                ? nombreAutomatico(QStringLiteral("FK"), tabla.nombre, QString())
-                                : r.nombre;
-                        exigirNombreLibre(m, nf);
-                        registrarObjeto(m.db(), nf, QStringLiteral("F"), tabla.id, QString());
+                        fk::crear(m, tabla, r.nombre, r.columnas, r.referencia,
+                                  comprobar.value_or(true));
                     } else if (r.clase == QLatin1String("C")) {
-                        const QString nc =
-                            r.nombre.isEmpty()
-                                ? nombreAutomatico(QStringLiteral("CK"), tabla.nombre, QString())
-                                : r.nombre;
-                        exigirNombreLibre(m, nc);
-                        registrarObjeto(m.db(), nc, QStringLiteral("C"), tabla.id, r.textoTsql);
-                        auto actuales = columnasDe(m, tabla.nombre, tabla.id);
-                        QStringList origen;
-                        for (const DefColumna& a : actuales)
-                            origen << citar(a.nombre);
-                        try {
-                            reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
-                        } catch (const FalloSqlite& f) {
-                            lanzarDesdeSqlite(m, f, QStringLiteral("ALTER TABLE"), tabla.nombre);
-                        }
+                        agregarCheck(m, tabla, r.nombre, r.textoTsql, QString(),
+                                     comprobar.value_or(true));
                     }
                 });
             } else {
@@ -289,6 +348,7 @@ void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
                 try {
                     atomico(m.db(), [&] {
                         agregarColumna(m, tabla, c);
+                        restriccionesDeColumna(m, tabla, c);
                         prepararVersionFila(m.db(), tabla.nombre,
                                             columnasDe(m, tabla.nombre, tabla.id));
                     });

@@ -1,5 +1,7 @@
 #include "ado/embedded/Catalogo.h"
 
+#include "ado/embedded/Embebido.h"
+
 #include "ado/embedded/Lexico.h"
 #include "ado/embedded/Sqlite.h"
 #include "ado/embedded/Tipos.h"
@@ -10,7 +12,9 @@ namespace ado::embedded {
 namespace {
 
 // 3: extended properties, recorded options and the sys views.
-constexpr int kVersion = 3;
+// 4: foreign keys' tables and columns, constraints' state, index names scoped
+//    by table.
+constexpr int kVersion = 4;
 
 const char* kEsquema = R"SQL(
 CREATE TABLE IF NOT EXISTS qx_objetos(
@@ -40,6 +44,21 @@ CREATE TABLE IF NOT EXISTS qx_opciones(
   opcion TEXT COLLATE QXCI NOT NULL,
   valor,
   PRIMARY KEY(objeto, opcion));
+CREATE TABLE IF NOT EXISTS qx_claves_foraneas(
+  id INTEGER PRIMARY KEY,
+  referida INTEGER NOT NULL,
+  al_borrar INTEGER NOT NULL DEFAULT 0,
+  al_actualizar INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS qx_columnas_foraneas(
+  clave INTEGER NOT NULL,
+  orden INTEGER NOT NULL,
+  columna TEXT COLLATE QXCI NOT NULL,
+  referida TEXT COLLATE QXCI NOT NULL,
+  PRIMARY KEY(clave, orden));
+CREATE TABLE IF NOT EXISTS qx_estado_restricciones(
+  id INTEGER PRIMARY KEY,
+  deshabilitada INTEGER NOT NULL DEFAULT 0,
+  no_confiable INTEGER NOT NULL DEFAULT 0);
 )SQL";
 
 std::optional<Objeto> leer(Sentencia& s) {
@@ -49,16 +68,69 @@ std::optional<Objeto> leer(Sentencia& s) {
     return Objeto{s.entero(0), s.texto(1), s.texto(2), s.entero(3)};
 }
 
+// Plain indexes made before index names were scoped by table kept their own
+// name in SQLite's single namespace: they take the name derived from their
+// table, so that their names no longer clash with other tables' indexes or
+// with objects. The indexes of keys keep the constraint's name.
+void nombrarIndicesPorTabla(sqlite3* db) {
+    std::vector<std::pair<QString, QString>> indices;  // SQL, derived name
+    {
+        Sentencia s(db, QStringLiteral(
+                            "SELECT s.name, s.sql, o.id FROM sqlite_schema s JOIN qx_objetos o ON "
+                            "o.name = s.tbl_name AND o.xtype = 'U' WHERE s.type = 'index' AND "
+                            "s.sql IS NOT NULL AND s.name NOT LIKE 'qx$%' AND NOT EXISTS (SELECT "
+                            "1 FROM qx_objetos k WHERE k.name = s.name AND k.xtype IN ('PK','UQ'))"));
+        while (s.step()) {
+            const QString nombre = s.texto(0);
+            QString sql = s.texto(1);
+            const QString cabeza = sql.startsWith(QLatin1String("CREATE UNIQUE INDEX "))
+                                       ? QStringLiteral("CREATE UNIQUE INDEX ")
+                                       : QStringLiteral("CREATE INDEX ");
+            if (!sql.startsWith(cabeza + citar(nombre))) {
+                continue;  // not written by this engine: left as it is
+            }
+            const QString fisico = nombreFisicoIndice(s.entero(2), nombre);
+            indices.push_back({cabeza + citar(fisico) + sql.mid(cabeza.size() + citar(nombre).size()),
+                               nombre});
+        }
+    }
+    for (const auto& [sql, nombre] : indices) {
+        ejecutarSql(db, QStringLiteral("DROP INDEX ") + citar(nombre));
+        ejecutarSql(db, sql);
+    }
+}
+
 }  // namespace
+
+QString nombreFisicoIndice(qint64 tabla, const QString& indice) {
+    return QStringLiteral("qx$%1$").arg(tabla) + indice;
+}
+
+QString nombreIndice(const QString& guardado) {
+    return nombreLogicoIndice(guardado);
+}
+
+QString nombreLogicoIndice(const QString& fisico) {
+    if (!fisico.startsWith(QLatin1String("qx$"), Qt::CaseInsensitive)) {
+        return fisico;
+    }
+    const int fin = fisico.indexOf(QLatin1Char('$'), 3);
+    return fin < 0 ? fisico : fisico.mid(fin + 1);
+}
 
 void prepararCatalogo(sqlite3* db) {
     if (valorSql(db, QStringLiteral("PRAGMA user_version")).toInt() >= kVersion) {
         return;
     }
+    const int version = valorSql(db, QStringLiteral("PRAGMA user_version")).toInt();
     ejecutarSql(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
         ejecutarSql(db, QString::fromLatin1(kEsquema));
         crearVistasSistema(db);
+        if (version > 0 && version < 4) {
+            nombrarIndicesPorTabla(db);
+            convertirValoresAnteriores(db);
+        }
         ejecutarSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
         ejecutarSql(db, QStringLiteral("COMMIT"));
     } catch (...) {
@@ -122,6 +194,18 @@ void borrarObjeto(sqlite3* db, qint64 id) {
                                    "(SELECT id FROM qx_objetos WHERE parent_obj = ?1)"));
     p.bind(1, id);
     p.step();
+    // What the catalogue keeps of its keys goes with them.
+    for (const char* sql :
+         {"DELETE FROM qx_columnas_foraneas WHERE clave IN (SELECT id FROM qx_objetos WHERE id = "
+          "?1 OR parent_obj = ?1)",
+          "DELETE FROM qx_claves_foraneas WHERE id IN (SELECT id FROM qx_objetos WHERE id = ?1 OR "
+          "parent_obj = ?1)",
+          "DELETE FROM qx_estado_restricciones WHERE id IN (SELECT id FROM qx_objetos WHERE id = "
+          "?1 OR parent_obj = ?1)"}) {
+        Sentencia b(db, QString::fromLatin1(sql));
+        b.bind(1, id);
+        b.step();
+    }
     Sentencia s(db, QStringLiteral("DELETE FROM qx_objetos WHERE id = ?1 OR parent_obj = ?1"));
     s.bind(1, id);
     s.step();
@@ -218,6 +302,31 @@ void renombrarColumna(sqlite3* db, const QString& tabla, const QString& columna,
     p.bind(2, columna);
     p.bind(3, nueva);
     p.step();
+}
+
+EstadoRestriccion estadoDe(sqlite3* db, qint64 id) {
+    Sentencia s(db, QStringLiteral("SELECT deshabilitada, no_confiable FROM "
+                                   "qx_estado_restricciones WHERE id = ?1"));
+    s.bind(1, id);
+    if (!s.step()) {
+        return {};
+    }
+    return EstadoRestriccion{s.entero(0) != 0, s.entero(1) != 0};
+}
+
+void marcarEstado(sqlite3* db, qint64 id, const EstadoRestriccion& e) {
+    if (!e.deshabilitada && !e.noConfiable) {
+        Sentencia s(db, QStringLiteral("DELETE FROM qx_estado_restricciones WHERE id = ?1"));
+        s.bind(1, id);
+        s.step();
+        return;
+    }
+    Sentencia s(db, QStringLiteral("INSERT OR REPLACE INTO qx_estado_restricciones(id, "
+                                   "deshabilitada, no_confiable) VALUES (?1, ?2, ?3)"));
+    s.bind(1, id);
+    s.bind(2, e.deshabilitada ? 1 : 0);
+    s.bind(3, e.noConfiable ? 1 : 0);
+    s.step();
 }
 
 std::optional<DefectoColumna> defectoDe(sqlite3* db, qint64 tabla, const QString& columna) {

@@ -1,8 +1,10 @@
 #pragma once
 
 // SQL Server's catalogue kept inside each database file: every object (table,
-// view, trigger, key, default) with its id, owner and T-SQL text as sent, and
-// the declared type of every column. sysobjects, syscomments and the
+// view, trigger, key, default) with its id, owner and T-SQL text as sent, the
+// declared type of every column, the tables and columns of foreign keys
+// (qx_claves_foraneas, qx_columnas_foraneas) and the constraints turned off or
+// not trusted (qx_estado_restricciones). sysobjects, syscomments and the
 // INFORMATION_SCHEMA views are SQLite views over these tables.
 #include <sqlite3.h>
 
@@ -15,6 +17,9 @@ namespace ado::embedded {
 
 // Creates the catalogue tables and views in a database that lacks them.
 void prepararCatalogo(sqlite3* db);
+// Rewrites the money, decimal and date values that versions before catalogue
+// version 4 stored in another form (ValoresAnteriores.cpp).
+void convertirValoresAnteriores(sqlite3* db);
 
 struct Objeto {
     qint64 id = 0;
@@ -56,6 +61,22 @@ struct DefectoColumna {
     QString texto;
 };
 std::optional<DefectoColumna> defectoDe(sqlite3* db, qint64 tabla, const QString& columna);
+
+// Whether a CHECK or FOREIGN KEY constraint is turned off (NOCHECK CONSTRAINT)
+// or was added or turned on without checking the rows already there.
+struct EstadoRestriccion {
+    bool deshabilitada = false;
+    bool noConfiable = false;
+};
+EstadoRestriccion estadoDe(sqlite3* db, qint64 id);
+void marcarEstado(sqlite3* db, qint64 id, const EstadoRestriccion& e);
+
+// Index names are unique per table while SQLite has one namespace for indexes
+// and tables: a plain index is stored as "qx$<table id>$<name>" (the indexes
+// of PRIMARY KEY and UNIQUE constraints keep the constraint's name, which is
+// unique among the schema's objects).
+QString nombreFisicoIndice(qint64 tabla, const QString& indice);
+QString nombreLogicoIndice(const QString& fisico);
 
 // SQL Server's text for a default expression: "((0))", "('X')", "(getdate())".
 QString textoDefecto(const QString& expresion);

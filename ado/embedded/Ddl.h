@@ -44,6 +44,15 @@ void crearIndiceSqlite(sqlite3* db, const QString& tabla, const QString& nombre,
 void crearClave(Motor& m, const Objeto& tabla, const QString& clase, QString nombre,
                 const QStringList& cols);
 void registrarDefecto(Motor& m, const Objeto& tabla, const DefColumna& c);
+// ALTER TABLE ... ADD CHECK: the table is rebuilt with it; WITH NOCHECK
+// (`comprobar` false) leaves the rows already there unchecked and the
+// constraint not trusted.
+void agregarCheck(Motor& m, const Objeto& tabla, QString nombre, const QString& texto,
+                  const QString& columna, bool comprobar);
+// ALTER TABLE ... [WITH CHECK | WITH NOCHECK] CHECK | NOCHECK CONSTRAINT over
+// `nombres` (a name, or ALL): CHECK and FOREIGN KEY constraints.
+void cambiarComprobacion(Motor& m, const Objeto& tabla, const QStringList& nombres,
+                         bool habilitar, bool comprobar);
 
 // The suffix of the SQLite trigger that checks updates for a T-SQL trigger.
 inline const QString kSufijoUpdate = QStringLiteral("$upd");
@@ -58,5 +67,17 @@ struct ObjetoSqlite {
     QString sql;
 };
 std::optional<ObjetoSqlite> objetoSqlite(sqlite3* db, const QString& nombre, const char* tipo);
+// The index called `indice` of table `tabla` (id `idTabla`): a plain one under
+// its derived name, or a key's (or one made before names were scoped by table)
+// under its own.
+std::optional<ObjetoSqlite> indiceDeTabla(sqlite3* db, const QString& tabla, qint64 idTabla,
+                                          const QString& indice);
+// The first index of any table that SQL Server would call `indice`: its name in
+// SQLite and its table.
+struct IndiceHallado {
+    QString guardado;
+    QString tabla;
+};
+std::optional<IndiceHallado> indiceDeAlgunaTabla(sqlite3* db, const QString& indice);
 
 }  // namespace ado::embedded::ddl

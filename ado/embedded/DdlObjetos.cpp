@@ -21,6 +21,31 @@ std::optional<ObjetoSqlite> objetoSqlite(sqlite3* db, const QString& nombre, con
     return ObjetoSqlite{s.texto(0), s.texto(1)};
 }
 
+std::optional<ObjetoSqlite> indiceDeTabla(sqlite3* db, const QString& tabla, qint64 idTabla,
+                                          const QString& indice) {
+    Sentencia s(db, QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND "
+                                   "tbl_name = ?1 COLLATE NOCASE AND (name = ?2 COLLATE NOCASE OR "
+                                   "name = ?3 COLLATE NOCASE) AND sql IS NOT NULL"));
+    s.bind(1, tabla);
+    s.bind(2, nombreFisicoIndice(idTabla, indice));
+    s.bind(3, indice);
+    if (!s.step()) {
+        return std::nullopt;
+    }
+    return ObjetoSqlite{s.texto(0), s.texto(1)};
+}
+
+std::optional<IndiceHallado> indiceDeAlgunaTabla(sqlite3* db, const QString& indice) {
+    Sentencia s(db, QStringLiteral("SELECT name, tbl_name FROM sqlite_schema WHERE type = 'index' "
+                                   "AND sql IS NOT NULL"));
+    while (s.step()) {
+        if (nombreLogicoIndice(s.texto(0)).compare(indice, Qt::CaseInsensitive) == 0) {
+            return IndiceHallado{s.texto(0), s.texto(1)};
+        }
+    }
+    return std::nullopt;
+}
+
 void renombrarSqlite(sqlite3* db, const QString& viejo, const QString& nuevo, const char* tipo,
                      const QString& prefijo) {
     const auto o = objetoSqlite(db, viejo, tipo);
@@ -178,17 +203,14 @@ void crearIndice(Motor& m, const Lote& l, const Nodo& n) {
             QStringLiteral("Cannot create index on view '%1' because the view is not schema bound.")
                 .arg(tabla));
     }
-    if (valorSql(m.db(),
-                 QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE"),
-                 nombre)
-            .isValid()) {
+    if (indiceDeTabla(m.db(), o->nombre, o->id, nombre)) {
         lanzarNativo(1913, QStringLiteral(
                                "The operation failed because an index or statistics with name '%1' "
                                "already exists on table 'dbo.%2'.")
                                .arg(nombre, o->nombre));
     }
     try {
-        crearIndiceSqlite(m.db(), o->nombre, nombre, cols, unico);
+        crearIndiceSqlite(m.db(), o->nombre, nombreFisicoIndice(o->id, nombre), cols, unico);
     } catch (const FalloSqlite& f) {
         if (f.mensaje.startsWith(QLatin1String("no such column:"))) {
             lanzarNativo(
@@ -384,21 +406,25 @@ void borrarDisparador(Motor& m, const QString& nombre) {
 }
 
 void borrarIndice(Motor& m, const QString& tabla, const QString& indice) {
-    Sentencia s(m.db(), QStringLiteral("SELECT name, tbl_name FROM sqlite_schema WHERE type = "
-                                       "'index' AND name = ?1 COLLATE NOCASE AND sql IS NOT NULL"));
-    s.bind(1, indice);
-    const bool hay = s.step();
-    const QString guardado = hay ? s.texto(0) : QString();
-    const QString dueno = hay ? s.texto(1) : QString();
-    s.reset();
+    // "DROP INDEX T.IX" and "DROP INDEX IX ON T" name the table; a bare name is
+    // looked for on every table.
+    std::optional<ObjetoSqlite> hallado;
+    if (!tabla.isEmpty()) {
+        if (const auto o = buscarObjeto(m.db(), tabla); o && o->xtype == QLatin1String("U")) {
+            hallado = indiceDeTabla(m.db(), o->nombre, o->id, indice);
+        }
+    } else if (const auto i = indiceDeAlgunaTabla(m.db(), indice)) {
+        hallado = ObjetoSqlite{i->guardado, QString()};
+    }
     const QString completo = tabla.isEmpty() ? indice : tabla + QLatin1Char('.') + indice;
-    if (!hay || (!tabla.isEmpty() && dueno.compare(tabla, Qt::CaseInsensitive) != 0)) {
+    if (!hallado) {
         lanzarNativo(3701,
                      QStringLiteral(
                          "Cannot drop the index '%1', because it does not exist or you do not have "
                          "permission.")
                          .arg(completo));
     }
+    const QString guardado = hallado->nombre;
     const auto o = buscarCualquiera(m.db(), guardado);
     if (o && (o->xtype == QLatin1String("PK") || o->xtype == QLatin1String("UQ"))) {
         lanzarNativo(

@@ -1,6 +1,7 @@
 // CREATE TABLE, DROP and TRUNCATE with SQL Server's rules and messages.
 #include "ado/embedded/Principales.h"
 #include "ado/embedded/Catalogo.h"
+#include "ado/embedded/ClavesForaneas.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
@@ -79,7 +80,7 @@ void crearIndiceSqlite(sqlite3* db, const QString& tabla, const QString& nombre,
                          QStringLiteral(
                              "The CREATE UNIQUE INDEX statement terminated because a duplicate key "
                              "was found for the object name 'dbo.%1' and the index name '%2'.")
-                             .arg(tabla, nombre));
+                             .arg(tabla, nombreLogicoIndice(nombre)));
         }
         throw;
     }
@@ -306,6 +307,17 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
                 crearClave(m, tabla, r.clase, r.nombre, r.columnas);
             }
         }
+        // After the keys: a table may reference itself.
+        for (const DefColumna& c : cols) {
+            if (c.referencia) {
+                fk::crear(m, tabla, c.nombreReferencia, {c.nombre}, *c.referencia, true);
+            }
+        }
+        for (const Restriccion& r : restr) {
+            if (r.clase == QLatin1String("F")) {
+                fk::crear(m, tabla, r.nombre, r.columnas, r.referencia, true);
+            }
+        }
     });
     m.esquemaCambiado();
 }
@@ -418,7 +430,15 @@ void ejecutarDrop(Motor& m, const Lote& l, const Nodo& n) {
                         "Cannot use DROP TABLE with '%1' because '%1' is a view. Use DROP VIEW.")
                         .arg(o->nombre));
             } else {
+                if (const auto k = fk::referenciaDeOtra(m.db(), o->id)) {
+                    lanzarNativo(3726, QStringLiteral("Could not drop object 'dbo.%1' because it "
+                                                      "is referenced by a FOREIGN KEY constraint.")
+                                           .arg(o->nombre));
+                }
                 atomico(m.db(), [&] {
+                    for (const fk::ClaveForanea& k : fk::deTabla(m.db(), o->id)) {
+                        fk::borrar(m.db(), k.id);  // its triggers on the referenced table
+                    }
                     ejecutarSql(m.db(), QStringLiteral("DROP TABLE ") + citar(o->nombre));
                     borrarObjeto(m.db(), o->id);
                     borrarColumnas(m.db(), o->nombre);
@@ -463,6 +483,11 @@ void ejecutarTruncate(Motor& m, const Lote& l, const Nodo& n) {
         return;
     }
     const Objeto tabla = tablaExistente(m, nombre, 208);
+    if (fk::referenciaDeOtra(m.db(), tabla.id)) {
+        lanzarNativo(4712, QStringLiteral("Cannot truncate table '%1' because it is being "
+                                          "referenced by a FOREIGN KEY constraint.")
+                               .arg(tabla.nombre));
+    }
     try {
         ejecutarSql(m.db(), QStringLiteral("DELETE FROM ") + citar(tabla.nombre));
     } catch (const FalloSqlite& f) {

@@ -1,6 +1,8 @@
 #include "ado/embedded/Definiciones.h"
 
 #include "ado/embedded/Catalogo.h"
+#include "ado/embedded/ClavesForaneas.h"
+#include "ado/embedded/CopiaLargos.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Traductor.h"
@@ -62,6 +64,49 @@ void saltarAlmacenamiento(const Lote& l, int& i, int b) {
             }
         } else {
             return;
+        }
+    }
+}
+
+Accion leerAccion(const Lote& l, int& i, int b) {
+    const auto& t = l.tokens;
+    if (i < b && t[i].es("CASCADE")) {
+        ++i;
+        return Accion::Cascade;
+    }
+    if (i + 1 < b && t[i].es("NO") && t[i + 1].es("ACTION")) {
+        i += 2;
+        return Accion::NoAction;
+    }
+    if (i + 1 < b && t[i].es("SET") && (t[i + 1].es("NULL") || t[i + 1].es("DEFAULT"))) {
+        i += 2;
+        return t[i - 1].es("NULL") ? Accion::SetNull : Accion::SetDefault;
+    }
+    lanzarSintaxis(t[qMin(i, b - 1)].texto);
+}
+
+// After REFERENCES: the table, its columns and the actions, up to `b`.
+Referencia leerReferencia(const Lote& l, int& i, int b) {
+    const auto& t = l.tokens;
+    Referencia r;
+    const int desde = i;
+    r.tabla = leerNombreObjeto(t, i, b);
+    if (r.tabla.isEmpty()) {
+        lanzarSintaxis(t[qMin(desde, b - 1)].texto);
+    }
+    if (i < b && t[i].simbolo('(')) {
+        r.columnas = listaColumnas(l, i, b);
+    }
+    for (;;) {
+        if (i + 1 < b && t[i].es("ON") && (t[i + 1].es("DELETE") || t[i + 1].es("UPDATE"))) {
+            const bool borrar = t[i + 1].es("DELETE");
+            i += 2;
+            (borrar ? r.alBorrar : r.alActualizar) = leerAccion(l, i, b);
+        } else if (i + 2 < b && t[i].es("NOT") && t[i + 1].es("FOR") &&
+                   t[i + 2].es("REPLICATION")) {
+            i += 3;
+        } else {
+            return r;
         }
     }
 }
@@ -178,18 +223,13 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
             c.nombreCheck = nombreRestriccion;
             nombreRestriccion.clear();
             i = cierre + 1;
-        } else if (t[i].es("REFERENCES")) {
-            // Foreign keys are accepted and not enforced.
-            ++i;
-            leerNombreObjeto(t, i, b);
-            if (i < b && t[i].simbolo('('))
-                i = cierreDe(l, i, b) + 1;
-            while (i + 1 < b && t[i].es("ON") && (t[i + 1].es("DELETE") || t[i + 1].es("UPDATE"))) {
-                i += 2;
-                while (i < b && (t[i].es("CASCADE") || t[i].es("NO") || t[i].es("ACTION") ||
-                                 t[i].es("SET") || t[i].es("NULL") || t[i].es("DEFAULT")))
-                    ++i;
-            }
+        } else if (t[i].es("REFERENCES") ||
+                   (t[i].es("FOREIGN") && i + 2 < b && t[i + 1].es("KEY") &&
+                    t[i + 2].es("REFERENCES"))) {
+            i += t[i].es("FOREIGN") ? 3 : 1;
+            c.referencia = leerReferencia(l, i, b);
+            c.nombreReferencia = nombreRestriccion;
+            nombreRestriccion.clear();
         } else {
             lanzarSintaxis(t[i].texto);
         }
@@ -245,14 +285,11 @@ Restriccion leerRestriccion(const Lote& l, int& i, int b) {
         r.clase = QStringLiteral("F");
         i += 2;
         r.columnas = listaColumnas(l, i, b);
-        if (i < b && t[i].es("REFERENCES")) {
-            ++i;
-            leerNombreObjeto(t, i, b);
-            if (i < b && t[i].simbolo('('))
-                i = cierreDe(l, i, b) + 1;
+        if (!(i < b && t[i].es("REFERENCES"))) {
+            lanzarSintaxis(t[qMin(i, b - 1)].texto);
         }
-        while (i < b && !t[i].simbolo(','))
-            ++i;
+        ++i;
+        r.referencia = leerReferencia(l, i, b);
     } else {
         lanzarSintaxis(t[i].texto);
     }
@@ -312,7 +349,8 @@ std::vector<DefColumna> columnasDe(Motor& m, const QString& tabla, qint64 idTabl
 }
 
 void reconstruir(Motor& m, const QString& tabla, qint64 idTabla,
-                 const std::vector<DefColumna>& nuevas, const QStringList& origen) {
+                 const std::vector<DefColumna>& nuevas, const QStringList& origen,
+                 bool comprobarFilas) {
     sqlite3* db = m.db();
     QStringList anexos;
     {
@@ -331,7 +369,8 @@ void reconstruir(Motor& m, const QString& tabla, qint64 idTabla,
     {
         Sentencia s(
             db, QStringLiteral(
-                    "SELECT name, texto FROM qx_objetos WHERE parent_obj = ?1 AND xtype = 'C'"));
+                    "SELECT name, texto FROM qx_objetos WHERE parent_obj = ?1 AND xtype = 'C' AND id "
+                    "NOT IN (SELECT id FROM qx_estado_restricciones WHERE deshabilitada <> 0)"));
         s.bind(1, idTabla);
         while (s.step()) {
             defs << QStringLiteral("CONSTRAINT ") + citar(s.texto(0)) + QStringLiteral(" CHECK ") +
@@ -351,6 +390,10 @@ void reconstruir(Motor& m, const QString& tabla, qint64 idTabla,
         }
     }
     if (!destino.isEmpty()) {
+        std::optional<detalle::ChecksApagados> sinChecks;
+        if (!comprobarFilas) {
+            sinChecks.emplace(db);
+        }
         ejecutarSql(db, QStringLiteral("INSERT INTO ") + citar(temporal) + QStringLiteral(" (") +
                             destino.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
                             fuente.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
@@ -362,6 +405,8 @@ void reconstruir(Motor& m, const QString& tabla, qint64 idTabla,
     for (const QString& sql : anexos) {
         ejecutarSql(db, sql);
     }
+    // The keys' actions on the other side carry this table's defaults.
+    fk::rehacerDisparadores(db, idTabla);
     m.esquemaCambiado();
 }
 

@@ -7,9 +7,21 @@
 #include "ado/embedded/Tipos.h"
 
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace ado::embedded {
+
+// SQL Server's referential actions, numbered as sys.foreign_keys numbers them.
+enum class Accion { NoAction = 0, Cascade = 1, SetNull = 2, SetDefault = 3 };
+
+// "REFERENCES tabla [(columnas)] [ON DELETE ...] [ON UPDATE ...]" as written.
+struct Referencia {
+    QString tabla;
+    QStringList columnas;  // empty: the referenced table's primary key
+    Accion alBorrar = Accion::NoAction;
+    Accion alActualizar = Accion::NoAction;
+};
 
 struct DefColumna {
     QString nombre;
@@ -25,6 +37,8 @@ struct DefColumna {
     QString nombreClave;  // of an inline PRIMARY KEY / UNIQUE
     QString checkTsql;
     QString nombreCheck;
+    std::optional<Referencia> referencia;  // an inline REFERENCES
+    QString nombreReferencia;
 };
 
 struct Restriccion {
@@ -33,6 +47,7 @@ struct Restriccion {
     QStringList columnas;
     QString textoTsql;       // CHECK expression or DEFAULT expression
     QString columnaDefecto;  // DEFAULT ... FOR col
+    Referencia referencia;   // FOREIGN KEY (columnas) REFERENCES ...
 };
 
 // Reads one column definition at `i`, up to `b` (exclusive); advances `i`.
@@ -54,9 +69,12 @@ std::vector<DefColumna> columnasDe(Motor& m, const QString& tabla, qint64 idTabl
 
 // Recreates `tabla` with `nuevas` columns; `origen[k]` is the SQLite expression
 // that fills column k from the old rows (empty: the column's default). Indexes
-// and triggers come back; views keep referring to the table by name.
+// and triggers come back; views keep referring to the table by name. CHECK
+// constraints turned off are left out; with `comprobarFilas` false the old rows
+// are copied without checking the others (WITH NOCHECK).
 void reconstruir(Motor& m, const QString& tabla, qint64 idTabla,
-                 const std::vector<DefColumna>& nuevas, const QStringList& origen);
+                 const std::vector<DefColumna>& nuevas, const QStringList& origen,
+                 bool comprobarFilas = true);
 
 QString nombreAutomatico(const QString& prefijo, const QString& tabla, const QString& columna);
 

@@ -69,6 +69,10 @@ struct ClavePrimaria {
 };
 ClavePrimaria clavePrimaria(ConexionProveedor& conexion, const QString& tabla);
 
+// The name SQL Server gives an index that the engine's storage keeps as
+// `guardado` (index names are unique per table; the storage's are not).
+QString nombreIndice(const QString& guardado);
+
 // For tests: drops every live connection to that server, as a network failure
 // would; the next use of such a connection fails as a lost link does.
 void cortarConexiones(const QString& servidor);

@@ -2,6 +2,8 @@
 
 #include "ado/embedded/valores/FalloValor.h"
 
+#include "ado/embedded/ClavesForaneas.h"
+
 #include "ado/Constantes.h"
 #include "ado/embedded/Lexico.h"
 #include "platform/RunError.h"
@@ -142,7 +144,7 @@ std::pair<QString, QString> indiceUnico(sqlite3* db, const QString& tabla,
         s.bind(1, tabla);
         s.bind(2, cols.join(QLatin1Char(',')));
         if (s.step()) {
-            return {s.texto(0), s.texto(1)};
+            return {nombreLogicoIndice(s.texto(0)), s.texto(1)};
         }
     } catch (const FalloSqlite&) {
     }
@@ -246,6 +248,9 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
 
     if (const auto v = valores::desdeMensajeSqlite(m)) {
         return errorNativo(v->nativo, v->mensaje);  // a conversion or arithmetic error
+    }
+    if (const auto clave = fk::errorDeMarca(ctx.db, m, ctx.verbo, ctx.base)) {
+        return *clave;  // a foreign key's trigger
     }
     if (f.codigo == SQLITE_CONSTRAINT_TRIGGER) {
         QString texto = m;
@@ -365,6 +370,9 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
                                           "table \"dbo.%3\".")
                                .arg(verbo, ctx.base, ctx.tabla));
     }
+    if (const auto e = errorDeMensajeSqlite(m, ctx)) {
+        return *e;
+    }
     if (primario == SQLITE_CORRUPT || primario == SQLITE_NOTADB) {
         return errorArchivoDanado(archivoDe(ctx.db));
     }
@@ -392,9 +400,12 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
         return e;
     }
     if (m.contains(QLatin1String("syntax error"))) {
-        return errorNativo(102, QStringLiteral("Incorrect syntax near '%1'.").arg(m));
+        return errorNativo(102, QStringLiteral("Incorrect syntax near the end of the statement."));
     }
-    return errorNativo(50000, m);
+    // A message not known here: SQL Server's words around it, never SQLite's alone.
+    return errorNativo(50000, QStringLiteral("The embedded engine could not run the statement "
+                                             "(%1).")
+                                  .arg(m));
 }
 
 }  // namespace ado::embedded

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace ado::embedded {
@@ -64,6 +65,10 @@ struct ContextoError {
 
 // Turns SQLite's failure into SQL Server's error record.
 Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx);
+
+// SQL Server's error for one of SQLite's messages about the statement itself
+// (MensajesSqlite.cpp); nothing for a message it does not know.
+std::optional<Error> errorDeMensajeSqlite(const QString& mensaje, const ContextoError& ctx);
 
 // The marker that a validation trigger puts in front of its message when the
 // rule also rolls back the transaction.

@@ -397,12 +397,9 @@ void borrarIndicesSiExisten(Motor& m, const Lote& l, const Nodo& n) {
         if (tabla.isEmpty()) {
             sintaxis(l, i, n.hasta);
         }
-        const QVariant hay = valorSql(
-            m.db(),
-            QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL "
-                           "AND name = ?1 COLLATE NOCASE AND tbl_name = ?2 COLLATE NOCASE"),
-            indice, tabla);
-        if (hay.isValid()) {
+        const auto o = buscarObjeto(m.db(), tabla);
+        if (o && o->xtype == QLatin1String("U") &&
+            ddl::indiceDeTabla(m.db(), o->nombre, o->id, indice)) {
             borrarIndice(m, tabla, indice);
         }
         if (i < n.hasta) {

@@ -1,6 +1,7 @@
 // sp_rename: tables, views, triggers, keys, indexes and columns, keeping what
 // SQL Server keeps (a view's text still names the old table).
 #include "ado/embedded/Catalogo.h"
+#include "ado/embedded/ClavesForaneas.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
@@ -69,6 +70,7 @@ void spRename(Motor& m, const QString& objeto, const QString& nuevo, const QStri
                 reconstruir(m, o->nombre, o->id, actuales, origen);
             }
             renombrarColumna(m.db(), o->nombre, col, nuevo);
+            fk::renombrarColumna(m.db(), o->id, col, nuevo);
         });
         m.esquemaCambiado();
         return;
@@ -79,15 +81,35 @@ void spRename(Motor& m, const QString& objeto, const QString& nuevo, const QStri
     const QString nombre = partes.last();
     const auto o = buscarCualquiera(m.db(), nombre);
     if (tipo == QLatin1String("INDEX")) {
-        if (!objetoSqlite(m.db(), nombre, "index"))
+        // 'T.IX' names the index IX of table T; a bare name, any table's.
+        std::optional<ObjetoSqlite> indice;
+        qint64 idTabla = 0;
+        if (partes.size() >= 2) {
+            const auto t = buscarObjeto(m.db(), partes[partes.size() - 2]);
+            if (t && t->xtype == QLatin1String("U")) {
+                idTabla = t->id;
+                indice = indiceDeTabla(m.db(), t->nombre, t->id, nombre);
+            }
+        } else if (const auto i = indiceDeAlgunaTabla(m.db(), nombre)) {
+            indice = ObjetoSqlite{i->guardado, QString()};
+            idTabla = buscarObjeto(m.db(), i->tabla).value_or(Objeto{}).id;
+        }
+        if (!indice)
             ambiguo();
         // The index of a PRIMARY KEY or UNIQUE constraint carries the constraint's
         // name: both are renamed together, below, as an object would be.
-        if (!o || !(o->xtype == QLatin1String("PK") || o->xtype == QLatin1String("UQ"))) {
+        const auto clave = buscarCualquiera(m.db(), indice->nombre);
+        if (!clave || !(clave->xtype == QLatin1String("PK") || clave->xtype == QLatin1String("UQ"))) {
+            const QString nuevoGuardado = nombreFisicoIndice(idTabla, nuevo);
             atomico(m.db(), [&] {
-                renombrarSqlite(m.db(), nombre, nuevo, "index", QStringLiteral("CREATE INDEX "));
-                renombrarSqlite(m.db(), nombre, nuevo, "index",
-                                QStringLiteral("CREATE UNIQUE INDEX "));
+                try {
+                    renombrarSqlite(m.db(), indice->nombre, nuevoGuardado, "index",
+                                    QStringLiteral("CREATE INDEX "));
+                    renombrarSqlite(m.db(), indice->nombre, nuevoGuardado, "index",
+                                    QStringLiteral("CREATE UNIQUE INDEX "));
+                } catch (const FalloSqlite& f) {
+                    lanzarDesdeSqlite(m, f);
+                }
             });
             m.esquemaCambiado();
             return;
@@ -124,6 +146,9 @@ void spRename(Motor& m, const QString& objeto, const QString& nuevo, const QStri
             lanzarDesdeSqlite(m, f);
         }
         renombrarObjeto(m.db(), o->id, nuevo);
+        if (o->xtype == QLatin1String("U")) {
+            fk::rehacerDisparadores(m.db(), o->id);  // they name the table
+        }
     });
     m.esquemaCambiado();
 }

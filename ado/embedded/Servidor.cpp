@@ -49,6 +49,11 @@ std::map<QString, std::vector<std::weak_ptr<EnlaceServidor>>>& enlaces() {
     throw platform::RunError(kProviderFailure, texto, kFuente);
 }
 
+// SQLite's failure while keeping the server's files, in SQL Server's words.
+[[noreturn]] void fallo(const FalloSqlite& f) {
+    fallo(traducirFallo(f, ContextoError{}).Description);
+}
+
 QString buscarEntrada(const QString& carpeta, const QString& nombre, QDir::Filters filtro,
                       const QString& sufijo) {
     if (!nombreValido(nombre)) {
@@ -96,7 +101,7 @@ void prepararBase(const QString& ruta, const QString& base) {
         ejecutarSql(db.get(), QStringLiteral("PRAGMA journal_mode=WAL"));
         prepararCatalogo(db.get());
     } catch (const FalloSqlite& f) {
-        fallo(f.mensaje);
+        fallo(f);
     }
 }
 
@@ -131,7 +136,7 @@ void prepararMaster(const QString& carpeta) {
                                    "INTEGER NOT NULL DEFAULT 0)"));
         columnasPosteriores(db.get());
     } catch (const FalloSqlite& f) {
-        fallo(f.mensaje);
+        fallo(f);
     }
 }
 
@@ -373,7 +378,7 @@ void crearLogin(const QString& servidor, const QString& login, const QString& cl
         s.bind(4, idioma);
         s.step();
     } catch (const FalloSqlite& f) {
-        fallo(f.mensaje);
+        fallo(f);
     }
 }
 
@@ -391,7 +396,7 @@ bool idiomaLogin(const QString& servidor, const QString& login, const QString& i
         s.step();
         return sqlite3_changes(db.get()) > 0;
     } catch (const FalloSqlite& f) {
-        fallo(f.mensaje);
+        fallo(f);
     }
 }
 

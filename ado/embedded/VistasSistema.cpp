@@ -60,7 +60,8 @@ SELECT o.id AS object_id, NULL AS name, 0 AS index_id, 0 AS type, 'HEAP' AS type
   NULL AS filter_definition
 FROM qx_objetos o WHERE o.xtype = 'U'
 UNION ALL
-SELECT o.id, s.name COLLATE QXCI, 1 + row_number() OVER (PARTITION BY o.id ORDER BY s.rowid),
+SELECT o.id, CASE WHEN s.name LIKE 'qx$%$%' THEN substr(s.name, instr(substr(s.name, 4), '$') + 4)
+  ELSE s.name END COLLATE QXCI, 1 + row_number() OVER (PARTITION BY o.id ORDER BY s.rowid),
   2, 'NONCLUSTERED', l."unique", 1, 0, coalesce(upper(k.xtype) = 'PK', 0),
   coalesce(upper(k.xtype) = 'UQ', 0), 0, 0, 0, 0, 1, 1, l.partial,
   CASE WHEN l.partial THEN '(' || substr(s.sql, instr(upper(s.sql), ' WHERE ') + 7) || ')' END
@@ -74,7 +75,8 @@ constexpr const char* kColumnasIndice = R"SQL(
 SELECT i.object_id AS object_id, i.index_id AS index_id, x.seqno + 1 AS index_column_id,
   x.cid + 1 AS column_id, x.seqno + 1 AS key_ordinal, 0 AS partition_ordinal,
   x."desc" AS is_descending_key, 0 AS is_included_column
-FROM "sys.indexes" i JOIN pragma_index_xinfo(i.name) x
+FROM "sys.indexes" i JOIN pragma_index_xinfo(coalesce((SELECT s.name FROM sqlite_schema s
+  WHERE s.name = 'qx$' || i.object_id || '$' || i.name), i.name)) x
 WHERE i.index_id > 0 AND x.key = 1)SQL";
 
 constexpr const char* kTablas = R"SQL(

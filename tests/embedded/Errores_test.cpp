@@ -127,14 +127,10 @@ TEST_F(Errores, IndicesSinDistinguirMayusculas) {
     EXPECT_EQ(falla(QStringLiteral("DROP INDEX T.pk_t")).NativeError, 3723);
 }
 
-// Names SQLite holds without a catalogue row (an index, the catalogue's own views)
-// are taken too, whatever their case, and the failed CREATE leaves nothing behind.
+// Names SQLite holds without a catalogue row (the catalogue's own views) are
+// taken too, whatever their case, and the failed CREATE leaves nothing behind.
 TEST_F(Errores, NombresQueSoloConoceSqliteEstanOcupados) {
-    ok(QStringLiteral("CREATE INDEX IX_T_Nombre ON T (Nombre)"));
     const char* casos[] = {
-        "CREATE TABLE IX_T_Nombre (x int)",
-        "CREATE TABLE ix_t_nombre (x int)",
-        "CREATE VIEW IX_T_Nombre AS SELECT Codigo FROM T",
         "CREATE TABLE sysobjects (x int)",
         "CREATE VIEW SYSOBJECTS AS SELECT Codigo FROM T",
     };
@@ -143,7 +139,7 @@ TEST_F(Errores, NombresQueSoloConoceSqliteEstanOcupados) {
         EXPECT_EQ(e.NativeError, 2714) << sql << " -> " << e.Description.toStdString();
     }
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE name IN "
-                                   "('IX_T_Nombre', 'sysobjects')"))
+                                   "('sysobjects')"))
                   .toInt(),
               0);
     ok(QStringLiteral("CREATE TABLE Libre (x int)"));

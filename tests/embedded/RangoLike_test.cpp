@@ -1,6 +1,8 @@
 // A LIKE with a fixed head on an indexed text column seeks the index, and finds
 // exactly what LIKE finds.
 #include "Fixture.h"
+
+#include <QRegularExpression>
 #include "ado/embedded/Funciones.h"
 #include "ado/embedded/Lexico.h"
 #include "ado/embedded/RangoLike.h"
@@ -126,7 +128,9 @@ TEST_F(RangoLikeEnMotor, SeeksTheColumnsIndex) {
         plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + "\n";
     }
     sqlite3_finalize(st);
-    EXPECT_TRUE(plan.contains("SEARCH Art USING INDEX IX_Art_Nombre (Nombre>? AND Nombre<?)"))
+    // The index is stored under a name derived from its table's id.
+    EXPECT_TRUE(plan.contains(QRegularExpression(
+        R"(SEARCH Art USING INDEX qx\$\d+\$IX_Art_Nombre \(Nombre>\? AND Nombre<\?\))")))
         << plan.toStdString() << sql.toStdString();
     EXPECT_FALSE(ado::embedded::columnaDeTextoCi(db, "Art", "Numero"));
     sqlite3_close(db);
