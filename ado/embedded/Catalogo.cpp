@@ -14,7 +14,8 @@ namespace {
 // 3: extended properties, recorded options and the sys views.
 // 4: foreign keys' tables and columns, constraints' state, index names scoped
 //    by table.
-constexpr int kVersion = 4;
+// 5: sys.foreign_keys, sys.foreign_key_columns, REFERENTIAL_CONSTRAINTS.
+constexpr int kVersion = 5;
 
 const char* kEsquema = R"SQL(
 CREATE TABLE IF NOT EXISTS qx_objetos(

@@ -145,6 +145,35 @@ SELECT o.id AS object_id, o.texto AS definition, 1 AS uses_ansi_nulls,
   0 AS uses_native_compilation
 FROM qx_objetos o WHERE o.xtype IN ('V','TR','P','FN','IF','TF') AND o.texto IS NOT NULL)SQL";
 
+constexpr const char* kForaneas = R"SQL(
+SELECT o.*, f.referida AS referenced_object_id,
+  (SELECT i.index_id FROM "sys.indexes" i JOIN qx_objetos k ON k.parent_obj = f.referida
+     AND k.name = i.name AND k.xtype IN ('PK','UQ')
+   WHERE i.object_id = f.referida ORDER BY upper(k.xtype) = 'PK' DESC LIMIT 1) AS key_index_id,
+  coalesce(e.deshabilitada, 0) AS is_disabled, 0 AS is_not_for_replication,
+  coalesce(e.no_confiable, 0) AS is_not_trusted,
+  f.al_borrar AS delete_referential_action,
+  CASE f.al_borrar WHEN 1 THEN 'CASCADE' WHEN 2 THEN 'SET_NULL' WHEN 3 THEN 'SET_DEFAULT'
+    ELSE 'NO_ACTION' END AS delete_referential_action_desc,
+  f.al_actualizar AS update_referential_action,
+  CASE f.al_actualizar WHEN 1 THEN 'CASCADE' WHEN 2 THEN 'SET_NULL' WHEN 3 THEN 'SET_DEFAULT'
+    ELSE 'NO_ACTION' END AS update_referential_action_desc,
+  CASE WHEN o.name GLOB 'FK__*' THEN 1 ELSE 0 END AS is_system_named
+FROM "sys.objects" o JOIN qx_claves_foraneas f ON f.id = o.object_id
+LEFT JOIN qx_estado_restricciones e ON e.id = o.object_id)SQL";
+
+constexpr const char* kColumnasForaneas = R"SQL(
+SELECT c.clave AS constraint_object_id, c.orden AS constraint_column_id,
+  t.id AS parent_object_id,
+  (SELECT p.cid + 1 FROM pragma_table_info(t.name) p WHERE p.name = c.columna COLLATE QXCI)
+    AS parent_column_id,
+  r.id AS referenced_object_id,
+  (SELECT p.cid + 1 FROM pragma_table_info(r.name) p WHERE p.name = c.referida COLLATE QXCI)
+    AS referenced_column_id
+FROM qx_columnas_foraneas c JOIN qx_claves_foraneas f ON f.id = c.clave
+JOIN qx_objetos k ON k.id = c.clave JOIN qx_objetos t ON t.id = k.parent_obj
+JOIN qx_objetos r ON r.id = f.referida)SQL";
+
 // class 0: the database; 1: an object or a column (minor_id); 3: a schema; 7: an index.
 constexpr const char* kPropiedades = R"SQL(
 SELECT p.clase AS class,
@@ -314,7 +343,20 @@ FROM qx_objetos k JOIN qx_objetos t ON t.id = k.parent_obj
 JOIN "sys.indexes" i ON i.object_id = t.id AND i.name = k.name
 JOIN "sys.index_columns" ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id
 JOIN "sys.columns" c ON c.object_id = t.id AND c.column_id = ic.column_id
-WHERE k.xtype IN ('PK','UQ'))SQL";
+WHERE k.xtype IN ('PK','UQ')
+UNION ALL
+SELECT qx_db(), 'dbo', k.name, qx_db(), 'dbo', t.name, c.columna, c.orden
+FROM qx_columnas_foraneas c JOIN qx_objetos k ON k.id = c.clave
+JOIN qx_objetos t ON t.id = k.parent_obj)SQL";
+
+constexpr const char* kReferencias = R"SQL(
+SELECT qx_db() AS CONSTRAINT_CATALOG, 'dbo' AS CONSTRAINT_SCHEMA, f.name AS CONSTRAINT_NAME,
+  qx_db() AS UNIQUE_CONSTRAINT_CATALOG, 'dbo' AS UNIQUE_CONSTRAINT_SCHEMA,
+  (SELECT i.name FROM "sys.indexes" i WHERE i.object_id = f.referenced_object_id
+    AND i.index_id = f.key_index_id) AS UNIQUE_CONSTRAINT_NAME,
+  'SIMPLE' AS MATCH_OPTION, replace(f.update_referential_action_desc, '_', ' ') AS UPDATE_RULE,
+  replace(f.delete_referential_action_desc, '_', ' ') AS DELETE_RULE
+FROM "sys.foreign_keys" f)SQL";
 
 constexpr const char* kChecksIs = R"SQL(
 SELECT qx_db() AS CONSTRAINT_CATALOG, 'dbo' AS CONSTRAINT_SCHEMA, name AS CONSTRAINT_NAME,
@@ -340,6 +382,8 @@ const Vista kVistasSistema[] = {
     {"sys.tables", kTablas},
     {"sys.views", kVistas},
     {"sys.key_constraints", kClaves},
+    {"sys.foreign_keys", kForaneas},
+    {"sys.foreign_key_columns", kColumnasForaneas},
     {"sys.default_constraints", kDefectos},
     {"sys.check_constraints", kChecks},
     {"sys.triggers", kDisparadores},
@@ -360,6 +404,7 @@ const Vista kVistasSistema[] = {
     {"INFORMATION_SCHEMA.ROUTINES", kRutinas},
     {"INFORMATION_SCHEMA.TABLE_CONSTRAINTS", kRestriccionesIs},
     {"INFORMATION_SCHEMA.KEY_COLUMN_USAGE", kUsoClaves},
+    {"INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS", kReferencias},
     {"INFORMATION_SCHEMA.CHECK_CONSTRAINTS", kChecksIs},
     {"INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE", kUsoColumnas},
 };

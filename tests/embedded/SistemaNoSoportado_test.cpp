@@ -13,10 +13,9 @@ TEST_F(SistemaNoSoportado, FallanNombrandoseNuncaComoInexistentes) {
         const char* sql;
         const char* nombre;
     } casos[] = {
-        {"SELECT name FROM sys.foreign_keys WHERE parent_object_id = 1", "sys.foreign_keys"},
+        {"SELECT name FROM sys.partitions WHERE object_id = 1", "sys.partitions"},
         {"IF EXISTS (SELECT * FROM sys.dm_exec_sessions) PRINT 'x'", "sys.dm_exec_sessions"},
-        {"SELECT * FROM INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS",
-         "INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS"},
+        {"SELECT * FROM INFORMATION_SCHEMA.PARAMETERS", "INFORMATION_SCHEMA.PARAMETERS"},
         {"SELECT * FROM fn_virtualfilestats(NULL, NULL)", "fn_virtualfilestats"},
         {"EXEC sp_who", "sp_who"},
     };

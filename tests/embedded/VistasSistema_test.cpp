@@ -126,6 +126,49 @@ TEST_F(VistasSistema, DisparadoresConSuTablaYSuTexto) {
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sys.triggers")).toInt(), 0);
 }
 
+TEST_F(VistasSistema, ClavesForaneasConSusColumnasYAcciones) {
+    ok(
+        QStringLiteral("CREATE TABLE Linea (Pedido int NOT NULL, Num int NOT NULL, CONSTRAINT "
+                       "FK_Linea_Pedido FOREIGN KEY (Pedido) REFERENCES Pedido (Id) ON DELETE "
+                       "CASCADE)"));
+    const auto k = filas(QStringLiteral(
+        "SELECT type, OBJECT_NAME(parent_object_id), OBJECT_NAME(referenced_object_id), "
+        "delete_referential_action_desc, update_referential_action_desc, is_disabled, "
+        "key_index_id FROM sys.foreign_keys WHERE name = 'FK_Linea_Pedido'"));
+    ASSERT_EQ(k.size(), 1u);
+    EXPECT_EQ(k[0][0].toString(), QStringLiteral("F "));
+    EXPECT_EQ(k[0][1].toString(), QStringLiteral("Linea"));
+    EXPECT_EQ(k[0][2].toString(), QStringLiteral("Pedido"));
+    EXPECT_EQ(k[0][3].toString(), QStringLiteral("CASCADE"));
+    EXPECT_EQ(k[0][4].toString(), QStringLiteral("NO_ACTION"));
+    EXPECT_EQ(k[0][5].toInt(), 0);
+    EXPECT_EQ(k[0][6], valor(QStringLiteral("SELECT index_id FROM sys.indexes WHERE name = "
+                                            "'PK_Pedido'")));
+    const auto c = filas(QStringLiteral(
+        "SELECT COL_NAME(parent_object_id, parent_column_id), COL_NAME(referenced_object_id, "
+        "referenced_column_id), constraint_column_id FROM sys.foreign_key_columns WHERE "
+        "constraint_object_id = OBJECT_ID('FK_Linea_Pedido')"));
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0][0].toString(), QStringLiteral("Pedido"));
+    EXPECT_EQ(c[0][1].toString(), QStringLiteral("Id"));
+    EXPECT_EQ(c[0][2].toInt(), 1);
+    const auto r =
+        filas(QStringLiteral("SELECT UNIQUE_CONSTRAINT_NAME, DELETE_RULE, UPDATE_RULE FROM "
+                             "INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS"));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][0].toString(), QStringLiteral("PK_Pedido"));
+    EXPECT_EQ(r[0][1].toString(), QStringLiteral("CASCADE"));
+    EXPECT_EQ(r[0][2].toString(), QStringLiteral("NO ACTION"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.KEY_COLUMN_USAGE "
+                                   "WHERE CONSTRAINT_NAME = 'FK_Linea_Pedido'"))
+                  .toString(),
+              QStringLiteral("Pedido"));
+    ok(QStringLiteral("ALTER TABLE Linea NOCHECK CONSTRAINT FK_Linea_Pedido"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT is_disabled FROM sys.foreign_keys")).toInt(), 1);
+    ok(QStringLiteral("DROP TABLE Linea"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sys.foreign_key_columns")).toInt(), 0);
+}
+
 TEST_F(VistasSistema, IndicesYSusColumnasEnOrden) {
     const auto ix = filas(QStringLiteral(
         "SELECT name, index_id, type_desc, is_unique, is_primary_key FROM sys.indexes WHERE "
