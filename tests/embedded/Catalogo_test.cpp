@@ -269,7 +269,15 @@ TEST_F(Catalogo, VistasYDisparadoresGuardanSuTextoTalCualSeEnvio) {
 
 TEST_F(Catalogo, RenombrarTablasYColumnas) {
     crearVehiculos();
-    ok(QStringLiteral("EXEC sp_rename 'MA_VEHICULOS.Serie', 'NroSerie', 'COLUMN'"));
+    // Every rename succeeds with SQL Server's caution, as information only.
+    const ado::ResultadoLote r =
+        ok(QStringLiteral("EXEC sp_rename 'MA_VEHICULOS.Serie', 'NroSerie', 'COLUMN'"));
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].NativeError, 15477);
+    EXPECT_EQ(r.messages[0].Severidad, 10);
+    EXPECT_EQ(r.messages[0].Procedimiento, QStringLiteral("sp_rename"));
+    EXPECT_TRUE(r.messages[0].Description.startsWith(QStringLiteral("Caution: Changing any part")));
+    EXPECT_FALSE(ado::esError(r.messages[0]));
     EXPECT_EQ(
         valor(
             QStringLiteral(
