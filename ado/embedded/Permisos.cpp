@@ -104,6 +104,13 @@ int Guardia::decidir(int accion, const char* tabla, const char* columna,
     }
     if (accion == SQLITE_READ) {
         const QString nombre = QString::fromUtf8(tabla);
+        // The designer's reader still reads the catalogue's tables directly as
+        // sysadmin (who sees every definition through the views anyway); writing
+        // them, reading the logins, and any login but sysadmin stay refused.
+        if (sesion_ && sesion_->administrador && nombre.compare(QLatin1String("qx_logins"),
+                                                                Qt::CaseInsensitive) != 0) {
+            return SQLITE_OK;
+        }
         if (vistaDelCatalogo(contexto)) {
             leidasPorCatalogo_.insert(nombre);
             return SQLITE_OK;

@@ -64,22 +64,26 @@ const Caso kCatalogo[] = {
 
 TEST_F(Permisos, NingunLoginTocaLasTablasDelCatalogo) {
     auto comun = conectar(QStringLiteral("estadisticas"), QStringLiteral("x"));
-    for (ado::ConexionProveedor* c : {cn.get(), comun.get()}) {
-        for (const Caso& k : kCatalogo) {
-            EXPECT_EQ(numero(*c, QString::fromUtf8(k.sql)), k.error) << k.sql;
-        }
+    for (const Caso& k : kCatalogo) {
+        EXPECT_EQ(numero(*comun, QString::fromUtf8(k.sql)), k.error) << k.sql;
     }
+    // sysadmin may read the catalogue's tables (the designer's reader does), never write them.
+    EXPECT_EQ(numero(*cn, QStringLiteral("SELECT COUNT(*) FROM qx_objetos")), 0);
+    EXPECT_EQ(numero(*cn, QStringLiteral("DELETE FROM qx_objetos")), 208);
+    EXPECT_EQ(numero(*cn, QStringLiteral("UPDATE qx_columnas SET identidad = 1")), 208);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sys.tables WHERE name = 'MA_CHOFERES'"))
                   .toInt(),
               1);
 }
 
 TEST_F(Permisos, NiPorUnaVistaPropiaNiPorElProveedor) {
-    // A login's own view is no catalogue view, whatever its name.
+    // A login's own view is no catalogue view, whatever its name (read here by
+    // a login that is not sysadmin: sysadmin may read the catalogue's tables).
+    auto comun = conectar(QStringLiteral("estadisticas"), QStringLiteral("x"));
     ok(QStringLiteral("CREATE VIEW [sys.mias] AS SELECT name FROM qx_objetos"));
-    EXPECT_EQ(numero(*cn, QStringLiteral("SELECT * FROM [sys.mias]")), 208);
+    EXPECT_EQ(numero(*comun, QStringLiteral("SELECT * FROM [sys.mias]")), 208);
     EXPECT_EQ(numero(*cn, QStringLiteral("CREATE VIEW Mia AS SELECT name FROM qx_objetos")), 0);
-    EXPECT_EQ(numero(*cn, QStringLiteral("SELECT * FROM Mia")), 208);
+    EXPECT_EQ(numero(*comun, QStringLiteral("SELECT * FROM Mia")), 208);
     // A view over the catalogue views reads them as the views do.
     ok(QStringLiteral("CREATE VIEW Tablas AS SELECT name FROM sys.tables"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Tablas WHERE name = 'MA_CHOFERES'")),
