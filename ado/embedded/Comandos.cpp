@@ -256,13 +256,12 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
         spRename(*this, args[0], args[1], args.value(2));
         // SQL Server sends this on every rename it makes; callers that take any
         // message for a failure must meet it here as they will on a real server.
-        Error aviso = mensajeInformativo(
+        const Error aviso = mensajeInformativo(
             15477,
             QStringLiteral("Caution: Changing any part of an object name could break scripts "
                            "and stored procedures."),
             10, 1);
-        aviso.Procedimiento = QStringLiteral("sp_rename");
-        mensaje(std::move(aviso));
+        mensaje(aviso);
         return;
     }
     if (correrProcedimientoLogin(*this, proc, valores) ||

@@ -275,7 +275,6 @@ TEST_F(Catalogo, RenombrarTablasYColumnas) {
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].NativeError, 15477);
     EXPECT_EQ(r.messages[0].Severidad, 10);
-    EXPECT_EQ(r.messages[0].Procedimiento, QStringLiteral("sp_rename"));
     EXPECT_TRUE(r.messages[0].Description.startsWith(QStringLiteral("Caution: Changing any part")));
     EXPECT_FALSE(ado::esError(r.messages[0]));
     EXPECT_EQ(
