@@ -14,6 +14,21 @@ namespace ado::embedded {
 
 namespace {
 
+// Text columns compare as the server's collation (case-insensitive,
+// accent-sensitive). A column asking for another comparison would silently get
+// this one, so only the collations that compare as it does are taken.
+void comprobarColacion(const QString& nombre) {
+    const QString n = nombre.toUpper();
+    if (n == QLatin1String("DATABASE_DEFAULT")) {
+        return;
+    }
+    if (!n.contains(QLatin1String("_CI_AS")) || n.contains(QLatin1String("_BIN"))) {
+        lanzarNoSoportado(QStringLiteral("COLLATE %1 (the embedded engine compares text as "
+                                         "SQL_Latin1_General_CP1_CI_AS)")
+                              .arg(nombre));
+    }
+}
+
 bool finAtributo(const Token& t) {
     for (const char* w : {"CONSTRAINT", "NOT", "NULL", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES",
                           "IDENTITY", "FOREIGN", "COLLATE", "DEFAULT", "ROWGUIDCOL", "FOR"}) {
@@ -185,6 +200,9 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
             c.nulidadDada = true;
             ++i;
         } else if (t[i].es("COLLATE")) {
+            if (i + 1 < b) {
+                comprobarColacion(t[i + 1].texto);
+            }
             i += 2;
         } else if (t[i].es("ROWGUIDCOL")) {
             ++i;

@@ -58,5 +58,23 @@ TEST_F(Colacion, CadaFormaDeComparar) {
     }
 }
 
+// Text columns compare case-insensitively and accent-sensitively whatever
+// they declare: a collation that compares otherwise is refused, never ignored.
+TEST_F(Colacion, UnaColacionQueComparaDistintoSeRechaza) {
+    for (const char* c : {"database_default", "SQL_Latin1_General_CP1_CI_AS",
+                          "Modern_Spanish_CI_AS"}) {
+        ok(QStringLiteral("CREATE TABLE T (x varchar(10) COLLATE %1); DROP TABLE T")
+               .arg(QLatin1String(c)));
+    }
+    for (const char* c : {"Latin1_General_CS_AS", "Modern_Spanish_CI_AI", "Latin1_General_BIN2"}) {
+        const ado::Error e =
+            falla(QStringLiteral("CREATE TABLE T (x varchar(10) COLLATE %1)").arg(QLatin1String(c)));
+        EXPECT_TRUE(e.Description.contains(QLatin1String(c))) << e.Description.toStdString();
+        EXPECT_FALSE(valor(QStringLiteral("SELECT OBJECT_ID('T')")).isValid() &&
+                     !valor(QStringLiteral("SELECT OBJECT_ID('T')")).isNull())
+            << c << ": the table was made";
+    }
+}
+
 }  // namespace
 }  // namespace prueba
