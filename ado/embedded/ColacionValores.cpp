@@ -75,6 +75,11 @@ bool necesitaColacion(const std::vector<Token>& t, int i) {
     if (i + 1 < n && t[i + 1].es("COLLATE")) {
         return false;
     }
+    // The other side names its collation: that one wins on the server, and
+    // SQLite would let this side's win instead.
+    if ((i + 3 < n && t[i + 3].es("COLLATE")) || (i >= 3 && t[i - 3].es("COLLATE"))) {
+        return false;
+    }
     const Token* previo = i > 0 ? &t[i - 1] : nullptr;
     const Token* siguiente = i + 1 < n ? &t[i + 1] : nullptr;
     if (previo && esComparacion(*previo)) {

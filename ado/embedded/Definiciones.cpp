@@ -2,8 +2,10 @@
 
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ClavesForaneas.h"
+#include "ado/embedded/Colaciones.h"
 #include "ado/embedded/CopiaLargos.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Funciones.h"
 #include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Traductor.h"
 #include "ado/embedded/VersionFila.h"
@@ -14,17 +16,14 @@ namespace ado::embedded {
 
 namespace {
 
-// Text columns compare as the server's collation (case-insensitive,
-// accent-sensitive). A column asking for another comparison would silently get
-// this one, so only the collations that compare as it does are taken.
+// Text columns keep the server's collation: LIKE, the length checks and the
+// values' own comparisons know no other. A column asking for another would
+// silently compare as this one, so it is refused; the collations that compare
+// as the server's are taken.
 void comprobarColacion(const QString& nombre) {
-    const QString n = nombre.toUpper();
-    if (n == QLatin1String("DATABASE_DEFAULT")) {
-        return;
-    }
-    if (!n.contains(QLatin1String("_CI_AS")) || n.contains(QLatin1String("_BIN"))) {
-        lanzarNoSoportado(QStringLiteral("COLLATE %1 (the embedded engine compares text as "
-                                         "SQL_Latin1_General_CP1_CI_AS)")
+    if (colacionSqlite(nombre) != QLatin1String(kColacion)) {
+        lanzarNoSoportado(QStringLiteral("COLLATE %1 on a column (the embedded engine keeps text "
+                                         "columns in SQL_Latin1_General_CP1_CI_AS)")
                               .arg(nombre));
     }
 }

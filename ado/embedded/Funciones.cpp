@@ -1,6 +1,7 @@
 // The SQL functions registered on every connection: T-SQL's built-ins that SQLite
 // lacks or spells otherwise, and the session's values (SYSTEM_USER, DB_NAME()).
 #include "ado/embedded/FuncionesSql.h"
+#include "ado/embedded/Colaciones.h"
 #include "ado/embedded/RangoLike.h"
 #include "ado/embedded/Sqlite.h"
 #include "ado/embedded/Tipos.h"
@@ -312,6 +313,7 @@ void crear(sqlite3* db, const char* nombre, int n, void* datos,
 void registrarFunciones(sqlite3* db, Sesion* sesion) {
     sqlite3_create_collation_v2(db, kColacion, SQLITE_UTF8, nullptr, compararCi, nullptr);
     sqlite3_create_collation_v2(db, "QXFECHA", SQLITE_UTF8, sesion, compararFechas, nullptr);
+    registrarColaciones(db);
     registrarAgregados(db);
     crear(db, "qx_divisor", 1, nullptr, fnDivisor);
     crear(db, "len", 1, nullptr, fnLen);

@@ -2,6 +2,7 @@
 
 #include "ado/embedded/CadenasAritmeticas.h"
 #include "ado/embedded/ColacionValores.h"
+#include "ado/embedded/Colaciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Funciones.h"
 #include "ado/embedded/LiteralesSql.h"
@@ -150,6 +151,18 @@ class Emisor {
             }
         }
         return k >= 1 && t_[k - 1].es("TOP");
+    }
+
+    // "x COLLATE name" at `i`. LIKE matches through a function that knows
+    // only the server's collation, so it cannot take another one.
+    QString colacionExplicita(int i, int b) const {
+        const QString nombre = t_[i + 1].texto;
+        const QString c = colacionSqlite(nombre);
+        const bool conLike = (i >= 2 && t_[i - 2].es("LIKE")) || (i + 2 < b && t_[i + 2].es("LIKE"));
+        if (conLike && c != QLatin1String(kColacion)) {
+            lanzarNoSoportado(QStringLiteral("LIKE under COLLATE %1").arg(nombre));
+        }
+        return c;
     }
 
     // Texts and variables compared with no column beside them take the
@@ -470,11 +483,8 @@ class Emisor {
                 return i;
             }
             if (t.es("COLLATE") && i + 1 < b) {
-                const QString c = t_[++i].texto.toUpper();
-                poner(out, c.contains(QLatin1String("_CS")) || c.contains(QLatin1String("BIN"))
-                               ? QStringLiteral("COLLATE BINARY")
-                               : QStringLiteral("COLLATE QXCI"));
-                return i;
+                poner(out, QStringLiteral("COLLATE ") + colacionExplicita(i, b));
+                return ++i;
             }
             if (t.es("GO")) {
                 lanzarSintaxis(t.texto);

@@ -58,6 +58,48 @@ TEST_F(Colacion, CadaFormaDeComparar) {
     }
 }
 
+// A COLLATE in an expression wins over the other side's collation, as on the
+// server, whichever side it is written on.
+TEST_F(Colacion, UnaColacionExplicitaManda) {
+    const QString variable = QStringLiteral("DECLARE @a varchar(10) = 'abc'; ");
+    const struct {
+        const char* forma;
+        QString sql;
+        int esperado;
+    } casos[] = {
+        {"case-sensitive on the right", "SELECT CASE WHEN 'a' = 'A' COLLATE Latin1_General_CS_AS "
+                                        "THEN 1 ELSE 0 END", 0},
+        {"case-sensitive on the left", "SELECT CASE WHEN 'a' COLLATE Latin1_General_CS_AS = 'A' "
+                                       "THEN 1 ELSE 0 END", 0},
+        {"case-sensitive, equal", "SELECT CASE WHEN 'a' = 'a  ' COLLATE Latin1_General_CS_AS "
+                                  "THEN 1 ELSE 0 END", 1},
+        {"variable", variable + "SELECT CASE WHEN @a = 'ABC' COLLATE Latin1_General_CS_AS "
+                                "THEN 1 ELSE 0 END", 0},
+        {"column", "SELECT COUNT(*) FROM Nombres WHERE Nombre = 'ABC' COLLATE Latin1_General_CS_AS",
+         1},
+        {"lower case sorts first", "SELECT CASE WHEN 'a' < 'A' COLLATE Latin1_General_CS_AS "
+                                   "THEN 1 ELSE 0 END", 1},
+        {"accents ignored", "SELECT CASE WHEN N'Á' = 'a' COLLATE Latin1_General_CI_AI "
+                            "THEN 1 ELSE 0 END", 1},
+        {"binary, blanks still ignored", "SELECT CASE WHEN 'B ' = 'B' COLLATE Latin1_General_BIN2 "
+                                         "THEN 1 ELSE 0 END", 1},
+        {"binary orders by code point", "SELECT CASE WHEN 'Z' < 'a' COLLATE Latin1_General_BIN "
+                                        "THEN 1 ELSE 0 END", 1},
+        {"the server's own", "SELECT CASE WHEN 'a' = 'A' COLLATE SQL_Latin1_General_CP1_CI_AS "
+                             "THEN 1 ELSE 0 END", 1},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(valor(c.sql).toInt(), c.esperado) << c.forma;
+    }
+    // A LIKE matches only under the server's collation, so another is refused.
+    const ado::Error e = falla(QStringLiteral(
+        "SELECT COUNT(*) FROM Nombres WHERE Nombre LIKE 'A%' COLLATE Latin1_General_CS_AS"));
+    EXPECT_TRUE(e.Description.contains(QLatin1String("Latin1_General_CS_AS")))
+        << e.Description.toStdString();
+    EXPECT_TRUE(falla(QStringLiteral("SELECT 1 WHERE 'a' = 'b' COLLATE Klingon_CS_KS"))
+                    .Description.contains(QLatin1String("Klingon_CS_KS")));
+}
+
 // Text columns compare case-insensitively and accent-sensitively whatever
 // they declare: a collation that compares otherwise is refused, never ignored.
 TEST_F(Colacion, UnaColacionQueComparaDistintoSeRechaza) {
