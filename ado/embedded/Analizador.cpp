@@ -12,7 +12,7 @@ bool esInicio(const Token& t) {
         "EXECUTE", "BEGIN",     "COMMIT", "ROLLBACK", "IF",      "ELSE",  "SET",      "DECLARE",
         "PRINT",   "RAISERROR", "USE",    "TRUNCATE", "RETURN",  "WHILE", "END",      "GO",
         "GRANT",   "REVOKE",    "DENY",   "SAVE",     "WAITFOR", "BREAK", "CONTINUE", "GOTO",
-        "THROW"};
+        "THROW",   "OPEN",      "FETCH",  "CLOSE",    "DEALLOCATE"};
     return t.clase == Clase::Palabra &&
            (inicios.contiene(t.texto) || t.es("CHECKPOINT") || t.es("DBCC"));
 }
@@ -91,6 +91,9 @@ class Analizador {
             // otherwise run on with a different meaning.
             lanzarNoSoportado(t.texto.toUpper());
         }
+        if (t.es("DECLARE") && esDeclaracionCursor(pos_ + 1)) {
+            return cursor();
+        }
         if (t.es("COMMIT")) {
             return transaccion(Tipo::Commit);
         }
@@ -108,7 +111,8 @@ class Analizador {
             {"SET", Tipo::Set},       {"PRINT", Tipo::Print},       {"RAISERROR", Tipo::Raiserror},
             {"USE", Tipo::Use},       {"TRUNCATE", Tipo::Truncate}, {"DECLARE", Tipo::Declare},
             {"RETURN", Tipo::Return}, {"GRANT", Tipo::Permisos},    {"REVOKE", Tipo::Permisos},
-            {"DENY", Tipo::Permisos}};
+            {"DENY", Tipo::Permisos}, {"OPEN", Tipo::Open},         {"FETCH", Tipo::Fetch},
+            {"CLOSE", Tipo::Close},   {"DEALLOCATE", Tipo::Deallocate}};
         for (const Par& p : pares) {
             if (t.es(p.palabra)) {
                 Nodo n = simple(p.tipo);
@@ -170,6 +174,59 @@ class Analizador {
                 ++i;
             }
         }
+    }
+
+    // "DECLARE name [INSENSITIVE] [SCROLL] CURSOR": a cursor, not a variable.
+    bool esDeclaracionCursor(int i) const {
+        if (i >= n_ || t_[i].clase == Clase::Variable) {
+            return false;
+        }
+        for (int k = i + 1; k < n_ && k <= i + 3; ++k) {
+            if (t_[k].es("CURSOR")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // DECLARE c CURSOR [options] FOR SELECT ... [FOR UPDATE [OF a, b] | FOR READ ONLY]:
+    // the SELECT's tokens are the node's condDesde..condHasta.
+    Nodo cursor() {
+        Nodo n;
+        n.tipo = Tipo::Cursor;
+        n.desde = pos_;
+        int i = pos_ + 1;
+        while (i < n_ && !t_[i].es("FOR")) {
+            if (t_[i].simbolo(';') || (i > pos_ + 2 && esInicio(t_[i]))) {
+                error(i);
+            }
+            ++i;
+        }
+        if (i + 1 >= n_ || !t_[i + 1].es("SELECT")) {
+            error(qMin(i + 1, n_ - 1));
+        }
+        pos_ = i + 1;
+        const Nodo consulta = simple(Tipo::Select);
+        n.condDesde = consulta.desde;
+        n.condHasta = consulta.hasta;
+        if (n.condHasta - 1 > n.condDesde && t_[n.condHasta - 1].es("FOR") && es(pos_, "UPDATE")) {
+            --n.condHasta;  // FOR UPDATE [OF a, b]
+            ++pos_;
+            if (es(pos_, "OF")) {
+                do {
+                    ++pos_;
+                    if (pos_ >= n_ || !t_[pos_].esNombre()) {
+                        error(pos_);
+                    }
+                    ++pos_;
+                } while (pos_ < n_ && t_[pos_].simbolo(','));
+            }
+        } else if (n.condHasta - 3 > n.condDesde && t_[n.condHasta - 3].es("FOR") &&
+                   t_[n.condHasta - 2].es("READ") && t_[n.condHasta - 1].es("ONLY")) {
+            n.condHasta -= 3;
+        }
+        n.hasta = pos_;
+        return n;
     }
 
     Nodo si() {
@@ -420,6 +477,9 @@ class Analizador {
                 continue;
             }
             const Token& previo = t_[pos_ - 1];
+            if (t.es("FETCH") && (previo.es("ROWS") || previo.es("ROW"))) {
+                continue;  // "OFFSET n ROWS FETCH NEXT m ROWS ONLY"
+            }
             // "GRANT SELECT, INSERT ON T", "DENY CREATE TABLE": the permissions' names.
             if (tipo == Tipo::Permisos && (pos_ == n.desde + 1 || previo.simbolo(','))) {
                 continue;

@@ -39,13 +39,18 @@ enum class Tipo {
     Continue,
     Try,
     Throw,
+    Cursor,      // DECLARE name CURSOR ... FOR SELECT ...
+    Open,        // OPEN, FETCH, CLOSE, DEALLOCATE of a cursor
+    Fetch,
+    Close,
+    Deallocate,
 };
 
 struct Nodo {
     Tipo tipo = Tipo::Select;
     int desde = 0;  // tokens [desde, hasta), without the closing ';'
     int hasta = 0;
-    int condDesde = 0;  // IF, WHILE: the condition's tokens
+    int condDesde = 0;  // IF, WHILE: the condition's tokens; a cursor's: its SELECT
     int condHasta = 0;
     // IF: then [, else]; WHILE: the body; BEGIN...END: the statements;
     // TRY: the TRY block and the CATCH block (both Bloque).

@@ -447,8 +447,17 @@ void ConexionEmbebida::correrDeclare(const Lote& lote, const Nodo& n) {
         ++i;
         if (i < n.hasta && t[i].es("AS"))
             ++i;
-        if (i < n.hasta && (t[i].es("TABLE") || t[i].es("CURSOR"))) {
-            lanzarSintaxis(t[i].texto);
+        if (i < n.hasta && t[i].es("TABLE")) {
+            declararTablaVariable(lote, t[i - 1].es("AS") ? i - 2 : i - 1, i, n.hasta);
+            if (i < n.hasta && t[i].simbolo(',')) {
+                ++i;
+            } else if (i < n.hasta) {
+                lanzarSintaxis(t[i].texto);
+            }
+            continue;
+        }
+        if (i < n.hasta && t[i].es("CURSOR")) {
+            lanzarNoSoportado(QStringLiteral("DECLARE @variable CURSOR"));
         }
         const int desdeTipo = i;
         const QString tipo = leerTipoEscrito(t, i, n.hasta);

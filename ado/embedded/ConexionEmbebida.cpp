@@ -4,6 +4,7 @@
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/EscrituraTipada.h"
+#include "ado/embedded/FilasCrudas.h"
 #include "ado/embedded/FuncionesAritmetica.h"
 #include "ado/embedded/Servidor.h"
 #include "ado/embedded/Suma.h"
@@ -364,9 +365,7 @@ void ConexionEmbebida::revertirTransaccion() {
                      QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN "
                                     "TRANSACTION."));
     }
-    if (!sqlite3_get_autocommit(db_.get())) {
-        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    revertirSqlite();
     sesion_.trancount = 0;
     sesion_.condenada = false;
 }
@@ -378,12 +377,17 @@ void ConexionEmbebida::sincronizarTransaccion() {
 }
 
 Filas ConexionEmbebida::leerFilas(Sentencia& s, const QString& tablaBase) {
+    return armarFilas(leerFilasCrudas(s, tablaBase));
+}
+
+FilasCrudas leerFilasCrudas(Sentencia& s, const QString& tablaBase) {
     sqlite3_stmt* st = s.get();
     const int total = s.columnas();
     const int visibles = tablaBase.isEmpty() ? total : total - 1;
-    Filas f;
-    std::vector<TipoSql> tipos(static_cast<std::size_t>(visibles));
-    bool todasDeLaTabla = !tablaBase.isEmpty();
+    FilasCrudas r;
+    r.tablaBase = tablaBase;
+    r.tipos.resize(static_cast<std::size_t>(visibles));
+    r.todasDeLaTabla = !tablaBase.isEmpty();
     for (int i = 0; i < visibles; ++i) {
         Columna c;
         c.name = QString::fromUtf8(sqlite3_column_name(st, i));
@@ -391,26 +395,33 @@ Filas ConexionEmbebida::leerFilas(Sentencia& s, const QString& tablaBase) {
         c.baseTable = QString::fromUtf8(sqlite3_column_table_name(st, i));
         c.baseColumn = QString::fromUtf8(sqlite3_column_origin_name(st, i));
         if (decl && *decl) {
-            tipos[static_cast<std::size_t>(i)] = leerTipo(QString::fromUtf8(decl));
+            r.tipos[static_cast<std::size_t>(i)] = leerTipo(QString::fromUtf8(decl));
         }
         if (c.baseTable.compare(tablaBase, Qt::CaseInsensitive) != 0) {
-            todasDeLaTabla = false;
+            r.todasDeLaTabla = false;
         }
-        f.columns.push_back(std::move(c));
+        r.columnas.push_back(std::move(c));
     }
-    std::vector<std::vector<QVariant>> crudas;
-    std::vector<QVariant> locators;
     while (s.step()) {
         std::vector<QVariant> fila;
         fila.reserve(static_cast<std::size_t>(visibles));
         for (int i = 0; i < visibles; ++i) {
             fila.push_back(s.valor(i));
         }
-        crudas.push_back(std::move(fila));
+        r.filas.push_back(std::move(fila));
         if (!tablaBase.isEmpty()) {
-            locators.push_back(QVariant(s.entero(visibles)));
+            r.localizadores.push_back(QVariant(s.entero(visibles)));
         }
     }
+    return r;
+}
+
+Filas armarFilas(FilasCrudas r) {
+    Filas f;
+    f.columns = std::move(r.columnas);
+    std::vector<TipoSql>& tipos = r.tipos;
+    auto& crudas = r.filas;
+    const int visibles = static_cast<int>(f.columns.size());
     for (int i = 0; i < visibles; ++i) {
         TipoSql& t = tipos[static_cast<std::size_t>(i)];
         Columna& c = f.columns[static_cast<std::size_t>(i)];
@@ -456,9 +467,9 @@ Filas ConexionEmbebida::leerFilas(Sentencia& s, const QString& tablaBase) {
         }
         f.rows.push_back(std::move(fila));
     }
-    if (todasDeLaTabla) {
-        f.baseTable = tablaBase;
-        f.rowLocators = std::move(locators);
+    if (r.todasDeLaTabla) {
+        f.baseTable = r.tablaBase;
+        f.rowLocators = std::move(r.localizadores);
     }
     return f;
 }

@@ -7,6 +7,7 @@
 #include "ado/embedded/Modulos.h"
 #include "ado/embedded/Motor.h"
 #include "ado/embedded/Permisos.h"
+#include "ado/embedded/TablasVariables.h"
 #include "ado/embedded/Tipos.h"
 
 #include <atomic>
@@ -18,6 +19,7 @@
 namespace ado::embedded {
 
 struct EnlaceServidor;  // the server's registry entry for this connection
+struct Cursor;
 
 class ConexionEmbebida : public ConexionProveedor, private Motor {
   public:
@@ -117,6 +119,19 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void correrSet(const Lote& lote, const Nodo& n);
     const Lote& expresionCompuesta(const Lote& lote, int i, int hasta);
     void correrDeclare(const Lote& lote, const Nodo& n);
+    // Table variables (TablasVariables.cpp): DECLARE @t TABLE (...) from the
+    // TABLE word at `i` (advanced past its columns); the running scope's end;
+    // a rollback that leaves them as they were.
+    void declararTablaVariable(const Lote& lote, int variable, int& i, int hasta);
+    void cerrarAmbitoTablas();
+    void revertirSqlite();
+    // Cursors (Cursores.cpp).
+    void correrCursor(const Lote& lote, const Nodo& n);
+    void correrDeclararCursor(const Lote& lote, const Nodo& n);
+    void correrFetch(const Lote& lote, const Nodo& n);
+    void abrirCursor(Cursor& c);
+    std::shared_ptr<Cursor> cursorDe(const Lote& lote, int& i, int b);
+    bool correrCurrentOf(const Lote& lote, const Nodo& n);
     void correrRaiserror(const Lote& lote, const Nodo& n);
     void correrUse(const Lote& lote, const Nodo& n);
     void iniciarTransaccion();
@@ -170,6 +185,12 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     };
     std::unordered_map<QString, ModuloCacheado> modulos_;
     int funciones_ = 0;  // user functions running: their errors fail the calling statement
+    // The table variables of each running scope, innermost last.
+    std::vector<AmbitoTablas> ambitosTablas_;
+    // Cursors by folded name: GLOBAL ones live until DEALLOCATE or the
+    // connection's end, LOCAL ones until their scope ends.
+    std::unordered_map<QString, std::shared_ptr<Cursor>> cursoresGlobales_;
+    std::unordered_map<QString, std::shared_ptr<Cursor>> cursoresLocales_;
     std::chrono::steady_clock::time_point limite_{};
     bool conLimite_ = false;
 

@@ -93,8 +93,8 @@ void ConexionEmbebida::tratarFallo(const FalloProveedor& f, bool terminaLote) {
         if (e.NativeError == 3609) {
             // A trigger rolled the transaction back: the statement's work and
             // everything before it in the transaction are undone.
-            if (sesion_.trancount > 0 && !sqlite3_get_autocommit(db_.get())) {
-                sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            if (sesion_.trancount > 0) {
+                revertirSqlite();
             }
             sesion_.trancount = 0;
             fin = true;
@@ -122,8 +122,8 @@ void ConexionEmbebida::tratarFallo(const FalloProveedor& f, bool terminaLote) {
     registrarFallo(f);
     if (sesion_.xactAbort) {
         // Any run-time error rolls the transaction back and ends the batch.
-        if (sesion_.trancount > 0 && !sqlite3_get_autocommit(db_.get())) {
-            sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (sesion_.trancount > 0) {
+            revertirSqlite();
         }
         sesion_.trancount = 0;
         fin = true;
@@ -236,9 +236,7 @@ void ConexionEmbebida::correrReturn(const Lote& lote, const Nodo& n) {
 void ConexionEmbebida::cerrarLote() {
     sincronizarTransaccion();
     if (sesion_.condenada && sesion_.trancount > 0) {
-        if (!sqlite3_get_autocommit(db_.get())) {
-            sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        }
+        revertirSqlite();
         sesion_.trancount = 0;
         registrarFallo(FalloProveedor{
             {errorNativo(3998, QStringLiteral("Uncommittable transaction is detected at the end "

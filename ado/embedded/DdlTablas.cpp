@@ -153,6 +153,36 @@ using namespace ddl;
 
 namespace {
 
+// A temporary table's PRIMARY KEY and UNIQUE constraints: unique indexes
+// "qx$PK$name" and "qx$UQ$name" (the catalogue does not list them), so that a
+// duplicate is refused as 2627 naming its key.
+void crearClavesTemporales(Motor& m, const QString& tabla, const std::vector<DefColumna>& cols,
+                           const std::vector<Restriccion>& restr) {
+    auto crear = [&](const QString& clase, QString nombre, const QStringList& columnas) {
+        if (nombre.isEmpty()) {
+            nombre = nombreAutomatico(clase, tabla, QString());
+        }
+        QStringList citadas;
+        for (const QString& c : columnas) {
+            citadas << citar(c);
+        }
+        const QString indice = QStringLiteral("qx$") + clase + QLatin1Char('$') + nombre;
+        ejecutarSql(m.db(), QStringLiteral("CREATE UNIQUE INDEX temp.") + citar(indice) +
+                                QStringLiteral(" ON ") + citar(tabla) + QStringLiteral(" (") +
+                                citadas.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    };
+    for (const DefColumna& c : cols) {
+        if (c.pk || c.unico) {
+            crear(c.pk ? QStringLiteral("PK") : QStringLiteral("UQ"), c.nombreClave, {c.nombre});
+        }
+    }
+    for (const Restriccion& r : restr) {
+        if (r.clase == QLatin1String("PK") || r.clase == QLatin1String("UQ")) {
+            crear(r.clase, r.nombre, r.columnas);
+        }
+    }
+}
+
 void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
     const auto& t = l.tokens;
     const QString nombre = leerNombreObjeto(t, i, n.hasta);
@@ -260,6 +290,7 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
                                     QStringLiteral(" (") + defs.join(QStringLiteral(", ")) +
                                     QLatin1Char(')'));
             prepararVersionFila(m.db(), nombre, cols, true);
+            crearClavesTemporales(m, nombre, cols, restr);
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(m, f, QString(), nombre);
         }

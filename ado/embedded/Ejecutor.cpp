@@ -3,6 +3,7 @@
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ConexionEmbebida.h"
 #include "ado/embedded/CopiaLargos.h"
+#include "ado/embedded/Cursores.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
@@ -34,9 +35,12 @@ ResultadoLote ConexionEmbebida::ejecutarConValores(const QString& sql, const Val
     for (const auto& [nombre, valor] : valores) {
         variables_[nombre.toCaseFolded()] = valor;
     }
+    ambitosTablas_.emplace_back();
     struct Fin {
         ConexionEmbebida* c;
         ~Fin() {
+            c->cerrarAmbitoTablas();
+            c->cursoresLocales_.clear();
             c->corrida_ = nullptr;
             c->conLimite_ = false;
             c->intentos_.clear();
@@ -167,6 +171,12 @@ void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
             return correrIntento(lote, n);
         case Tipo::Throw:
             return correrThrow(lote, n);
+        case Tipo::Cursor:
+        case Tipo::Open:
+        case Tipo::Fetch:
+        case Tipo::Close:
+        case Tipo::Deallocate:
+            return correrCursor(lote, n);
         case Tipo::Break:
         case Tipo::Continue:
             throw SaltoBucle{n.tipo == Tipo::Break};
@@ -409,6 +419,9 @@ void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int int
 void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
     if (const int into = posicionInto(lote, n); into >= 0) {
         return correrSelectInto(lote, n, into);
+    }
+    if (correrCurrentOf(lote, n)) {
+        return;
     }
     Plan& p = plan(lote, n);
     if (copiaSinChecks(p)) {

@@ -144,7 +144,15 @@ std::pair<QString, QString> indiceUnico(sqlite3* db, const QString& tabla,
         s.bind(1, tabla);
         s.bind(2, cols.join(QLatin1Char(',')));
         if (s.step()) {
-            return {nombreLogicoIndice(s.texto(0)), s.texto(1)};
+            // A temporary table's key: "qx$PK$name" (see crearClavesTemporales).
+            const QString indice = s.texto(0);
+            for (const char* clase : {"PK", "UQ"}) {
+                const QString marca = QStringLiteral("qx$%1$").arg(QLatin1String(clase));
+                if (indice.startsWith(marca)) {
+                    return {indice.mid(marca.size()), QString::fromLatin1(clase)};
+                }
+            }
+            return {nombreLogicoIndice(indice), s.texto(1)};
         }
     } catch (const FalloSqlite&) {
     }
@@ -340,10 +348,12 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
         const auto [indice, clase] = indiceUnico(ctx.db, tabla, cols);
         if (clase == QLatin1String("PK") || clase == QLatin1String("UQ")) {
             const char* que = clase == QLatin1String("PK") ? "PRIMARY KEY" : "UNIQUE KEY";
+            // A table variable's table "#@t" is the variable "@t" to the client.
+            const QString objeto = tabla.startsWith(QLatin1String("#@")) ? tabla.mid(1) : tabla;
             return errorNativo(2627,
                                QStringLiteral("Violation of %1 constraint '%2'. Cannot insert "
                                               "duplicate key in object 'dbo.%3'.")
-                                   .arg(QLatin1String(que), indice, tabla));
+                                   .arg(QLatin1String(que), indice, objeto));
         }
         return errorNativo(2601,
                            QStringLiteral("Cannot insert duplicate key row in object 'dbo.%1' "

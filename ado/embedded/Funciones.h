@@ -32,6 +32,10 @@ struct Sesion {
     int nivel = 0;
     bool condenada = false;
     std::vector<Error> capturados;
+    // Cursors: @@FETCH_STATUS of the connection's last FETCH, and @@CURSOR_ROWS
+    // of the last cursor opened (-1 for a dynamic one).
+    int fetchStatus = -1;
+    long cursorRows = 0;
 };
 
 inline constexpr const char* kColacion = "QXCI";

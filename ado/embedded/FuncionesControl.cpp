@@ -55,6 +55,14 @@ QX_FN(fnNestlevel) {
     sqlite3_result_int(ctx, sesionDe(ctx)->nivel);
 }
 
+QX_FN(fnFetchStatus) {
+    sqlite3_result_int(ctx, sesionDe(ctx)->fetchStatus);
+}
+
+QX_FN(fnCursorRows) {
+    sqlite3_result_int64(ctx, sesionDe(ctx)->cursorRows);
+}
+
 }  // namespace
 
 void registrarFuncionesControl(sqlite3* db, Sesion* sesion) {
@@ -66,7 +74,8 @@ void registrarFuncionesControl(sqlite3* db, Sesion* sesion) {
         {"error_number", fnErrorNumber}, {"error_message", fnErrorMessage},
         {"error_severity", fnErrorSeverity}, {"error_state", fnErrorState},
         {"error_line", fnErrorLine},       {"error_procedure", fnErrorProcedure},
-        {"xact_state", fnXactState},       {"qx_nestlevel", fnNestlevel}};
+        {"xact_state", fnXactState},       {"qx_nestlevel", fnNestlevel},
+        {"qx_fetch_status", fnFetchStatus}, {"qx_cursor_rows", fnCursorRows}};
     for (const Funcion& f : funciones) {
         sqlite3_create_function_v2(db, f.nombre, 0, SQLITE_UTF8, sesion, f.fn, nullptr, nullptr,
                                    nullptr);

@@ -2,6 +2,7 @@
 // by position or by name as values (never spliced into text), defaults,
 // OUTPUT parameters copied back, the return code, and the nesting limit.
 #include "ado/embedded/ConexionEmbebida.h"
+#include "ado/embedded/Cursores.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Modulos.h"
 #include "ado/embedded/Traductor.h"
@@ -144,7 +145,10 @@ QVariant ConexionEmbebida::correrAmbito(const Lote& lote,
         std::unordered_map<QString, QVariant> variables;
         std::unordered_map<QString, TipoSql> tipos;
         QString proc;
+        std::unordered_map<QString, std::shared_ptr<Cursor>> cursores;
         ~Salida() {
+            c.cerrarAmbitoTablas();
+            c.cursoresLocales_ = std::move(cursores);
             c.sesion_.nivel = --c.profundidad_;
             c.loteEnCurso_ = lote;
             c.tokenEnCurso_ = token;
@@ -157,7 +161,10 @@ QVariant ConexionEmbebida::correrAmbito(const Lote& lote,
              tokenEnCurso_,
              std::move(variables_),
              std::move(tiposVariables_),
-             procEnCurso_};
+             procEnCurso_,
+             std::move(cursoresLocales_)};
+    cursoresLocales_.clear();
+    ambitosTablas_.emplace_back();
     sesion_.nivel = ++profundidad_;
     tiposVariables_.clear();
     variables_ = std::move(locales);

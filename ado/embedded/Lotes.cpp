@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ConexionEmbebida.h"
+#include "ado/embedded/Cursores.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Traductor.h"
@@ -239,6 +240,8 @@ std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
     // whatever storage the caller's string has.
     const QString fuente(sql.constData(), sql.size());
     std::vector<Token> tokens = tokenizarLote(fuente);
+    marcarTablasVariables(tokens);
+    exigirTablasDeclaradas(tokens);
     std::vector<Nodo> nodos = analizarLote(tokens);
     const auto valores = valoresLiterales(tokens, nodos);
     QString clave = fuente;
@@ -287,8 +290,10 @@ int posicionInto(const Lote& lote, const Nodo& n);
 // statement runs nothing. Names are resolved later, statement by statement.
 void ConexionEmbebida::verificar(const Lote& lote, const std::vector<Nodo>& nodos) {
     for (const Nodo& n : nodos) {
-        if ((n.tipo == Tipo::Select && posicionInto(lote, n) < 0) || n.tipo == Tipo::Insert ||
-            n.tipo == Tipo::Update || n.tipo == Tipo::Delete) {
+        // A positioned UPDATE or DELETE is written anew when it runs.
+        if (((n.tipo == Tipo::Select && posicionInto(lote, n) < 0) || n.tipo == Tipo::Insert ||
+             n.tipo == Tipo::Update || n.tipo == Tipo::Delete) &&
+            posicionCurrentOf(lote, n) < 0) {
             try {
                 plan(lote, n);
             } catch (const FalloProveedor& f) {

@@ -3,6 +3,8 @@
 // DROP PROCEDURE / FUNCTION.
 #include "ado/embedded/Modulos.h"
 
+#include "ado/embedded/TablasVariables.h"
+
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/ErroresNativos.h"
@@ -125,6 +127,8 @@ std::shared_ptr<Modulo> leerModulo(const QString& texto) {
     } catch (const ErrorLexico& e) {
         lanzarSintaxis(e.cerca);
     }
+    marcarTablasVariables(lote->tokens);
+    exigirTablasDeclaradas(lote->tokens);
     const auto& t = lote->tokens;
     const int n = static_cast<int>(t.size());
     int i = 0;

@@ -691,6 +691,10 @@ class Emisor {
             return QStringLiteral("qx_servidor()");
         if (w == QLatin1String("@@DBTS"))
             return QStringLiteral("qx_dbts()");
+        if (w == QLatin1String("@@FETCH_STATUS"))
+            return QStringLiteral("qx_fetch_status()");
+        if (w == QLatin1String("@@CURSOR_ROWS"))
+            return QStringLiteral("qx_cursor_rows()");
         if (w == QLatin1String("@@SPID"))
             return QStringLiteral("qx_spid()");
         if (w == QLatin1String("@@VERSION"))
