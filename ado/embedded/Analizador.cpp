@@ -94,6 +94,9 @@ class Analizador {
         if (t.es("DECLARE") && esDeclaracionCursor(pos_ + 1)) {
             return cursor();
         }
+        if (t.es("WITH")) {
+            return conTablasComunes();
+        }
         if (t.es("COMMIT")) {
             return transaccion(Tipo::Commit);
         }
@@ -419,6 +422,56 @@ class Analizador {
             }
         }
         return false;
+    }
+
+    // The index after the ")" that closes the "(" at `i`.
+    int trasParentesis(int i) {
+        int nivel = 0;
+        for (; i < n_; ++i) {
+            nivel += t_[i].simbolo('(') ? 1 : (t_[i].simbolo(')') ? -1 : 0);
+            if (nivel == 0) {
+                return i + 1;
+            }
+        }
+        error(n_);
+    }
+
+    // "WITH c [(columns)] AS (query) [, ...]" and the SELECT, INSERT, UPDATE or
+    // DELETE that reads them: one statement of that verb's kind from WITH on.
+    Nodo conTablasComunes() {
+        const int inicio = pos_;
+        int i = pos_ + 1;
+        for (;;) {
+            if (i >= n_ || !t_[i].esNombre()) {
+                error(i);
+            }
+            ++i;
+            if (i < n_ && t_[i].simbolo('(')) {
+                i = trasParentesis(i);
+            }
+            if (!es(i, "AS") || i + 1 >= n_ || !t_[i + 1].simbolo('(')) {
+                error(i);
+            }
+            i = trasParentesis(i + 1);
+            if (i < n_ && t_[i].simbolo(',')) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        static const std::pair<const char*, Tipo> verbos[] = {{"SELECT", Tipo::Select},
+                                                              {"INSERT", Tipo::Insert},
+                                                              {"UPDATE", Tipo::Update},
+                                                              {"DELETE", Tipo::Delete}};
+        for (const auto& [palabra, tipo] : verbos) {
+            if (es(i, palabra)) {
+                pos_ = i;
+                Nodo n = simple(tipo);
+                n.desde = inicio;
+                return n;
+            }
+        }
+        error(i);
     }
 
     Nodo simple(Tipo tipo) {

@@ -3,6 +3,7 @@
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/FormasConsulta.h"
 #include "ado/embedded/Traductor.h"
 
 namespace ado::embedded {
@@ -244,8 +245,9 @@ void crearVista(Motor& m, const Lote& l, const Nodo& n) {
             ++i;
     }
     exigir(t, i++, n.hasta, "AS");
-    if (i >= n.hasta || !t[i].es("SELECT"))
-        lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.hasta - 1].texto);
+    const int select = verboTrasTablasComunes(t, i, n.hasta);  // after "WITH c AS (...)"
+    if (select >= n.hasta || !t[select].es("SELECT"))
+        lanzarSintaxis(select < n.hasta ? t[select].texto : t[n.hasta - 1].texto);
     if (buscarCualquiera(m.db(), nombre) || nombreEnSqlite(m.db(), nombre)) {
         yaExiste(nombre);
     }

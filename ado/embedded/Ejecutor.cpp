@@ -8,6 +8,7 @@
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/EscrituraTipada.h"
+#include "ado/embedded/FormasConsulta.h"
 #include "ado/embedded/Mantenimiento.h"
 #include "ado/embedded/Principales.h"
 #include "ado/embedded/RangoLike.h"
@@ -246,18 +247,31 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
         return columnas_.tipoDeclarado(db_.get(), tablas, columna);
     };
     Plan p;
-    p.verbo = lote.tokens[n.desde].texto.toUpper();
+    // "WITH ... INSERT": the write is its verb's, the common tables go before it.
+    const int verbo = verboTrasTablasComunes(lote.tokens, n.desde, n.hasta);
+    Nodo escritura = n;
+    escritura.desde = verbo;
+    p.verbo = lote.tokens[verbo].texto.toUpper();
+    op.nombresVacios = p.verbo == QLatin1String("SELECT");
     // An INSERT or UPDATE with typed values is written by escrituraTipada
     // alone; translating the whole statement too would be thrown away.
     std::optional<QString> tipada;
     try {
-        tipada = escrituraTipada(columnas_, db_.get(), lote, n);
+        tipada = escrituraTipada(columnas_, db_.get(), lote, escritura);
+        if (tipada && verbo > n.desde) {
+            const QString comunes = traducirTablasComunes(
+                lote.tokens, n.desde, verbo, n.hasta,
+                [&](int x, int y) { return traducir(lote.tokens, x, y, op).sql; });
+            tipada = tipada->startsWith(QLatin1String("WITH "))
+                         ? comunes + QStringLiteral(", ") + tipada->mid(5)
+                         : comunes + QLatin1Char(' ') + *tipada;
+        }
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
     }
     QString sql;
     if (tipada) {
-        int i = n.desde + 1;
+        int i = verbo + 1;
         if (i < n.hasta && lote.tokens[i].es("INTO")) {
             ++i;
         }

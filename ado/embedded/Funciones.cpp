@@ -362,6 +362,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "datalength", 1, nullptr, fnDatalength);
     registrarFuncionesCatalogo(db, sesion);
     registrarFuncionesTipos(db);
+    registrarFuncionesConsulta(db);
 }
 
 }  // namespace ado::embedded

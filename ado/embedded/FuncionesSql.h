@@ -48,6 +48,9 @@ void registrarFuncionesCatalogo(sqlite3* db, Sesion* sesion);
 // NEWID, SQL_VARIANT_PROPERTY and the rowversion counter (FuncionesTipos.cpp).
 void registrarFuncionesTipos(sqlite3* db);
 
+// The run-time checks of TOP, OFFSET ... FETCH and recursion (FuncionesConsulta.cpp).
+void registrarFuncionesConsulta(sqlite3* db);
+
 // SUM and AVG with exact decimals (Agregados.cpp).
 void registrarAgregados(sqlite3* db);
 

@@ -4,13 +4,18 @@
 #include "ado/embedded/ColacionValores.h"
 #include "ado/embedded/Colaciones.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/FormasConsulta.h"
 #include "ado/embedded/Funciones.h"
+#include "ado/embedded/ListaSeleccion.h"
 #include "ado/embedded/LiteralesSql.h"
 #include "ado/embedded/Sqlite.h"
 #include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Tipos.h"
 #include "ado/embedded/VariablesDeclaradas.h"
 #include "ado/embedded/VistasSistema.h"
+
+#include <map>
+#include <set>
 
 namespace ado::embedded {
 
@@ -98,6 +103,9 @@ class Emisor {
     bool tablasLeidas_ = false;
     int desde_ = 0;  // the statement's tokens: the batch may hold thousands more
     int hasta_ = 0;
+    std::map<int, QString> sufijos_;  // text written before the token at a select item's end
+    std::set<int> omitidos_;          // "alias =" of select items
+    bool nombresVistos_ = false;
 
     struct Ambito {
         int nivel;
@@ -275,6 +283,14 @@ class Emisor {
             return;
         }
         const Token& v = t_[a];
+        if (v.es("WITH")) {
+            // The target of a write after its common table expressions.
+            if (const int verbo = verboTrasTablasComunes(t_, a, b); verbo < b && verbo > a &&
+                                                                    !t_[verbo].es("SELECT")) {
+                analizarForma(verbo, b);
+            }
+            return;
+        }
         if (v.es("INSERT") || v.es("UPDATE") || v.es("DELETE")) {
             int i = a + 1;
             if (v.es("DELETE") && i < b && t_[i].es("FROM"))
@@ -333,6 +349,66 @@ class Emisor {
         }
         r_.tablaUnica = tabla;
         r_.aliasUnico = alias;
+    }
+
+    TraducirRango subrango() {
+        return [this](int x, int y) { return rango(x, y, false); };
+    }
+
+    // Names the select list gives its columns in SQL Server's way: "alias =
+    // expression" becomes "expression AS alias", and in the outermost list an
+    // expression without an alias gets the empty name the server gives it.
+    void nombrarColumnas(int select, int b, bool principal) {
+        principal = principal && op_.nombresVacios && !nombresVistos_ && select >= desde_;
+        nombresVistos_ = nombresVistos_ || principal;
+        for (const ItemSeleccion& it : itemsSeleccion(t_, select, b)) {
+            if (it.expresionDesde == it.desde + 2) {
+                omitidos_.insert({it.desde, it.desde + 1});
+                sufijos_.insert({it.hasta, QStringLiteral(" AS ") + citar(it.nombre)});
+            } else if (principal && it.nombre.isEmpty() && !it.estrella && !it.asigna) {
+                sufijos_.insert({it.hasta, QStringLiteral(" AS \"\"")});
+            }
+        }
+    }
+
+    void sufijo(QString& out, int i) const {
+        if (const auto it = sufijos_.find(i); it != sufijos_.end()) {
+            out += it->second;
+        }
+    }
+
+    // Whether the OFFSET at `i` follows its query's ORDER BY.
+    bool trasOrden(int i, int a) const {
+        int nivel = 0;
+        for (int k = i - 1; k >= a; --k) {
+            nivel += t_[k].simbolo(')') ? 1 : (t_[k].simbolo('(') ? -1 : 0);
+            if (nivel < 0 || (nivel == 0 && t_[k].es("SELECT"))) {
+                return false;
+            }
+            if (nivel == 0 && t_[k].es("ORDER")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // After UNION or EXCEPT at `i`, the end of the INTERSECT chain that
+    // follows, which binds tighter than they do; 0 when none follows.
+    int finInterseccion(int i, int b) const {
+        auto finMiembro = [&](int desde) {
+            return buscarEnNivel(t_, desde, b, [&](int k) {
+                return t_[k].es("UNION") || t_[k].es("EXCEPT") || t_[k].es("INTERSECT") ||
+                       t_[k].es("ORDER") || t_[k].es("OPTION") || t_[k].simbolo(';');
+            });
+        };
+        int k = finMiembro(i + 1);
+        if (k >= b || !t_[k].es("INTERSECT")) {
+            return 0;
+        }
+        while (k < b && t_[k].es("INTERSECT")) {
+            k = finMiembro(k + 1);
+        }
+        return k;
     }
 
     QString rango(int a, int b, bool raiz) {
@@ -442,28 +518,44 @@ class Emisor {
                 return i;
             }
             // Words.
+            if (t.es("WITH") && i == a && verboTrasTablasComunes(t_, i, b) > i) {
+                const int verbo = verboTrasTablasComunes(t_, i, b);
+                poner(out, traducirTablasComunes(t_, i, verbo, b, subrango()));
+                return verbo - 1;
+            }
+            if (t.es("OPTION") && sigueParen && nivel == 0) {
+                return finOpcion(t_, i, b);
+            }
+            if (t.es("OFFSET") && trasOrden(i, a)) {
+                if (!ambitos.empty() && !ambitos.back().limite.isEmpty()) {
+                    lanzarNativo(10741, QStringLiteral("A TOP can not be used in the same query "
+                                                       "or sub-query as a OFFSET."));
+                }
+                const Tope d = traducirDesplazamiento(t_, i, b, subrango());
+                poner(out, d.limite);
+                return d.fin;
+            }
+            if ((t.es("UNION") || t.es("EXCEPT")) && i + 1 < b) {
+                if (const int fin = finInterseccion(i, b); fin > 0) {
+                    const int primero = i + (t_[i + 1].es("ALL") ? 2 : 1);
+                    poner(out, rango(i, primero, false) + QStringLiteral(" SELECT * FROM (") +
+                                   rango(primero, fin, false) + QLatin1Char(')'));
+                    return fin - 1;
+                }
+            }
             if (t.es("SELECT")) {
+                const int select = i;
                 ambitos.push_back({nivel, QString()});  // closed when its own parentheses close
                 poner(out, QStringLiteral("SELECT"));
                 if (i + 1 < b && (t_[i + 1].es("DISTINCT") || t_[i + 1].es("ALL"))) {
                     poner(out, t_[++i].texto.toUpper());
                 }
                 if (i + 1 < b && t_[i + 1].es("TOP")) {
-                    i += 2;
-                    if (i < b && t_[i].clase == Clase::Numero) {
-                        ambitos.back().limite = t_[i].texto;
-                    } else if (i < b && t_[i].simbolo('(')) {
-                        const int c = cierreParentesis(t_, i, b);
-                        ambitos.back().limite =
-                            QLatin1Char('(') + rango(i + 1, c, false) + QLatin1Char(')');
-                        i = c;
-                    } else {
-                        lanzarSintaxis(i < b ? t_[i].texto : QStringLiteral("TOP"));
-                    }
-                    if (i + 1 < b && (t_[i + 1].es("PERCENT") || t_[i + 1].es("WITH"))) {
-                        lanzarSintaxis(t_[i + 1].texto);
-                    }
+                    const Tope tope = traducirTope(t_, select, i + 1, b, subrango());
+                    ambitos.back().limite = tope.limite;
+                    i = tope.fin;
                 }
+                nombrarColumnas(select, b, raiz && nivel == 0 && ambitos.size() == 1);
                 return i;
             }
             if (t.es("FROM") && raiz && nivel == 0 && r_.posFrom < 0 &&
@@ -512,6 +604,9 @@ class Emisor {
             return i;
         };
         for (int i = a; i < b; ++i) {
+            if (omitidos_.count(i)) {
+                continue;
+            }
             const Token& t = t_[i];
             const bool binario = i > a && esOperando(t_[i - 1]) && !trasTop(i);
             if (binario && (t.simbolo('*') || t.simbolo('/') || t.simbolo('%'))) {
@@ -538,6 +633,9 @@ class Emisor {
             const bool delimita = esDelimitador(t);
             if (delimita) {
                 cadenas.delimitar(out);
+                if (i > a) {
+                    sufijo(out, i);  // a range starting here wrote it at its end
+                }
             }
             i = paso(i);
             if (t.simbolo('(') || t.es("CASE")) {
@@ -548,6 +646,7 @@ class Emisor {
             }
         }
         cadenas.terminar(out);
+        sufijo(out, b);
         cerrarAmbitos(-1);
         return out;
     }

@@ -29,6 +29,8 @@ struct Traduccion {
 
 struct OpcionesTraduccion {
     bool columnasNew = false;  // trigger bodies: columns are the new row's
+    // A statement's result: expressions without an alias get SQL Server's empty name.
+    bool nombresVacios = false;
     // Answers whether a column of a table is text under QXCI. When given, a
     // "column LIKE pattern" in the WHERE of a one-table SELECT on such a column
     // also gets the pattern's bounds (see RangoLike.h), so that it seeks.

@@ -1,0 +1,46 @@
+#pragma once
+
+// The query forms that SQLite lacks or spells otherwise, written onto what it
+// has: common table expressions (recursive ones with SQL Server's recursion
+// limit), TOP ... PERCENT / WITH TIES, OFFSET ... FETCH and OPTION (...).
+// The translator hands over the tokens and a way to translate any range of
+// them in its own dialect.
+#include "ado/embedded/Lexico.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace ado::embedded {
+
+using TraducirRango = std::function<QString(int a, int b)>;
+
+// The statement's verb after "WITH c AS (...) [, ...]" at `a`; `a` when the
+// statement does not open with WITH.
+int verboTrasTablasComunes(const std::vector<Token>& t, int a, int b);
+
+// "WITH ..." in [a, verbo) written for SQLite. A recursive expression carries
+// its depth in a hidden column and fails with SQL Server's 530 past the limit
+// (100, or the statement's OPTION (MAXRECURSION n) in [verbo, b); 0 is none).
+QString traducirTablasComunes(const std::vector<Token>& t, int a, int verbo, int b,
+                              const TraducirRango& tr);
+
+// "OPTION (hint, ...)" at `i`: checked and left out (the hints only steer
+// SQL Server's plans). Returns the index of its ")".
+int finOpcion(const std::vector<Token>& t, int i, int b);
+
+// "TOP n | TOP (x) [PERCENT] [WITH TIES]" of the SELECT whose keyword is at
+// `select`, TOP at `top`: the expression of the LIMIT that gives as many rows
+// as SQL Server returns, and the index of the clause's last token.
+struct Tope {
+    QString limite;
+    int fin = 0;
+};
+Tope traducirTope(const std::vector<Token>& t, int select, int top, int b,
+                  const TraducirRango& tr);
+
+// "OFFSET n ROW[S] [FETCH FIRST|NEXT m ROW[S] ONLY]" at `i`: the LIMIT ...
+// OFFSET ... clause, and the index of the last token used.
+Tope traducirDesplazamiento(const std::vector<Token>& t, int i, int b, const TraducirRango& tr);
+
+}  // namespace ado::embedded

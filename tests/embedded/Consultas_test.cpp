@@ -1,0 +1,200 @@
+// The query forms of SQL Server that SQLite spells otherwise or lacks: common
+// table expressions, TOP's variants, OFFSET ... FETCH, the set operators'
+// precedence and the names of result columns.
+#include "Fixture.h"
+
+namespace prueba {
+namespace {
+
+class Consultas : public ServidorLocal {
+  protected:
+    void SetUp() override {
+        ServidorLocal::SetUp();
+        ok(QStringLiteral(
+            "CREATE TABLE Venta (id int IDENTITY, cliente nvarchar(20), importe money, "
+            "fecha datetime)\n"
+            "INSERT INTO Venta (cliente, importe, fecha) VALUES ('Ana', 10, '2024-01-05'), "
+            "('Luis', 30, '2024-02-01'), ('Ana', 30, '2024-02-10'), ('Eva', 20, '2024-03-01'), "
+            "('Luis', 5, '2024-03-15')"));
+    }
+
+    // The rows of the batch's last result, as "a,b;c,d".
+    QString texto(const QString& sql) {
+        QStringList filasTexto;
+        for (const auto& fila : filas(sql)) {
+            QStringList celdas;
+            for (const QVariant& v : fila) {
+                celdas << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            }
+            filasTexto << celdas.join(QLatin1Char(','));
+        }
+        return filasTexto.join(QLatin1Char(';'));
+    }
+
+    struct Caso {
+        const char* sql;
+        const char* filas;
+    };
+    void comprobar(std::initializer_list<Caso> casos) {
+        for (const Caso& c : casos) {
+            EXPECT_EQ(texto(QString::fromUtf8(c.sql)), QString::fromUtf8(c.filas)) << c.sql;
+        }
+    }
+
+    struct CasoError {
+        const char* sql;
+        long numero;
+        const char* mensaje;
+    };
+    void comprobarErrores(std::initializer_list<CasoError> casos) {
+        for (const CasoError& c : casos) {
+            const ado::Error e = falla(QString::fromUtf8(c.sql));
+            EXPECT_EQ(e.NativeError, c.numero) << c.sql;
+            EXPECT_TRUE(e.Description.startsWith(QString::fromUtf8(c.mensaje)))
+                << c.sql << " -> " << e.Description.toStdString();
+        }
+    }
+};
+
+TEST_F(Consultas, TablasComunesLeenYRecurrenHastaElLimite) {
+    comprobar({
+        {"WITH c AS (SELECT cliente, SUM(importe) AS total FROM Venta GROUP BY cliente) "
+         "SELECT cliente FROM c WHERE total > 30 ORDER BY cliente",
+         "Ana;Luis"},
+        {"WITH a AS (SELECT id FROM Venta WHERE importe >= 20), b(n) AS (SELECT COUNT(*) FROM a) "
+         "SELECT n FROM b",
+         "3"},
+        {"WITH r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 3) SELECT n FROM r",
+         "1;2;3"},
+        {"WITH m(k) AS (SELECT 1 UNION ALL SELECT x.k + 1 FROM m AS x WHERE x.k < 3) "
+         "SELECT m.k, COUNT(v.id) FROM m LEFT JOIN Venta v ON MONTH(v.fecha) = m.k "
+         "GROUP BY m.k ORDER BY m.k",
+         "1,1;2,2;3,2"},
+        // Levels 0 to 100 are within SQL Server's default limit.
+        {"WITH r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n < 100) "
+         "SELECT COUNT(*) FROM r",
+         "101"},
+        {"WITH r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n < 200) "
+         "SELECT COUNT(*) FROM r OPTION (MAXRECURSION 200)",
+         "201"},
+        {"WITH r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n < 1000) "
+         "SELECT COUNT(*) FROM r OPTION (MAXRECURSION 0)",
+         "1001"},
+    });
+    comprobarErrores({
+        {"WITH r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n < 101) "
+         "SELECT COUNT(*) FROM r",
+         530,
+         "The statement terminated. The maximum recursion 100 has been exhausted before "
+         "statement completion."},
+        // A recursion that never ends stops at the statement's own limit.
+        {"WITH r(n) AS (SELECT 1 UNION ALL SELECT n FROM r) SELECT n FROM r "
+         "OPTION (MAXRECURSION 5)",
+         530, "The statement terminated. The maximum recursion 5 has"},
+        {"WITH r(n) AS (SELECT 1 UNION ALL SELECT n FROM r) SELECT n FROM r "
+         "OPTION (MAXRECURSION 40000)",
+         310, "The value 40000 specified for the MAXRECURSION option"},
+        {"WITH r AS (SELECT 1 UNION ALL SELECT 1 FROM r) SELECT * FROM r", 8155,
+         "No column name was specified for column 1 of 'r'."},
+    });
+}
+
+TEST_F(Consultas, TablasComunesEnEscriturasYVistas) {
+    // The inserted text becomes a datetime as any INSERT ... SELECT converts it.
+    ok(QStringLiteral("WITH c AS (SELECT '20240420' AS f, 7 AS i) "
+                      "INSERT INTO Venta (cliente, importe, fecha) SELECT 'Ivo', i, f FROM c"));
+    ok(QStringLiteral("WITH c AS (SELECT cliente FROM Venta GROUP BY cliente HAVING COUNT(*) > 1) "
+                      "UPDATE Venta SET importe = importe + 1 WHERE cliente IN (SELECT cliente "
+                      "FROM c)"));
+    ok(QStringLiteral("WITH c AS (SELECT MAX(id) AS id FROM Venta) "
+                      "DELETE FROM Venta WHERE id IN (SELECT id FROM c)"));
+    ok(QStringLiteral("CREATE VIEW Grandes AS WITH c AS (SELECT cliente, SUM(importe) AS total "
+                      "FROM Venta GROUP BY cliente) SELECT cliente FROM c WHERE total > 36"));
+    comprobar({
+        {"SELECT COUNT(*) FROM Venta WHERE cliente = 'Ivo'", "0"},
+        {"SELECT COUNT(*) FROM Venta WHERE importe IN (11, 31, 6)", "4"},
+        {"SELECT cliente FROM Grandes ORDER BY cliente", "Ana;Luis"},
+        {"WITH c AS (SELECT cliente FROM Venta WHERE importe > 25) "
+         "SELECT DISTINCT cliente INTO Copia FROM c; SELECT COUNT(*) FROM Copia",
+         "2"},
+    });
+    ok(QStringLiteral("WITH c AS (SELECT '20240420' AS f) "
+                      "INSERT INTO Venta (cliente, fecha) SELECT 'Ivo', f FROM c"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT fecha FROM Venta WHERE cliente = 'Ivo'")).toDateTime(),
+              QDateTime(QDate(2024, 4, 20), QTime(0, 0)));
+}
+
+TEST_F(Consultas, TopConEmpatesPorcentajeYVariable) {
+    comprobar({
+        {"SELECT COUNT(*) FROM (SELECT TOP (1) WITH TIES id FROM Venta ORDER BY importe DESC) d",
+         "2"},
+        {"SELECT TOP 2 WITH TIES cliente FROM Venta GROUP BY cliente ORDER BY SUM(importe) DESC",
+         "Ana;Luis"},
+        // The order's alias and ordinal stand for the select list's expression.
+        {"SELECT COUNT(*) FROM (SELECT TOP 1 WITH TIES cliente, COUNT(*) AS n FROM Venta "
+         "GROUP BY cliente ORDER BY n DESC) d",
+         "2"},
+        {"SELECT COUNT(*) FROM (SELECT TOP 1 WITH TIES cliente, COUNT(*) AS n FROM Venta "
+         "GROUP BY cliente ORDER BY 2 DESC) d",
+         "2"},
+        // Rounded up: half of five rows is three.
+        {"SELECT TOP 50 PERCENT id FROM Venta ORDER BY id", "1;2;3"},
+        {"SELECT COUNT(*) FROM (SELECT TOP (20) PERCENT WITH TIES id FROM Venta "
+         "ORDER BY importe DESC) d",
+         "2"},
+        {"DECLARE @n int = 2; SELECT TOP (@n) id FROM Venta ORDER BY id", "1;2"},
+        {"SELECT TOP 0 id FROM Venta", ""},
+    });
+    comprobarErrores({
+        {"SELECT TOP 1 WITH TIES id FROM Venta", 1062,
+         "The TOP N WITH TIES clause is not allowed without a corresponding ORDER BY clause."},
+        {"DECLARE @n int = -1; SELECT TOP (@n) id FROM Venta", 1014,
+         "A TOP or FETCH clause contains an invalid value."},
+    });
+}
+
+TEST_F(Consultas, OffsetYFetchPaginan) {
+    comprobar({
+        {"SELECT id FROM Venta ORDER BY id OFFSET 1 ROWS FETCH NEXT 2 ROWS ONLY", "2;3"},
+        {"SELECT id FROM Venta ORDER BY id OFFSET 3 ROWS", "4;5"},
+        {"DECLARE @pagina int = 2, @filas int = 2; SELECT id FROM Venta ORDER BY id "
+         "OFFSET (@pagina - 1) * @filas ROWS FETCH FIRST @filas ROW ONLY",
+         "3;4"},
+    });
+    comprobarErrores({
+        {"SELECT TOP 1 id FROM Venta ORDER BY id OFFSET 1 ROWS", 10741,
+         "A TOP can not be used in the same query or sub-query as a OFFSET."},
+        {"SELECT id FROM Venta ORDER BY id OFFSET -1 ROWS", 10742,
+         "The offset specified in a OFFSET clause may not be negative."},
+        {"SELECT id FROM Venta ORDER BY id OFFSET 0 ROWS FETCH NEXT 0 ROWS ONLY", 10744,
+         "The number of rows provided for a FETCH clause must be greater then zero."},
+        {"SELECT id FROM Venta OFFSET 1 ROWS", 102, "Incorrect syntax near"},
+    });
+}
+
+TEST_F(Consultas, IntersectPrecedeAUnionYExcept) {
+    comprobar({
+        {"SELECT 1 AS n UNION SELECT 2 INTERSECT SELECT 2 ORDER BY n", "1;2"},
+        {"SELECT 1 AS n EXCEPT SELECT 2 INTERSECT SELECT 3", "1"},
+        {"SELECT 1 AS n UNION ALL SELECT 1 EXCEPT SELECT 1", ""},
+        {"SELECT cliente FROM Venta WHERE importe > 25 UNION SELECT 'Eva' INTERSECT "
+         "SELECT cliente FROM Venta WHERE importe < 25 ORDER BY cliente",
+         "Ana;Eva;Luis"},
+    });
+}
+
+TEST_F(Consultas, ExpresionesSinAliasNoTienenNombre) {
+    const auto r = ok(QStringLiteral(
+        "SELECT COUNT(*), cliente, MAX(importe) * 2, MAX(importe) AS mayor, n = 1, v.cliente, "
+        "ROW_NUMBER() OVER (ORDER BY cliente) FROM Venta v GROUP BY cliente"));
+    ASSERT_TRUE(r.filas);
+    QStringList nombres;
+    for (const auto& c : r.filas->columns) {
+        nombres << c.name;
+    }
+    EXPECT_EQ(nombres.join(QLatin1Char('|')), QStringLiteral("|cliente||mayor|n|cliente|"));
+    EXPECT_EQ(r.filas->rows.size(), 3u);
+}
+
+}  // namespace
+}  // namespace prueba
