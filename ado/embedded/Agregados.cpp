@@ -57,9 +57,9 @@ void sumarExacto(Acumulado& a, const Decimal& d) {
     a.exacto = Decimal(x->unidades() + y->unidades(), escala);
 }
 
-QX_FN(pasoSuma) {
-    Q_UNUSED(argc);
-    sqlite3_value* v = argv[0];
+// Adds the row's value, or takes it away again (`signo` -1) when a window's
+// frame leaves the row behind.
+void acumular(sqlite3_context* ctx, sqlite3_value* v, int signo) {
     if (nulo(v)) {
         return;
     }
@@ -71,15 +71,15 @@ QX_FN(pasoSuma) {
         return;
     }
     try {
-        ++a->filas;
+        a->filas += signo;
         if (sqlite3_value_subtype(v) == kSubtipoFlotante || a->flotante) {
             a->flotante = true;
-            a->binario += sqlite3_value_double(v);
+            a->binario += signo * sqlite3_value_double(v);
             return;
         }
         switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
-                a->entero += sqlite3_value_int64(v);
+                a->entero += signo * static_cast<__int128>(sqlite3_value_int64(v));
                 return;
             case SQLITE_FLOAT: {
                 a->conDecimales = true;
@@ -88,7 +88,7 @@ QX_FN(pasoSuma) {
                     valores::fallar(8115, QStringLiteral("Arithmetic overflow error converting "
                                                          "expression to data type float."));
                 }
-                return sumarExacto(*a, *d);
+                return sumarExacto(*a, Decimal(signo * d->unidades(), d->escala()));
             }
             default: {
                 const auto d = Decimal::leer(arg(v));
@@ -97,13 +97,23 @@ QX_FN(pasoSuma) {
                                                          "for sum operator."));
                 }
                 a->conDecimales = true;
-                return sumarExacto(*a, *d);
+                return sumarExacto(*a, Decimal(signo * d->unidades(), d->escala()));
             }
         }
     } catch (const valores::FalloValor& f) {
         a->fallado = true;
         errorValor(ctx, f);
     }
+}
+
+QX_FN(pasoSuma) {
+    Q_UNUSED(argc);
+    acumular(ctx, argv[0], 1);
+}
+
+QX_FN(inversoSuma) {
+    Q_UNUSED(argc);
+    acumular(ctx, argv[0], -1);
 }
 
 // The exact total as a double: given to 15 significant digits, which drops the
@@ -186,10 +196,12 @@ void finPromedio(sqlite3_context* ctx) {
 
 void registrarAgregados(sqlite3* db) {
     const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_SUBTYPE;
-    sqlite3_create_function_v2(db, "qx_sum", 1, flags, nullptr, nullptr, pasoSuma, finSuma,
-                               nullptr);
-    sqlite3_create_function_v2(db, "qx_avg", 1, flags, nullptr, nullptr, pasoSuma, finPromedio,
-                               nullptr);
+    // Window functions too (SUM(x) OVER (...)): the running value is the final one
+    // computed without ending the accumulation.
+    sqlite3_create_window_function(db, "qx_sum", 1, flags, nullptr, pasoSuma, finSuma, finSuma,
+                                   inversoSuma, nullptr);
+    sqlite3_create_window_function(db, "qx_avg", 1, flags, nullptr, pasoSuma, finPromedio,
+                                   finPromedio, inversoSuma, nullptr);
 }
 
 }  // namespace ado::embedded::sql

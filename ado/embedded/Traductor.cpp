@@ -76,6 +76,29 @@ bool esDelimitador(const Token& t) {
            palabrasClave().contiene(t.texto);
 }
 
+// The words of a window's OVER (...) clause, which are plain names elsewhere.
+bool palabraVentana(const std::vector<Token>& t, int i, int b) {
+    const Token& x = t[i];
+    auto sigue = [&](const char* w) { return i + 1 < b && t[i + 1].es(w); };
+    if (x.es("PARTITION")) {
+        return sigue("BY");
+    }
+    if (x.es("ROWS") || x.es("RANGE")) {
+        return sigue("BETWEEN") || sigue("UNBOUNDED") || sigue("CURRENT") ||
+               (i + 2 < b && t[i + 1].clase == Clase::Numero && t[i + 2].es("PRECEDING"));
+    }
+    if (x.es("UNBOUNDED")) {
+        return sigue("PRECEDING") || sigue("FOLLOWING");
+    }
+    if (x.es("PRECEDING") || x.es("FOLLOWING")) {
+        return i > 0 && (t[i - 1].es("UNBOUNDED") || t[i - 1].clase == Clase::Numero);
+    }
+    if (x.es("CURRENT")) {
+        return sigue("ROW");
+    }
+    return x.es("ROW") && i > 0 && t[i - 1].es("CURRENT");
+}
+
 bool esDbo(const Token& t) {
     return (t.clase == Clase::Palabra || t.clase == Clase::Nombre) &&
            t.texto.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
@@ -598,6 +621,10 @@ class Emisor {
             }
             if (palabrasClave().contiene(t.texto)) {
                 poner(out, t.texto);
+                return i;
+            }
+            if (palabraVentana(t_, i, b)) {
+                poner(out, t.texto.toUpper());
                 return i;
             }
             poner(out, columna(i, b));

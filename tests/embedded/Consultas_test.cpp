@@ -196,5 +196,21 @@ TEST_F(Consultas, ExpresionesSinAliasNoTienenNombre) {
     EXPECT_EQ(r.filas->rows.size(), 3u);
 }
 
+TEST_F(Consultas, FuncionesDeVentana) {
+    comprobar({
+        {"SELECT id, ROW_NUMBER() OVER (ORDER BY importe DESC, id), "
+         "RANK() OVER (ORDER BY importe DESC), DENSE_RANK() OVER (ORDER BY importe DESC), "
+         "NTILE(2) OVER (ORDER BY id), LAG(id) OVER (ORDER BY id), "
+         "LEAD(id, 1, 0) OVER (ORDER BY id) FROM Venta ORDER BY id",
+         "1,4,4,3,1,NULL,2;2,1,1,1,1,1,3;3,2,1,1,1,2,4;4,3,3,2,2,3,5;5,5,5,4,2,4,0"},
+        // SUM and AVG over a window, growing and sliding.
+        {"SELECT SUM(id) OVER (PARTITION BY cliente ORDER BY id), "
+         "SUM(id) OVER (ORDER BY id ROWS BETWEEN 1 PRECEDING AND CURRENT ROW), "
+         "AVG(id) OVER (ORDER BY id ROWS BETWEEN CURRENT ROW AND UNBOUNDED FOLLOWING), "
+         "FIRST_VALUE(id) OVER (PARTITION BY cliente ORDER BY id DESC) FROM Venta ORDER BY id",
+         "1,1,3,3;2,3,3,5;4,5,4,3;4,7,4,4;7,9,5,5"},
+    });
+}
+
 }  // namespace
 }  // namespace prueba
