@@ -75,6 +75,17 @@ QX_FN(fnFilasFetch) {
     sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
 }
 
+// STRING_SPLIT's separator: one character.
+QX_FN(fnSeparador) {
+    Q_UNUSED(argc);
+    if (nulo(argv[0]) || arg(argv[0]).size() != 1) {
+        return fallo(ctx, 214,
+                     QStringLiteral("Procedure expects parameter 'separator' of type "
+                                    "'nchar(1)/nvarchar(1)'."));
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 }  // namespace
 
 void sql::registrarFuncionesConsulta(sqlite3* db) {
@@ -87,7 +98,8 @@ void sql::registrarFuncionesConsulta(sqlite3* db) {
                      {"qx_tope", 1, fnTope},
                      {"qx_tope_porcentaje", 2, fnTopePorcentaje},
                      {"qx_desplazamiento", 1, fnDesplazamiento},
-                     {"qx_filas_fetch", 1, fnFilasFetch}};
+                     {"qx_filas_fetch", 1, fnFilasFetch},
+                     {"qx_separador", 1, fnSeparador}};
     for (const auto& f : funciones) {
         sqlite3_create_function_v2(db, f.nombre, f.argumentos, flags, nullptr, f.f, nullptr,
                                    nullptr, nullptr);

@@ -246,7 +246,11 @@ void resultadoValor(sqlite3_context* ctx, const QVariant& v) {
 
 // CONVERT(type, value[, style]) and CAST(value AS type). The engine keeps dates
 // as text, so a text in the stored form is taken for a date when written as text.
-QX_FN(fnConvert) {
+namespace {
+
+// CONVERT, and TRY_CONVERT (`intento`): NULL where the value does not convert,
+// an error still where the types never do (529).
+void convertir(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool intento) {
     if (nulo(argv[1])) {
         return sqlite3_result_null(ctx);
     }
@@ -269,8 +273,21 @@ QX_FN(fnConvert) {
             sqlite3_result_subtype(ctx, kSubtipoFlotante);  // arithmetic keeps it binary
         }
     } catch (const valores::FalloValor& f) {
+        if (intento && f.nativo != 529) {
+            return sqlite3_result_null(ctx);
+        }
         errorValor(ctx, f);
     }
+}
+
+}  // namespace
+
+QX_FN(fnConvert) {
+    convertir(ctx, argc, argv, false);
+}
+
+QX_FN(fnTryConvert) {
+    convertir(ctx, argc, argv, true);
 }
 
 // The column type of a qx_a call, read once per statement: SQLite keeps it with

@@ -51,6 +51,17 @@ void registrarFuncionesTipos(sqlite3* db);
 // The run-time checks of TOP, OFFSET ... FETCH and recursion (FuncionesConsulta.cpp).
 void registrarFuncionesConsulta(sqlite3* db);
 
+// STUFF, CONCAT, QUOTENAME... (FuncionesCadena.cpp).
+void registrarFuncionesCadena(sqlite3* db);
+// LOG, POWER, SQUARE, RAND... (FuncionesNumeros.cpp).
+void registrarFuncionesNumeros(sqlite3* db);
+// DATEPART, DATENAME, EOMONTH, DATEFROMPARTS... (FuncionesFechaPartes.cpp).
+void registrarFuncionesFechaPartes(sqlite3* db, Sesion* sesion);
+// STDEV, VAR and STRING_AGG (FuncionesAgregadas.cpp).
+void registrarFuncionesAgregadas(sqlite3* db);
+// FORMAT (FuncionesFormato.cpp).
+void registrarFuncionesFormato(sqlite3* db, Sesion* sesion);
+
 // SUM and AVG with exact decimals (Agregados.cpp).
 void registrarAgregados(sqlite3* db);
 
@@ -61,6 +72,7 @@ int compararFechas(void*, int n1, const void* a, int n2, const void* b);
 QX_FN(fnDateadd);
 QX_FN(fnDatediff);
 QX_FN(fnConvert);
+QX_FN(fnTryConvert);
 QX_FN(fnAColumna);
 QX_FN(fnAnio);
 QX_FN(fnMes);

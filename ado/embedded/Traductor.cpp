@@ -99,6 +99,10 @@ bool palabraVentana(const std::vector<Token>& t, int i, int b) {
     return x.es("ROW") && i > 0 && t[i - 1].es("CURRENT");
 }
 
+bool esSemanaIso(const Token& t) {
+    return t.es("ISO_WEEK") || t.es("ISOWK") || t.es("ISOWW");
+}
+
 bool esDbo(const Token& t) {
     return (t.clase == Clase::Palabra || t.clase == Clase::Nombre) &&
            t.texto.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
@@ -546,6 +550,13 @@ class Emisor {
                 poner(out, traducirTablasComunes(t_, i, verbo, b, subrango()));
                 return verbo - 1;
             }
+            if ((t.es("CROSS") || t.es("OUTER")) && i + 1 < b && t_[i + 1].es("APPLY")) {
+                // SQLite has no lateral join to write it onto.
+                lanzarNoSoportado(t.texto.toUpper() + QStringLiteral(" APPLY"));
+            }
+            if ((t.es("PIVOT") || t.es("UNPIVOT")) && sigueParen) {
+                lanzarNoSoportado(t.texto.toUpper());
+            }
             if (t.es("OPTION") && sigueParen && nivel == 0) {
                 return finOpcion(t_, i, b);
             }
@@ -893,13 +904,31 @@ class Emisor {
             i = cierreParentesis(t_, abre, b);
             return true;
         }
-        if (w == QLatin1String("CONVERT")) {
+        if (w == QLatin1String("COUNT_BIG")) {
+            poner(out, QStringLiteral("count"));
+            return true;
+        }
+        if (w == QLatin1String("STRING_AGG")) {
+            poner(out, unionCadenas(i, b));
+            return true;
+        }
+        if (w == QLatin1String("STRING_SPLIT")) {
+            poner(out, partesCadena(i, b));
+            return true;
+        }
+        if (w == QLatin1String("PARSE") || w == QLatin1String("TRY_PARSE")) {
+            lanzarNoSoportado(t_[i].texto.toUpper());
+        }
+        const bool intento = w == QLatin1String("TRY_CONVERT") || w == QLatin1String("TRY_CAST");
+        const QString convertir =
+            intento ? QStringLiteral("qx_try_convert(") : QStringLiteral("qx_convert(");
+        if (w == QLatin1String("CONVERT") || w == QLatin1String("TRY_CONVERT")) {
             const int c = cierreParentesis(t_, abre, b);
             const int coma = comaEn(abre + 1, c);
             if (coma == c)
                 lanzarSintaxis(t_[c].texto);
             const int coma2 = comaEn(coma + 1, c);
-            QString s = QStringLiteral("qx_convert(") + tipoEntre(abre + 1, coma) +
+            QString s = convertir + tipoEntre(abre + 1, coma) +
                         QStringLiteral(", ") + rango(coma + 1, coma2, false);
             if (coma2 < c)
                 s += QStringLiteral(", ") + rango(coma2 + 1, c, false);
@@ -909,12 +938,12 @@ class Emisor {
             i = c;
             return true;
         }
-        if (w == QLatin1String("CAST")) {
+        if (w == QLatin1String("CAST") || w == QLatin1String("TRY_CAST")) {
             const int c = cierreParentesis(t_, abre, b);
             const int as = buscarEnNivel(t_, abre + 1, c, [&](int k) { return t_[k].es("AS"); });
             if (as == c)
                 lanzarSintaxis(t_[c].texto);
-            const QString s = QStringLiteral("qx_convert(") + tipoEntre(as + 1, c) +
+            const QString s = convertir + tipoEntre(as + 1, c) +
                               QStringLiteral(", ") + rango(abre + 1, as, false) + QLatin1Char(')');
             tipos_.insert(s, tipoNumeroEntre(as + 1, c));
             poner(out, s);
@@ -923,17 +952,16 @@ class Emisor {
         }
         if (w == QLatin1String("DATEADD") || w == QLatin1String("DATEDIFF") ||
             w == QLatin1String("DATEPART") || w == QLatin1String("DATENAME")) {
-            if (w == QLatin1String("DATEPART") || w == QLatin1String("DATENAME")) {
-                lanzarSintaxis(t_[i].texto);
-            }
+            const bool parte = w == QLatin1String("DATEPART") || w == QLatin1String("DATENAME");
             const int c = cierreParentesis(t_, abre, b);
             if (abre + 2 >= c || !t_[abre + 2].simbolo(','))
                 lanzarSintaxis(t_[abre + 1].texto);
-            if (!parteFecha(t_[abre + 1].texto)) {
+            if (!parteFecha(t_[abre + 1].texto) && !(parte && esSemanaIso(t_[abre + 1]))) {
                 lanzarNativo(155, QStringLiteral("'%1' is not a recognized %2 option.")
                                       .arg(t_[abre + 1].texto, w.toLower()));
             }
-            poner(out, w.toLower() + QStringLiteral("(") + literal(t_[abre + 1].texto) +
+            const QString nombre = parte ? QStringLiteral("qx_") + w.toLower() : w.toLower();
+            poner(out, nombre + QStringLiteral("(") + literal(t_[abre + 1].texto) +
                            QStringLiteral(", ") + rango(abre + 3, c, false) + QLatin1Char(')'));
             i = c;
             return true;
@@ -944,6 +972,63 @@ class Emisor {
             return true;
         }
         return false;
+    }
+
+    // STRING_AGG(x, separator) [WITHIN GROUP (ORDER BY ...)]: the engine's
+    // aggregate, given the order's keys and directions.
+    QString unionCadenas(int& i, int b) {
+        const int c = cierreParentesis(t_, i + 1, b);
+        const int coma = comaEn(i + 2, c);
+        if (coma == c) {
+            lanzarNativo(174, QStringLiteral("The string_agg function requires 2 argument(s)."));
+        }
+        QString s = QStringLiteral("qx_string_agg(") + rango(i + 2, coma, false) +
+                    QStringLiteral(", ") + rango(coma + 1, c, false);
+        i = c;
+        if (i + 3 < b && t_[i + 1].es("WITHIN") && t_[i + 2].es("GROUP") && t_[i + 3].simbolo('(')) {
+            const int fin = cierreParentesis(t_, i + 3, b);
+            if (i + 5 >= fin || !t_[i + 4].es("ORDER") || !t_[i + 5].es("BY")) {
+                lanzarSintaxis(t_[i + 4].texto);
+            }
+            QString sentidos;
+            QStringList claves;
+            for (int desde = i + 6; desde < fin;) {
+                const int hasta = comaEn(desde, fin);
+                int ultimo = hasta;
+                const bool desc = t_[hasta - 1].es("DESC");
+                if (desc || t_[hasta - 1].es("ASC")) {
+                    --ultimo;
+                }
+                sentidos += desc ? QLatin1Char('D') : QLatin1Char('A');
+                claves << rango(desde, ultimo, false);
+                desde = hasta + 1;
+            }
+            s += QStringLiteral(", '") + sentidos + QStringLiteral("', ") +
+                 claves.join(QStringLiteral(", "));
+            i = fin;
+        }
+        return s + QLatin1Char(')');
+    }
+
+    // STRING_SPLIT(text, separator) as a table: its parts, one row each, in a
+    // column "value", read by a recursive query.
+    QString partesCadena(int& i, int b) {
+        const int c = cierreParentesis(t_, i + 1, b);
+        const int coma = comaEn(i + 2, c);
+        if (coma == c || comaEn(coma + 1, c) != c) {
+            lanzarNativo(174,
+                         QStringLiteral("The string_split function requires 2 argument(s)."));
+        }
+        const QString texto = rango(i + 2, coma, false);
+        const QString sep = QStringLiteral("qx_separador(") + rango(coma + 1, c, false) +
+                            QLatin1Char(')');
+        i = c;
+        return QStringLiteral(
+                   "(WITH qx_partes(value, resto, n) AS (SELECT NULL, (%1) || %2, 0 UNION ALL "
+                   "SELECT substr(resto, 1, instr(resto, %2) - 1), substr(resto, instr(resto, "
+                   "%2) + 1), n + 1 FROM qx_partes WHERE resto <> '') SELECT value FROM "
+                   "qx_partes WHERE n > 0)")
+            .arg(texto, sep);
     }
 
     // After INSERT INTO, a name before "(" is the table; elsewhere a function,

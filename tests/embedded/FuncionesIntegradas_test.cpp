@@ -1,0 +1,198 @@
+// SQL Server's built-in functions that later versions and business scripts
+// use, each with the server's result, NULL rule and error.
+#include "Fixture.h"
+
+namespace prueba {
+namespace {
+
+struct Caso {
+    const char* sql;
+    const char* esperado;  // the value as text; nullptr for NULL
+};
+
+struct CasoError {
+    const char* sql;
+    long numero;
+    const char* mensaje;
+};
+
+class FuncionesIntegradas : public ServidorLocal {
+  protected:
+    void comprobar(std::initializer_list<Caso> casos) {
+        for (const Caso& c : casos) {
+            const QVariant v = valor(QString::fromUtf8(c.sql));
+            if (c.esperado) {
+                EXPECT_EQ(v.toString(), QString::fromUtf8(c.esperado)) << c.sql;
+            } else {
+                EXPECT_TRUE(v.isNull()) << c.sql << " -> " << v.toString().toStdString();
+            }
+        }
+    }
+
+    void comprobarErrores(std::initializer_list<CasoError> casos) {
+        for (const CasoError& c : casos) {
+            const ado::Error e = falla(QString::fromUtf8(c.sql));
+            EXPECT_EQ(e.NativeError, c.numero) << c.sql;
+            EXPECT_TRUE(e.Description.startsWith(QString::fromUtf8(c.mensaje)))
+                << c.sql << " -> " << e.Description.toStdString();
+        }
+    }
+};
+
+TEST_F(FuncionesIntegradas, Cadenas) {
+    comprobar({
+        {"SELECT STUFF('abcdef', 2, 3, 'XY')", "aXYef"},
+        {"SELECT STUFF('abc', 2, 10, NULL)", "a"},
+        {"SELECT STUFF('abc', 4, 1, 'x')", nullptr},
+        {"SELECT CONCAT('a', 1, NULL, 'b')", "a1b"},
+        {"SELECT CONCAT(NULL, NULL)", ""},
+        {"SELECT CONCAT_WS('-', 'a', NULL, 'b')", "a-b"},
+        {"SELECT TRANSLATE('2*[3+4]/{7-2}', '[]{}', '()()')", "2*(3+4)/(7-2)"},
+        {"SELECT QUOTENAME('a]b')", "[a]]b]"},
+        {"SELECT QUOTENAME('it''s', '''')", "'it''s'"},
+        {"SELECT QUOTENAME('x', ')')", "(x)"},
+        {"SELECT QUOTENAME('x', 'z')", nullptr},
+        {"SELECT PATINDEX('%[0-9]%', 'ab12')", "3"},
+        {"SELECT PATINDEX('AB%', 'abc')", "1"},
+        {"SELECT PATINDEX('%z%', 'abc')", "0"},
+        {"SELECT REVERSE('abc')", "cba"},
+        {"SELECT CHARINDEX('b', 'abcb', 3)", "4"},
+        {"SELECT CHOOSE(2, 'a', 'b', 'c')", "b"},
+        {"SELECT CHOOSE(4, 'a', 'b')", nullptr},
+        {"SELECT IIF(1 > 2, 'a', 'b')", "b"},
+        {"SELECT ASCII('A')", "65"},
+        {"SELECT CHAR(128)", "€"},
+        {"SELECT CHAR(300)", nullptr},
+        {"SELECT NCHAR(241)", "ñ"},
+        {"SELECT UNICODE(N'ñ')", "241"},
+        {"SELECT REPLICATE('ab', 3)", "ababab"},
+        {"SELECT TRIM('  x  ') + '|'", "x|"},
+    });
+    comprobarErrores({
+        {"SELECT TRANSLATE('abc', 'ab', 'x')", 9828,
+         "The second and third arguments of the TRANSLATE built-in function must contain an "
+         "equal number of characters."},
+        {"SELECT CONCAT('a')", 189, "The concat function requires 2 to 254 arguments."},
+    });
+}
+
+TEST_F(FuncionesIntegradas, Matematicas) {
+    comprobar({
+        {"SELECT ROUND(LOG(EXP(2)), 10)", "2"},
+        {"SELECT ROUND(LOG(8, 2), 10)", "3"},
+        {"SELECT LOG10(1000)", "3"},
+        {"SELECT SQUARE(3)", "9"},
+        {"SELECT POWER(2, 10)", "1024"},
+        {"SELECT POWER(2, -1)", "0"},
+        {"SELECT POWER(2.0, -1)", "0.5"},
+        {"SELECT ROUND(ATN2(1, 1) * 4, 4)", "3.1416"},
+        {"SELECT LOG(NULL)", nullptr},
+    });
+    comprobarErrores({
+        {"SELECT LOG(0)", 3623, "An invalid floating point operation occurred."},
+        {"SELECT SQRT(-1)", 3623, "An invalid floating point operation occurred."},
+    });
+    // RAND with a seed starts its sequence again.
+    EXPECT_EQ(valor(QStringLiteral("SELECT RAND(7)")), valor(QStringLiteral("SELECT RAND(7)")));
+}
+
+TEST_F(FuncionesIntegradas, FechasPorPartes) {
+    comprobar({
+        {"SELECT DATEPART(year, '20240229')", "2024"},
+        {"SELECT DATEPART(qq, '20240501')", "2"},
+        {"SELECT DATEPART(dayofyear, '20240301')", "61"},
+        {"SELECT DATEPART(weekday, '20240303')", "1"},  // Sunday: us_english starts there
+        {"SELECT DATEPART(week, '20240107')", "2"},
+        {"SELECT DATEPART(iso_week, '20241230')", "1"},
+        {"SELECT DATEPART(hour, '20240101 13:45:10')", "13"},
+        {"SELECT DATEPART(mi, '20240101 13:45:10')", "45"},
+        {"SELECT DATENAME(month, '20240210')", "February"},
+        {"SELECT DATENAME(dw, '20240210')", "Saturday"},
+        {"SELECT DATENAME(year, '20240210')", "2024"},
+        {"SET LANGUAGE Español; SELECT DATENAME(month, '20240210')", "Febrero"},
+        {"SET LANGUAGE Español; SELECT DATENAME(weekday, '20240210')", "Sábado"},
+        {"SET LANGUAGE Español; SELECT DATEPART(weekday, '20240210')", "6"},
+        {"SELECT EOMONTH('20240210')", "2024-02-29 00:00:00.000"},
+        {"SELECT EOMONTH('20240131', 1)", "2024-02-29 00:00:00.000"},
+        {"SELECT DATEFROMPARTS(2024, 2, 29)", "2024-02-29 00:00:00.000"},
+        {"SELECT DATETIMEFROMPARTS(2024, 2, 29, 13, 5, 7, 120)", "2024-02-29 13:05:07.120"},
+        {"SELECT DATEFROMPARTS(2024, NULL, 1)", nullptr},
+        {"SELECT ISDATE('20240230')", "0"},
+        {"SELECT ISDATE('20240229')", "1"},
+        {"SELECT ISDATE(NULL)", "0"},
+    });
+    comprobarErrores({
+        {"SELECT DATEFROMPARTS(2023, 2, 29)", 289,
+         "Cannot construct data type date, some of the arguments have values which are not "
+         "valid."},
+        {"SELECT DATEPART(fortnight, GETDATE())", 155,
+         "'fortnight' is not a recognized datepart option."},
+    });
+}
+
+TEST_F(FuncionesIntegradas, ConversionesQueNoFallan) {
+    comprobar({
+        {"SELECT TRY_CAST('abc' AS int)", nullptr},
+        {"SELECT TRY_CAST('12' AS int) + 1", "13"},
+        {"SELECT TRY_CONVERT(datetime, '31/12/2024', 103)", "2024-12-31 00:00:00.000"},
+        {"SELECT TRY_CONVERT(date, 'ayer')", nullptr},
+        {"SELECT TRY_CAST(300 AS tinyint)", nullptr},
+    });
+}
+
+TEST_F(FuncionesIntegradas, AgregadosYPartes) {
+    ok(QStringLiteral("CREATE TABLE N (x int, t nvarchar(5))\n"
+                      "INSERT INTO N VALUES (2, 'b'), (4, 'a'), (4, NULL), (4, 'c'), (5, 'd'), "
+                      "(5, NULL), (7, NULL), (9, NULL)"));
+    comprobar({
+        {"SELECT COUNT_BIG(*) FROM N", "8"},
+        {"SELECT STDEVP(x) FROM N", "2"},
+        {"SELECT ROUND(VAR(x), 4) FROM N WHERE x IN (2, 4) AND t IS NOT NULL", "1.3333"},
+        {"SELECT STDEV(x) FROM N WHERE x = 2", nullptr},
+        {"SELECT STRING_AGG(t, ',') WITHIN GROUP (ORDER BY t) FROM N", "a,b,c,d"},
+        {"SELECT STRING_AGG(t, '/') WITHIN GROUP (ORDER BY x DESC, t) FROM N", "d/a/c/b"},
+        {"SELECT STRING_AGG(t, ',') FROM N WHERE x > 5", nullptr},
+        {"SELECT COUNT(*) FROM STRING_SPLIT('a,,b', ',')", "3"},
+        {"SELECT COUNT(*) FROM STRING_SPLIT(NULL, ',')", "0"},
+        {"SELECT MAX(value) FROM STRING_SPLIT('x;zz;y', ';')", "zz"},
+    });
+}
+
+TEST_F(FuncionesIntegradas, FormatoComoNet) {
+    comprobar({
+        {"SELECT FORMAT(1234.5, 'N2', 'en-US')", "1,234.50"},
+        {"SELECT FORMAT(1234.5, 'N2', 'es-ES')", "1.234,50"},
+        {"SELECT FORMAT(1234.5, '#,##0.00')", "1,234.50"},
+        {"SELECT FORMAT(5, '000')", "005"},
+        {"SELECT FORMAT(2.5, '0.##')", "2.5"},
+        {"SELECT FORMAT(-5, '#,##0;(#,##0)')", "(5)"},
+        {"SELECT FORMAT(0.256, 'P1', 'en-US')", "25.6%"},
+        {"SELECT FORMAT(255, 'X4')", "00FF"},
+        {"SELECT FORMAT(1234.5, 'C', 'en-US')", "$1,234.50"},
+        {"SELECT FORMAT(CAST('20240305 14:07:09' AS datetime), 'dd/MM/yyyy HH:mm')",
+         "05/03/2024 14:07"},
+        {"SELECT FORMAT(CAST('20240305' AS datetime), 'd', 'en-US')", "3/5/2024"},
+        {"SELECT FORMAT(CAST('20240305' AS datetime), 'D', 'es-ES')",
+         "martes, 5 de marzo de 2024"},
+        {"SELECT FORMAT(CAST('20240305' AS datetime), 'MMMM yyyy', 'en-US')", "March 2024"},
+        {"SELECT FORMAT(NULL, 'N2')", nullptr},
+    });
+    comprobarErrores({
+        {"SELECT FORMAT(1, 'N2', 'xx-YY')", 9818, "The culture parameter 'xx-YY' provided"},
+        {"SELECT FORMAT('abc', 'N2')", 8116, "Argument data type nvarchar is invalid"},
+    });
+}
+
+TEST_F(FuncionesIntegradas, LoQueFaltaSeNombra) {
+    ok(QStringLiteral("CREATE TABLE A (id int)"));
+    comprobarErrores({
+        {"SELECT * FROM A CROSS APPLY (SELECT A.id AS x) d", 50000,
+         "'CROSS APPLY' is not supported by the embedded engine."},
+        {"SELECT * FROM A OUTER APPLY (SELECT A.id AS x) d", 50000,
+         "'OUTER APPLY' is not supported by the embedded engine."},
+        {"SELECT PARSE('1' AS int)", 50000, "'PARSE' is not supported by the embedded engine."},
+    });
+}
+
+}  // namespace
+}  // namespace prueba
