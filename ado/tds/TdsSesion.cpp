@@ -41,8 +41,9 @@ bool nombraDeshacer(const QString& sql) {
 
 }  // namespace
 
-SesionTds::SesionTds(int fd, const ConfiguracionTds& config, std::uint16_t spid, QString cliente)
-    : canal_(fd), config_(config), spid_(spid), cliente_(std::move(cliente)) {
+SesionTds::SesionTds(int fd, const ConfiguracionTds& config, std::shared_ptr<const ContextoTls> tls,
+                     std::uint16_t spid, QString cliente)
+    : canal_(fd), config_(config), tls_(std::move(tls)), spid_(spid), cliente_(std::move(cliente)) {
     canal_.fijarSpid(spid);
 }
 
@@ -119,14 +120,38 @@ bool SesionTds::saludar() {
         return false;
     }
     const Prelogin p = leerPrelogin(m->datos);
-    canal_.enviar(kRespuesta, respuestaPrelogin(kCifradoNoSoportado, spid_));
-    if (exigeCifrado(p)) {
-        registrar(QStringLiteral("%1 exige cifrado y este servidor no tiene certificado "
-                                 "configurado: conexion rechazada (configure el cliente sin "
-                                 "cifrado, p. ej. Encrypt=no, para el acceso local)")
-                      .arg(cliente_));
+    const AcuerdoCifrado acuerdo = acordarCifrado(p, tls_ != nullptr, config_.exigirCifrado);
+    canal_.enviar(kRespuesta, respuestaPrelogin(acuerdo.respuesta, spid_));
+    switch (acuerdo.modo) {
+        case ModoCifrado::Ninguno:
+            return true;
+        case ModoCifrado::SinCertificado:
+            registrar(QStringLiteral("%1 exige cifrado y este servidor no tiene certificado "
+                                     "configurado: conexion rechazada (configure el cliente sin "
+                                     "cifrado, p. ej. Encrypt=no, para el acceso local, o "
+                                     "Certificado y ClavePrivada en [%2])")
+                          .arg(cliente_, QString::fromLatin1(kSeccionServidor)));
+            return false;
+        case ModoCifrado::ExigidoPorServidor:
+            registrar(QStringLiteral("%1 no admite cifrado y este servidor lo exige: conexion "
+                                     "rechazada (configure el cliente con Encrypt=yes)")
+                          .arg(cliente_));
+            return false;
+        case ModoCifrado::SoloLogin:
+        case ModoCifrado::Completo:
+            break;
+    }
+    QString motivo;
+    if (!canal_.iniciarTls(*tls_, motivo)) {
+        registrar(QStringLiteral("%1: %2; conexion rechazada").arg(cliente_, motivo));
         return false;
     }
+    soloLoginCifrado_ = acuerdo.modo == ModoCifrado::SoloLogin;
+    registrar(QStringLiteral("%1: %2 cifrado con TLS (%3)")
+                  .arg(cliente_,
+                       soloLoginCifrado_ ? QStringLiteral("solo el inicio de sesion")
+                                         : QStringLiteral("todo"),
+                       canal_.descripcionTls()));
     return true;
 }
 
@@ -151,6 +176,9 @@ bool SesionTds::autenticar() {
                                  "sin cifrado, p. ej. Encrypt=no, para el acceso local)")
                       .arg(cliente_));
         return false;
+    }
+    if (soloLoginCifrado_) {
+        canal_.terminarTls();  // the client goes on in clear after its login record
     }
     if (m->tipo != kLogin7) {
         return false;

@@ -14,6 +14,7 @@
 
 namespace ado::tds {
 
+class ContextoTls;
 class EscritorTds;
 class LectorTds;
 class RespuestaTds;
@@ -21,7 +22,9 @@ struct Login7;
 
 class SesionTds {
   public:
-    SesionTds(int fd, const ConfiguracionTds& config, std::uint16_t spid, QString cliente);
+    // `tls` is the server's certificate, null when it has none.
+    SesionTds(int fd, const ConfiguracionTds& config, std::shared_ptr<const ContextoTls> tls,
+              std::uint16_t spid, QString cliente);
     ~SesionTds();
 
     // Serves the client until it leaves or the link is cut.
@@ -50,6 +53,8 @@ class SesionTds {
 
     CanalTds canal_;
     const ConfiguracionTds& config_;
+    std::shared_ptr<const ContextoTls> tls_;
+    bool soloLoginCifrado_ = false;
     std::uint16_t spid_;
     QString cliente_;
     QString servidor_;

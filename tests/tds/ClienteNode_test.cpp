@@ -1,6 +1,7 @@
 // Node's "mssql" package (tedious underneath), a client nobody here wrote,
 // against the endpoint: login, a batch with a PRINT, an error and two result
-// sets, a parameterised query with a hostile value, transactions and a cancel.
+// sets, a parameterised query with a hostile value, transactions and a cancel;
+// in clear and through TLS.
 // tools/install-deps.sh installs the package (pinned by tests/tds/node/).
 #include "tests/tds/Endpoint.h"
 
@@ -8,12 +9,42 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 namespace {
 
-class ClienteNode : public prueba::Endpoint {};
+class ClienteNode : public prueba::Endpoint {
+  protected:
+    void conversar(bool cifrar);
+};
 
 TEST_F(ClienteNode, MssqlHablaConElServidor) {
+    conversar(false);
+}
+
+TEST_F(ClienteNode, MssqlHablaConElServidorPorTls) {
+    const QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString clave = dir.filePath(QStringLiteral("clave.pem"));
+    ASSERT_TRUE(instalado(QStringLiteral("openssl")));
+    correr(QStringLiteral("openssl"),
+           {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), clave,
+            QStringLiteral("-out"), cert, QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+            QStringLiteral("-days"), QStringLiteral("2")},
+           QString());
+    QFile::setPermissions(clave, QFile::ReadOwner | QFile::WriteOwner);
+    endpoint.reset();
+    configuracion.certificado = cert;
+    configuracion.clavePrivada = clave;
+    configuracion.exigirCifrado = true;
+    arrancar(0);
+    conversar(true);
+    const QString visto = registroCon(QStringLiteral("todo cifrado con TLS"));
+    EXPECT_TRUE(visto.contains(QStringLiteral("todo cifrado con TLS"))) << visto.toStdString();
+}
+
+void ClienteNode::conversar(bool cifrar) {
     const QString modulos = QStringLiteral(QUILLON_NODE_DIR "/node_modules");
     ASSERT_TRUE(instalado(QStringLiteral("node"))) << "node (package nodejs) is not installed";
     ASSERT_TRUE(QFile::exists(modulos + QStringLiteral("/mssql/package.json")))
@@ -35,6 +66,7 @@ TEST_F(ClienteNode, MssqlHablaConElServidor) {
     env.insert(QStringLiteral("NODE_PATH"), modulos);
     env.insert(QStringLiteral("PUERTO"), QString::number(puerto));
     env.insert(QStringLiteral("CLAVE"), QStringLiteral("clave"));
+    env.insert(QStringLiteral("CIFRAR"), cifrar ? QStringLiteral("1") : QStringLiteral("0"));
     node.setProcessEnvironment(env);
     node.start(QStringLiteral("node"), {QStringLiteral(QUILLON_FUENTES "/tests/tds/node/cliente.js")});
     ASSERT_TRUE(node.waitForFinished(120000));

@@ -1,7 +1,7 @@
 // A client nobody here wrote: the npm package "mssql" (tedious) logs in, runs a
 // batch with a PRINT, an error and two result sets, a parameterised query, a
 // transaction that is rolled back and one that is committed, and a cancel.
-// Prints what it saw as one JSON line.
+// Prints what it saw as one JSON line. CIFRAR=1 asks for TLS (any certificate).
 const sql = require('mssql');
 
 async function main() {
@@ -11,7 +11,7 @@ async function main() {
     user: 'admin',
     password: process.env.CLAVE,
     database: 'Gestion',
-    options: { encrypt: false, trustServerCertificate: true },
+    options: { encrypt: process.env.CIFRAR === '1', trustServerCertificate: true },
     pool: { max: 1, min: 0 },
     requestTimeout: 60000,
   }).connect();
