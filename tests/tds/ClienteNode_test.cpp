@@ -55,6 +55,12 @@ void ClienteNode::conversar(bool cifrar) {
                                        QStringLiteral("clave"));
         cn->ejecutar(QStringLiteral("CREATE TABLE Movimientos (id int)"), 30);
         cn->ejecutar(QStringLiteral("CREATE TABLE T (id int)"), 30);
+        cn->ejecutar(QStringLiteral("CREATE TABLE Fechas (t time(3), d2 datetime2(2), "
+                                    "o datetimeoffset(4))"),
+                     30);
+        cn->ejecutar(QStringLiteral("INSERT INTO Fechas VALUES ('10:11:12.345', "
+                                    "'2024-01-02 03:04:05.12', '2024-01-02 03:04:05.1230 +02:00')"),
+                     30);
         QStringList filas;
         for (int i = 1; i <= 300; ++i) {
             filas << QStringLiteral("(%1)").arg(i);
@@ -92,6 +98,22 @@ void ClienteNode::conversar(bool cifrar) {
               QStringLiteral("O'Brien'); DROP TABLE Movimientos; --"));
     // The rolled-back insert is gone, the committed one stays.
     EXPECT_EQ(r[QStringLiteral("movimientos")].toArray(), QJsonArray({2})) << texto;
+    // The newer date and time types travel as themselves, with their scale.
+    struct Fecha {
+        const char* columna;
+        const char* tipo;
+        int escala;
+        const char* valor;  // as the client reads it (UTC)
+    };
+    for (const Fecha& f : {Fecha{"t", "time", 3, "1970-01-01T10:11:12.345Z"},
+                           Fecha{"d2", "datetime2", 2, "2024-01-02T03:04:05.120Z"},
+                           Fecha{"o", "datetimeoffset", 4, "2024-01-02T01:04:05.123Z"}}) {
+        const QJsonObject c =
+            r[QStringLiteral("fechas")].toObject()[QString::fromLatin1(f.columna)].toObject();
+        EXPECT_EQ(c[QStringLiteral("tipo")].toString(), QString::fromLatin1(f.tipo)) << texto;
+        EXPECT_EQ(c[QStringLiteral("escala")].toInt(), f.escala) << f.columna;
+        EXPECT_EQ(c[QStringLiteral("valor")].toString(), QString::fromLatin1(f.valor)) << f.columna;
+    }
     EXPECT_EQ(r[QStringLiteral("cancelada")].toString(), QStringLiteral("ECANCEL")) << texto;
     EXPECT_EQ(r[QStringLiteral("despues")].toInt(), 5) << texto;
 }
