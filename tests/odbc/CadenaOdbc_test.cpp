@@ -276,7 +276,7 @@ TEST(TraduccionCadena, PartesDeUnaCadenaOleDb) {
               (ado::odbc::ParteCadena{QStringLiteral("Database"), QStringLiteral("Mi Base")}));
     EXPECT_EQ(p[1].second, QStringLiteral("a;b\"c"));
     EXPECT_EQ(p[2].second, QStringLiteral("x"));
-    EXPECT_EQ(p[3].second, QStringLiteral("ab;cd"));  // the family writes passwords unquoted
+    EXPECT_EQ(p[3].second, QStringLiteral("ab"));  // an unquoted value ends at its ";"
     EXPECT_EQ(p[4].second, QStringLiteral("1"));
 }
 
