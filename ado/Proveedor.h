@@ -22,9 +22,6 @@ struct Columna {
     bool nullable = true;
     QString baseTable;  // set when the column comes straight from one table
     QString baseColumn;
-    // The server's own type, as declared ("datetime2(3)", "datetimeoffset(7)"),
-    // when the provider knows it: what the ADO type alone does not tell.
-    QString tipoSql;
 };
 
 // A materialised result: client-side cursors are what the program asks for.

@@ -457,7 +457,6 @@ Filas armarFilas(FilasCrudas r) {
         }
         c.type = t.tipoAdo();
         c.definedSize = t.tamanoDefinido();
-        c.tipoSql = t.texto();
     }
     f.rows.reserve(crudas.size());
     for (auto& fila : crudas) {

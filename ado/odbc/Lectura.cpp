@@ -12,6 +12,7 @@ namespace ado::odbc {
 namespace {
 
 constexpr SQLLEN kTrozo = 8192;  // bytes per SQLGetData piece
+constexpr SQLLEN kSqlSsTimestampOffset = -155;  // SQL Server's datetimeoffset
 
 QString atributoTexto(SQLHSTMT st, SQLUSMALLINT col, SQLUSMALLINT campo) {
     SQLWCHAR buf[256] = {};
@@ -35,8 +36,8 @@ Columna describir(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col) {
         SQL_HANDLE_STMT, st, nullptr);
     Columna k;
     k.name = deWc(nombre, std::min<qsizetype>(largoNombre, 511));
-    k.tipoSql = atributoTexto(st, col, SQL_DESC_TYPE_NAME);
-    k.type = tipoAdo(tipoSql, k.tipoSql, static_cast<unsigned long>(tamano));
+    k.type = tipoAdo(tipoSql, atributoTexto(st, col, SQL_DESC_TYPE_NAME),
+                     static_cast<unsigned long>(tamano));
     k.definedSize = tamanoAdo(k.type, static_cast<unsigned long>(tamano));
     k.nullable = nulos != SQL_NO_NULLS;
     k.baseColumn = atributoTexto(st, col, SQL_DESC_BASE_COLUMN_NAME);
@@ -120,14 +121,18 @@ QVariant momentoDeTexto(const QString& texto, bool conDesfase) {
     return QDateTime(d, h, Qt::OffsetFromUTC, signo * minutos * 60);
 }
 
-QVariant leerValor(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, const Columna& columna,
+// Whether the column is a datetimeoffset, whose offset the timestamp C type drops.
+bool conDesfase(SQLHSTMT st, SQLUSMALLINT col) {
+    SQLLEN tipo = 0;
+    return SQL_SUCCEEDED(SQLColAttributeW(st, col, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &tipo)) &&
+           tipo == kSqlSsTimestampOffset;
+}
+
+QVariant leerValor(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, int tipo, bool desfase,
                    std::vector<char>& trozo) {
-    const int tipo = columna.type;
-    const bool conDesfase =
-        columna.tipoSql.startsWith(QLatin1String("datetimeoffset"), Qt::CaseInsensitive);
-    if (tipo == adDBTime || (tipo == adDBTimeStamp && conDesfase)) {
+    if (tipo == adDBTime || (tipo == adDBTimeStamp && desfase)) {
         const QVariant t = leerEnTrozos(c, st, col, false, trozo);
-        return t.isNull() ? QVariant() : momentoDeTexto(t.toString(), conDesfase);
+        return t.isNull() ? QVariant() : momentoDeTexto(t.toString(), desfase);
     }
     switch (tipo) {
         case adSmallInt:
@@ -187,6 +192,10 @@ Filas leerFilas(ConexionOdbc& c, SQLHSTMT st, std::vector<Error>* mensajes) {
     for (SQLUSMALLINT i = 1; i <= columnas; ++i) {
         f.columns.push_back(describir(c, st, i));
     }
+    std::vector<bool> desfases;
+    for (SQLUSMALLINT i = 1; i <= columnas; ++i) {
+        desfases.push_back(conDesfase(st, i));
+    }
     std::vector<char> trozo(kTrozo);
     for (;;) {
         const SQLRETURN rc = SQLFetch(st);
@@ -197,7 +206,7 @@ Filas leerFilas(ConexionOdbc& c, SQLHSTMT st, std::vector<Error>* mensajes) {
         std::vector<QVariant> fila;
         fila.reserve(f.columns.size());
         for (SQLUSMALLINT i = 1; i <= columnas; ++i) {
-            fila.push_back(leerValor(c, st, i, f.columns[i - 1], trozo));
+            fila.push_back(leerValor(c, st, i, f.columns[i - 1].type, desfases[i - 1], trozo));
         }
         f.rows.push_back(std::move(fila));
     }

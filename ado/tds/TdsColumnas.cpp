@@ -149,7 +149,7 @@ QString desdeCp1252(const QByteArray& b) {
     return s;
 }
 
-ColumnaTds columnaTds(const Columna& c, int precision, int escala) {
+ColumnaTds columnaTds(const Columna& c, int precision, int escala, const QString& tipoPreciso) {
     ColumnaTds t;
     const long n = c.definedSize;
     switch (c.type) {
@@ -210,11 +210,11 @@ ColumnaTds columnaTds(const Columna& c, int precision, int escala) {
             // datetime (8 bytes), smalldatetime (4), datetime2 and datetimeoffset
             // (16), date (the engine gives no size).
             t = n == 8 || n == 4 ? deTipo(kDateTimeN, static_cast<std::uint32_t>(n))
-                : n == 16        ? columnaPrecisa(c.tipoSql)
+                : n == 16        ? columnaPrecisa(tipoPreciso)
                                  : deTipo(kDateN, 3);
             break;
         case adDBTime:
-            t = columnaPrecisa(c.tipoSql.isEmpty() ? QStringLiteral("time") : c.tipoSql);
+            t = columnaPrecisa(tipoPreciso.isEmpty() ? QStringLiteral("time") : tipoPreciso);
             break;
         case adDBDate:
             t = deTipo(kDateN, 3);

@@ -60,8 +60,10 @@ struct FalloConversion : std::runtime_error {
 };
 
 // The TDS column for a provider column; `precision` and `escala` apply to
-// decimals (0: unknown, the values decide).
-ColumnaTds columnaTds(const Columna& c, int precision = 0, int escala = 0);
+// decimals (0: unknown, the values decide), `tipoPreciso` to time, datetime2
+// and datetimeoffset ("datetime2(3)"; empty: seven digits).
+ColumnaTds columnaTds(const Columna& c, int precision = 0, int escala = 0,
+                      const QString& tipoPreciso = {});
 
 // The smallest scale that shows every value of a decimal column exactly.
 int escalaDeValores(const std::vector<std::vector<QVariant>>& filas, std::size_t columna);

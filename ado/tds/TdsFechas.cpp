@@ -1,5 +1,7 @@
 #include "ado/tds/TdsFechas.h"
 
+#include "ado/Constantes.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -86,6 +88,29 @@ void escribirClasica(EscritorTds& e, const ColumnaTds& c, const QDateTime& dt) {
 }
 
 }  // namespace
+
+bool esFechaPrecisa(const Columna& c) {
+    // datetime and smalldatetime are 8 and 4 bytes; datetime2 and datetimeoffset 16.
+    return c.type == adDBTime || ((c.type == adDBTimeStamp || c.type == adDate) && c.definedSize == 16);
+}
+
+QString tipoPreciso(const Columna& c, const std::vector<std::vector<QVariant>>& filas,
+                    std::size_t columna, int fraccion) {
+    QString base = QStringLiteral("datetime2");
+    if (c.type == adDBTime) {
+        base = QStringLiteral("time");
+    } else {
+        for (const auto& f : filas) {
+            const QVariant& v = f[columna];
+            // Qt keeps an offset of +00:00 as UTC; a datetime2 comes as local time.
+            if (v.typeId() == QMetaType::QDateTime && v.toDateTime().timeSpec() != Qt::LocalTime) {
+                base = QStringLiteral("datetimeoffset");
+                break;
+            }
+        }
+    }
+    return QStringLiteral("%1(%2)").arg(base).arg(fraccion);
+}
 
 ColumnaTds columnaPrecisa(const QString& tipoSql) {
     static const QRegularExpression digitos(QStringLiteral("\\(\\s*(\\d)\\s*\\)"));

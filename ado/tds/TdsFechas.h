@@ -12,6 +12,14 @@ namespace ado::tds {
 // ("datetime2(3)"; seven digits when none are written).
 ColumnaTds columnaPrecisa(const QString& tipoSql);
 
+// Whether the provider's column is a time, datetime2 or datetimeoffset.
+bool esFechaPrecisa(const Columna& c);
+
+// Its declaration for columnaPrecisa: time, or datetime2 unless a value of the
+// column carries an offset (datetimeoffset), with `fraccion` digits.
+QString tipoPreciso(const Columna& c, const std::vector<std::vector<QVariant>>& filas,
+                    std::size_t columna, int fraccion);
+
 // A value of the family that is not NULL. Throws FalloConversion (241) when
 // it is no date.
 void escribirFecha(EscritorTds& e, const ColumnaTds& c, const QVariant& v);

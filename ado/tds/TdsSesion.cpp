@@ -270,26 +270,35 @@ void SesionTds::saltarCabeceras(LectorTds& l) {
     l.irA(inicio + static_cast<int>(total));
 }
 
-std::pair<int, int> SesionTds::decimal(const QString& tabla, const QString& columna) {
+TipoDeColumna SesionTds::decimal(const QString& tabla, const QString& columna) {
     const QString clave = tabla.toLower() + QLatin1Char('.') + columna.toLower();
     auto it = decimales_.constFind(clave);
     if (it != decimales_.constEnd()) {
         return *it;
     }
-    std::pair<int, int> r{0, 0};
+    TipoDeColumna r;
     try {
         const Filas f = cn_->schema(adSchemaColumns, {QVariant(), QVariant(), tabla, columna});
-        int p = -1;
-        int s = -1;
-        for (std::size_t i = 0; i < f.columns.size(); ++i) {
-            if (f.columns[i].name.compare(QLatin1String("NUMERIC_PRECISION"), Qt::CaseInsensitive) == 0)
-                p = static_cast<int>(i);
-            if (f.columns[i].name.compare(QLatin1String("NUMERIC_SCALE"), Qt::CaseInsensitive) == 0)
-                s = static_cast<int>(i);
-        }
-        if (!f.rows.empty() && p >= 0 && s >= 0) {
-            r = {f.rows.front()[static_cast<std::size_t>(p)].toInt(),
-                 f.rows.front()[static_cast<std::size_t>(s)].toInt()};
+        const auto indice = [&f](const char* nombre) {
+            for (std::size_t i = 0; i < f.columns.size(); ++i) {
+                if (f.columns[i].name.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0) {
+                    return static_cast<int>(i);
+                }
+            }
+            return -1;
+        };
+        const int p = indice("NUMERIC_PRECISION");
+        const int s = indice("NUMERIC_SCALE");
+        const int d = indice("DATETIME_PRECISION");
+        if (!f.rows.empty()) {
+            const auto& fila = f.rows.front();
+            if (p >= 0 && s >= 0) {
+                r.precision = fila[static_cast<std::size_t>(p)].toInt();
+                r.escala = fila[static_cast<std::size_t>(s)].toInt();
+            }
+            if (d >= 0 && !fila[static_cast<std::size_t>(d)].isNull()) {
+                r.fraccion = fila[static_cast<std::size_t>(d)].toInt();
+            }
         }
     } catch (...) {
         // Unknown: the values decide the scale.

@@ -7,6 +7,7 @@
 #include "ado/embedded/Embebido.h"
 #include "ado/tds/TdsCanal.h"
 #include "ado/tds/TdsConfiguracion.h"
+#include "ado/tds/TdsRespuesta.h"
 
 #include <QHash>
 #include <QString>
@@ -48,7 +49,7 @@ class SesionTds {
     void saltarCabeceras(LectorTds& l);
     // ENVCHANGE for a transaction begun or ended by the request just run.
     void cambiosDeTransaccion(EscritorTds& e, int antes, bool deshecha);
-    std::pair<int, int> decimal(const QString& tabla, const QString& columna);
+    TipoDeColumna decimal(const QString& tabla, const QString& columna);
     void registrar(const QString& texto) const;
 
     CanalTds canal_;
@@ -62,7 +63,7 @@ class SesionTds {
     std::unique_ptr<ConexionProveedor> cn_;
     std::uint64_t descriptor_ = 0;  // the open transaction's descriptor, 0 when none
     std::uint64_t siguienteDescriptor_ = 1;
-    QHash<QString, std::pair<int, int>> decimales_;
+    QHash<QString, TipoDeColumna> decimales_;
     // Prepared statements (sp_prepare): handle -> parameter list and text.
     QHash<int, std::pair<QString, QString>> preparadas_;
     int siguienteHandle_ = 1;
