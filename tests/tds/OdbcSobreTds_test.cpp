@@ -97,11 +97,11 @@ TEST_F(OdbcSobreTds, HoraDatetime2YDatetimeoffsetLleganConSusDigitosYSuDesfase) 
     auto odbc = abrir();
     odbc->Execute(QStringLiteral(
         "CREATE TABLE Fechas (t time(3), d2 datetime2(2), d7 datetime2, o datetimeoffset(4), "
-        "oz datetimeoffset, nada datetimeoffset(0))"));
+        "oz datetimeoffset, oneg datetimeoffset(3), nada datetimeoffset(0))"));
     odbc->Execute(QStringLiteral(
         "INSERT INTO Fechas VALUES ('23:59:58.987', '0001-01-01 00:00:00.25', "
         "'9999-12-31 23:59:59.9999999', '2024-01-02 00:30:05.1239 +02:00', "
-        "'2024-06-30 21:15:00.123 +00:00', NULL)"));
+        "'2024-06-30 21:15:00.123 +00:00', '2024-06-30 21:15:00.123 -05:30', NULL)"));
     auto directo = ado::embedded::abrir(servidor, QStringLiteral("Gestion"),
                                         QStringLiteral("admin"), QStringLiteral("clave"));
     const auto esperado = directo->ejecutar(QStringLiteral("SELECT * FROM Fechas"), 30);
