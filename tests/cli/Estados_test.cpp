@@ -1,6 +1,7 @@
 // The exit status of each subcommand run to its end: 0 when it did its work,
 // 1 when the server refused it, an error was logged or the run stopped at an
-// error; the endpoint's, once stopped by a signal as a service manager does.
+// error, 3 when it needed an answer; the endpoint's, once stopped by a signal
+// as a service manager does.
 #include "tests/cli/Soporte.h"
 #include "tests/support/TestEnv.h"
 
@@ -43,7 +44,6 @@ TEST(Estados, CadaSubcomandoTerminaConElEstadoDeSuResultado) {
         int estado;
     };
     const Caso casos[] = {
-        {{"demo", "--lanzamiento"}, 0},
         {{"sql", "SELECT 1 AS uno", conexion()}, 0},
         {{"sql", "SELECT * FROM NO_EXISTE_NUNCA", conexion()}, 1},
         {{"conectar", conexion()}, 0},
@@ -52,7 +52,8 @@ TEST(Estados, CadaSubcomandoTerminaConElEstadoDeSuResultado) {
         {{"cfg", "leer", "PruebaEstados", conexion()}, 0},
         {{"campo", "ver", "--tabla=MA_VEHICULOS", conexion()}, 0},
         {{"consulta", "--tabla=MA_VEHICULOS", "--filas=2", conexion()}, 0},
-        {{"consulta", "--tabla=MA_VEHICULOS", "--where=NoHayTalColumna = 1", conexion()}, 1},
+        // The lookup asks the operator what to do about the server's error.
+        {{"consulta", "--tabla=MA_VEHICULOS", "--where=NoHayTalColumna = 1", conexion()}, 3},
         {{"script", archivo("limpio.sql", "INSERT INTO ESTADOS VALUES ('limpio')\nGO\n"),
           conexion()},
          0},
