@@ -8,19 +8,21 @@ QString normalizarClave(const QString& clave) {
     return clave.simplified().toLower();
 }
 
-// Reads one value from `pos` (just after "="), honouring OLE DB's quoting, and
-// leaves `pos` after the ";" that ends it.
+// Reads one value from `pos` (just after "="), honouring OLE DB's quotes ("..."
+// or '...') and ODBC's braces ({...}), the closing mark doubled standing for
+// itself, and leaves `pos` after the ";" that ends it.
 QString leerValor(const QString& t, qsizetype& pos) {
     while (pos < t.size() && t.at(pos).isSpace()) {
         ++pos;
     }
-    if (pos < t.size() && (t.at(pos) == u'"' || t.at(pos) == u'\'')) {
-        const QChar comilla = t.at(pos++);
+    if (pos < t.size() && (t.at(pos) == u'"' || t.at(pos) == u'\'' || t.at(pos) == u'{')) {
+        const QChar cierre = t.at(pos) == u'{' ? QChar(u'}') : t.at(pos);
+        ++pos;
         QString v;
         while (pos < t.size()) {
-            if (t.at(pos) == comilla) {
-                if (pos + 1 < t.size() && t.at(pos + 1) == comilla) {
-                    v += comilla;
+            if (t.at(pos) == cierre) {
+                if (pos + 1 < t.size() && t.at(pos + 1) == cierre) {
+                    v += cierre;
                     pos += 2;
                     continue;
                 }
@@ -51,7 +53,13 @@ CadenaConexion::CadenaConexion(const QString& texto) {
         const qsizetype igual = texto.indexOf(u'=', pos);
         const qsizetype puntoYComa = texto.indexOf(u';', pos);
         if (igual < 0 || (puntoYComa >= 0 && puntoYComa < igual)) {
-            // A piece without "=" carries nothing; skip it.
+            // A piece without "=" carries nothing; it is noted, since it is most
+            // often the rest of an unquoted value that held a ";".
+            const QString pieza = texto.mid(pos, puntoYComa < 0 ? -1 : puntoYComa - pos);
+            if (!pieza.trimmed().isEmpty() && !suelta_) {
+                suelta_ = true;
+                claveAntesDeSuelta_ = pares_.empty() ? QString() : pares_.back().first;
+            }
             if (puntoYComa < 0) {
                 break;
             }
@@ -139,7 +147,10 @@ bool CadenaConexion::esOdbc() const {
 }
 
 QString valorCadena(const QString& valor) {
-    if (!valor.contains(u';') && !valor.startsWith(u'"') && !valor.startsWith(u'\'')) {
+    const bool seLeeIgual = !valor.contains(u';') && !valor.startsWith(u'"') &&
+                            !valor.startsWith(u'\'') && !valor.startsWith(u'{') &&
+                            valor.trimmed().size() == valor.size();
+    if (seLeeIgual) {
         return valor;
     }
     QString v = valor;

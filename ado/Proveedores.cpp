@@ -41,6 +41,19 @@ void explicarSinServidorLocal(FalloProveedor& f, const QString& servidor) {
 std::unique_ptr<ConexionProveedor> conectar(const QString& connectionString, const QString& user,
                                             const QString& password) {
     const CadenaConexion cadena(connectionString);
+    if (!cadena.bienFormada()) {
+        // Guessing where an unquoted value ends would log in with the wrong
+        // password, or hand a driver keys the text never meant.
+        throw FalloProveedor{{Error{
+            kProviderFailure,
+            QStringLiteral("La cadena de conexión tiene un fragmento sin \"=\"%1: un valor que "
+                           "contiene \";\" se escribe entre comillas o llaves (p. ej. "
+                           "Pwd={ab;c}).")
+                .arg(cadena.claveAntesDeSuelta().isEmpty()
+                         ? QString()
+                         : QStringLiteral(" tras la clave %1").arg(cadena.claveAntesDeSuelta())),
+            0, QString(), QStringLiteral("ADODB.Connection")}}};
+    }
     // The user and password arguments of Open win over the string's own.
     const QString usuario = user.isEmpty() ? cadena.usuario() : user;
     const QString clave = password.isEmpty() ? cadena.clave() : password;

@@ -20,17 +20,25 @@ void registrarLinea(const QString& linea) {
                   linea);
 }
 
-int servir(int puerto, const std::string& escuchar, const std::string& servidor) {
+struct Opciones {
+    int puerto = -1;
+    std::string escuchar;
+    std::string servidor;
+    bool sinCifrado = false;
+};
+
+int servir(const Opciones& op) {
     ado::tds::ConfiguracionTds config = ado::tds::leerConfiguracion();
-    if (puerto >= 0) {
-        config.puerto = puerto;
+    if (op.puerto >= 0) {
+        config.puerto = op.puerto;
     }
-    if (!escuchar.empty()) {
-        config.direccion = q(escuchar);
+    if (!op.escuchar.empty()) {
+        config.direccion = q(op.escuchar);
     }
-    if (!servidor.empty()) {
-        config.servidor = q(servidor);
+    if (!op.servidor.empty()) {
+        config.servidor = q(op.servidor);
     }
+    config.sinCifrado = op.sinCifrado;
     config.registro = registrarLinea;
     // Stop on SIGINT/SIGTERM: blocked here, every thread started afterwards
     // inherits the mask and only this one waits for them.
@@ -41,9 +49,16 @@ int servir(int puerto, const std::string& escuchar, const std::string& servidor)
     pthread_sigmask(SIG_BLOCK, &senales, nullptr);
     ado::tds::ServidorTds endpoint(config);
     endpoint.iniciar();
-    imprimir(QStringLiteral("Escuchando en %1, puerto %2 (TDS 7.4, sin cifrado: solo esta maquina)")
+    const bool bucle = ado::tds::esBucleLocal(config.direccion);
+    const QString cifrado = endpoint.exigeCifrado() ? QStringLiteral("TLS obligatorio")
+                            : bucle ? QStringLiteral("sin cifrado salvo que el cliente lo pida: "
+                                                     "solo esta maquina")
+                                    : QStringLiteral("SIN CIFRADO: inicios de sesion y datos "
+                                                     "viajan en claro por la red");
+    imprimir(QStringLiteral("Escuchando en %1, puerto %2 (TDS 7.4, %3)")
                  .arg(config.direccion)
-                 .arg(endpoint.puerto()));
+                 .arg(endpoint.puerto())
+                 .arg(cifrado));
     std::fflush(stdout);
     int senal = 0;
     sigwait(&senales, &senal);
@@ -55,11 +70,6 @@ int servir(int puerto, const std::string& escuchar, const std::string& servidor)
 }  // namespace
 
 void registrarServidor(CLI::App& app) {
-    struct Opciones {
-        int puerto = -1;
-        std::string escuchar;
-        std::string servidor;
-    };
     static Opciones op;
     CLI::App* sub = app.add_subcommand(
         "servidor",
@@ -68,11 +78,15 @@ void registrarServidor(CLI::App& app) {
     sub->add_option("--puerto", op.puerto, "Puerto TCP (por defecto 1433, o Puerto de [Servidor])")
         ->check(CLI::Range(0, 65535));
     sub->add_option("--escuchar", op.escuchar,
-                    "Direccion en la que escuchar (por defecto 127.0.0.1; solo esta maquina)");
+                    "Direccion en la que escuchar (por defecto 127.0.0.1, solo esta maquina; "
+                    "otra exige Certificado y ClavePrivada en [Servidor])");
+    sub->add_flag("--sin-cifrado", op.sinCifrado,
+                  "Escuchar fuera de esta maquina sin certificado (inicios de sesion y datos "
+                  "sin cifrar por la red)");
     sub->add_option("--servidor", op.servidor,
                     "Servidor local servido (por defecto el que nombre el cliente, o el unico "
                     "que haya)");
-    sub->callback([] { estadoSalida() = servir(op.puerto, op.escuchar, op.servidor); });
+    sub->callback([] { estadoSalida() = servir(op); });
 }
 
 }  // namespace cli

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 unixodbc-dev unixodbc libsqliteodbc libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev ccache fonts-dejavu-core xdg-utils
-  freetds-bin tdsodbc nodejs
+  freetds-bin tdsodbc nodejs libssl-dev openssl
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,83 +1,12 @@
 #include "ado/odbc/CadenaOdbc.h"
 
+#include "ado/CadenaConexion.h"
 #include "ado/Constantes.h"
 #include "ado/Proveedor.h"
 
 namespace ado::odbc {
 
 namespace {
-
-// One "key=value" and where its value starts in the text, so that an unquoted
-// value cut at a ";" can be taken up again with the piece after it.
-struct Tramo {
-    QString clave;
-    QString valor;
-    qsizetype inicioValor = 0;
-};
-
-// Reads a quoted value starting at `i` (on the quote); returns the index after it.
-qsizetype leerEntreComillas(const QString& s, qsizetype i, QString& valor) {
-    const QChar abre = s[i];
-    const QChar cierra = abre == QLatin1Char('{') ? QLatin1Char('}') : abre;
-    for (++i; i < s.size(); ++i) {
-        if (s[i] == cierra) {
-            if (i + 1 < s.size() && s[i + 1] == cierra) {
-                valor += cierra;
-                ++i;
-                continue;
-            }
-            return i + 1;
-        }
-        valor += s[i];
-    }
-    return i;
-}
-
-std::vector<Tramo> tramos(const QString& s) {
-    std::vector<Tramo> salida;
-    qsizetype i = 0;
-    while (i < s.size()) {
-        const qsizetype finPieza = [&] {
-            qsizetype j = i;
-            while (j < s.size() && s[j] != QLatin1Char(';') && s[j] != QLatin1Char('=')) {
-                ++j;
-            }
-            return j;
-        }();
-        if (finPieza >= s.size() || s[finPieza] == QLatin1Char(';')) {
-            // No "=": not a key. It continues the previous value (an unquoted ";").
-            const QString pieza = s.mid(i, finPieza - i);
-            if (!pieza.trimmed().isEmpty() && !salida.empty()) {
-                Tramo& previo = salida.back();
-                previo.valor = s.mid(previo.inicioValor, finPieza - previo.inicioValor).trimmed();
-            }
-            i = finPieza + 1;
-            continue;
-        }
-        Tramo t;
-        t.clave = s.mid(i, finPieza - i).trimmed();
-        qsizetype j = finPieza + 1;
-        while (j < s.size() && s[j] == QLatin1Char(' ')) {
-            ++j;
-        }
-        t.inicioValor = j;
-        if (j < s.size() &&
-            (s[j] == QLatin1Char('"') || s[j] == QLatin1Char('\'') || s[j] == QLatin1Char('{'))) {
-            j = leerEntreComillas(s, j, t.valor);
-            while (j < s.size() && s[j] != QLatin1Char(';')) {
-                ++j;
-            }
-        } else {
-            while (j < s.size() && s[j] != QLatin1Char(';')) {
-                ++j;
-            }
-            t.valor = s.mid(t.inicioValor, j - t.inicioValor).trimmed();
-        }
-        salida.push_back(t);
-        i = j + 1;
-    }
-    return salida;
-}
 
 [[noreturn]] void faltaControlador(const QString& texto) {
     throw FalloProveedor{{Error{adErrProviderNotFound, texto, 0, QStringLiteral("IM002"),
@@ -217,11 +146,7 @@ QString cadenaSqlServer(const std::vector<ParteCadena>& partes, const QString& u
 }  // namespace
 
 std::vector<ParteCadena> partirCadena(const QString& cadena) {
-    std::vector<ParteCadena> partes;
-    for (const Tramo& t : tramos(cadena)) {
-        partes.emplace_back(t.clave, t.valor);
-    }
-    return partes;
+    return CadenaConexion(cadena).pares();
 }
 
 QString valorDe(const std::vector<ParteCadena>& partes, std::initializer_list<const char*> claves) {

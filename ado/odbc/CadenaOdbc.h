@@ -13,11 +13,8 @@ namespace ado::odbc {
 // One "key=value" of a connection string; the key is trimmed, its case kept.
 using ParteCadena = std::pair<QString, QString>;
 
-// Splits an OLE DB connection string. Keys are trimmed ("Database =" is
-// "Database"); a value in double or single quotes may hold ";" (a doubled quote
-// stands for itself). A piece without "=" cannot be a key, so it continues the
-// value before it: the family writes passwords unquoted, and "Pwd=ab;c;" is the
-// password "ab;c".
+// Splits a connection string as ado::CadenaConexion reads it (the one rule
+// for every provider: a value holding ";" is quoted or in braces).
 std::vector<ParteCadena> partirCadena(const QString& cadena);
 
 // The value of the first key among `claves` (case-insensitive), or a null QString.

@@ -12,6 +12,7 @@ namespace ado::odbc {
 namespace {
 
 constexpr SQLLEN kTrozo = 8192;  // bytes per SQLGetData piece
+constexpr SQLLEN kSqlSsTimestampOffset = -155;  // SQL Server's datetimeoffset
 
 QString atributoTexto(SQLHSTMT st, SQLUSMALLINT col, SQLUSMALLINT campo) {
     SQLWCHAR buf[256] = {};
@@ -90,8 +91,49 @@ bool leerFijo(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, SQLSMALLINT tipoC,
     return indicador != SQL_NULL_DATA;
 }
 
-QVariant leerValor(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, int tipo,
+// time and datetimeoffset read as their text ("23:59:58.9870000",
+// "2024-01-02 00:30:05.1239 +02:00"): the standard C types drop the time's
+// fraction and the offset, and SQL Server's own ones are not every driver's.
+QTime horaDeTexto(const QString& t) {
+    const qsizetype punto = t.indexOf(QLatin1Char('.'));
+    const QString ms = punto < 0 ? QString() : (t.mid(punto + 1) + QStringLiteral("00")).left(3);
+    const QTime h = QTime::fromString(punto < 0 ? t : t.left(punto), QStringLiteral("H:mm:ss"));
+    return h.isValid() ? h.addMSecs(ms.toInt()) : QTime();
+}
+
+QVariant momentoDeTexto(const QString& texto, bool conDesfase) {
+    const QString t = texto.trimmed();
+    if (!conDesfase) {
+        const QTime h = horaDeTexto(t);
+        return h.isValid() ? QVariant(h) : QVariant(texto);
+    }
+    const QStringList partes = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (partes.size() != 3 || partes[2].size() != 6) {
+        return QVariant(texto);
+    }
+    const QDate d = QDate::fromString(partes[0], Qt::ISODate);
+    const QTime h = horaDeTexto(partes[1]);
+    const int signo = partes[2].startsWith(QLatin1Char('-')) ? -1 : 1;
+    const int minutos = partes[2].mid(1, 2).toInt() * 60 + partes[2].mid(4, 2).toInt();
+    if (!d.isValid() || !h.isValid()) {
+        return QVariant(texto);
+    }
+    return QDateTime(d, h, Qt::OffsetFromUTC, signo * minutos * 60);
+}
+
+// Whether the column is a datetimeoffset, whose offset the timestamp C type drops.
+bool conDesfase(SQLHSTMT st, SQLUSMALLINT col) {
+    SQLLEN tipo = 0;
+    return SQL_SUCCEEDED(SQLColAttributeW(st, col, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &tipo)) &&
+           tipo == kSqlSsTimestampOffset;
+}
+
+QVariant leerValor(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, int tipo, bool desfase,
                    std::vector<char>& trozo) {
+    if (tipo == adDBTime || (tipo == adDBTimeStamp && desfase)) {
+        const QVariant t = leerEnTrozos(c, st, col, false, trozo);
+        return t.isNull() ? QVariant() : momentoDeTexto(t.toString(), desfase);
+    }
     switch (tipo) {
         case adSmallInt:
         case adInteger:
@@ -136,12 +178,6 @@ QVariant leerValor(ConexionOdbc& c, SQLHSTMT st, SQLUSMALLINT col, int tipo,
                        ? QVariant(QDate(v.year, v.month, v.day))
                        : QVariant();
         }
-        case adDBTime: {
-            SQL_TIME_STRUCT v{};
-            return leerFijo(c, st, col, SQL_C_TYPE_TIME, v)
-                       ? QVariant(QTime(v.hour, v.minute, v.second))
-                       : QVariant();
-        }
         default:
             return leerEnTrozos(c, st, col, esBinario(tipo), trozo);
     }
@@ -156,6 +192,10 @@ Filas leerFilas(ConexionOdbc& c, SQLHSTMT st, std::vector<Error>* mensajes) {
     for (SQLUSMALLINT i = 1; i <= columnas; ++i) {
         f.columns.push_back(describir(c, st, i));
     }
+    std::vector<bool> desfases;
+    for (SQLUSMALLINT i = 1; i <= columnas; ++i) {
+        desfases.push_back(conDesfase(st, i));
+    }
     std::vector<char> trozo(kTrozo);
     for (;;) {
         const SQLRETURN rc = SQLFetch(st);
@@ -166,7 +206,7 @@ Filas leerFilas(ConexionOdbc& c, SQLHSTMT st, std::vector<Error>* mensajes) {
         std::vector<QVariant> fila;
         fila.reserve(f.columns.size());
         for (SQLUSMALLINT i = 1; i <= columnas; ++i) {
-            fila.push_back(leerValor(c, st, i, f.columns[i - 1].type, trozo));
+            fila.push_back(leerValor(c, st, i, f.columns[i - 1].type, desfases[i - 1], trozo));
         }
         f.rows.push_back(std::move(fila));
     }

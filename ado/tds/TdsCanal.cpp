@@ -1,5 +1,7 @@
 #include "ado/tds/TdsCanal.h"
 
+#include "ado/tds/TdsTls.h"
+
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
@@ -28,12 +30,12 @@ void CanalTds::cerrar() {
     ::shutdown(fd_, SHUT_RDWR);
 }
 
-bool CanalTds::llenar(bool esperar) {
+bool CanalTds::recibir(QByteArray& destino, bool esperar) {
     char buf[16384];
     for (;;) {
         const ssize_t n = ::recv(fd_, buf, sizeof buf, esperar ? 0 : MSG_DONTWAIT);
         if (n > 0) {
-            recibido_.append(buf, n);
+            destino.append(buf, n);
             return true;
         }
         if (n < 0 && errno == EINTR) {
@@ -44,6 +46,27 @@ bool CanalTds::llenar(bool esperar) {
         }
         cerrado_ = true;
         return false;
+    }
+}
+
+bool CanalTds::llenar(bool esperar) {
+    if (!tls_) {
+        return recibir(recibido_, esperar);
+    }
+    for (;;) {
+        const int r = tls_->leer(recibido_);
+        if (r > 0) {
+            return true;
+        }
+        if (r < 0) {
+            cerrado_ = true;
+            return false;
+        }
+        QByteArray crudo;
+        if (!recibir(crudo, esperar)) {
+            return false;
+        }
+        tls_->entrar(crudo);
     }
 }
 
@@ -146,20 +169,83 @@ bool CanalTds::enviar(std::uint8_t tipo, const QByteArray& datos) {
         paquete.append('\0');
         paquete.append(datos.constData() + hecho, trozo);
         hecho += trozo;
-        for (qsizetype enviado = 0; enviado < paquete.size();) {
-            const ssize_t n = ::send(fd_, paquete.constData() + enviado,
-                                     static_cast<std::size_t>(paquete.size() - enviado), MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                cerrado_ = true;
-                return false;
-            }
-            enviado += n;
+        if (!escribir(paquete)) {
+            return false;
         }
     } while (hecho < datos.size());
     return true;
+}
+
+bool CanalTds::escribir(const QByteArray& paquete) {
+    if (!tls_) {
+        return mandar(paquete.constData(), paquete.size());
+    }
+    if (!tls_->escribir(paquete)) {
+        cerrado_ = true;
+        return false;
+    }
+    const QByteArray registros = tls_->salida();
+    return mandar(registros.constData(), registros.size());
+}
+
+bool CanalTds::mandar(const char* datos, qsizetype n) {
+    for (qsizetype enviado = 0; enviado < n;) {
+        const ssize_t r =
+            ::send(fd_, datos + enviado, static_cast<std::size_t>(n - enviado), MSG_NOSIGNAL);
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r <= 0) {
+            cerrado_ = true;
+            return false;
+        }
+        enviado += r;
+    }
+    return true;
+}
+
+bool CanalTds::iniciarTls(const ContextoTls& contexto, QString& motivo) {
+    auto capa = std::make_unique<CapaTls>(contexto);
+    // A handshake takes two or three flights each way; more is not a client.
+    for (int vuelta = 0; vuelta < 8; ++vuelta) {
+        const auto m = leer();
+        if (!m) {
+            motivo = QStringLiteral("el cliente se fue durante la negociacion TLS");
+            return false;
+        }
+        if (m->tipo != kPrelogin) {
+            motivo = QStringLiteral("el cliente no negocio TLS (mensaje de tipo %1)").arg(m->tipo);
+            return false;
+        }
+        capa->entrar(m->datos);
+        const int r = capa->negociar();
+        const QByteArray respuesta = capa->salida();
+        if (!respuesta.isEmpty() && !enviar(kPrelogin, respuesta)) {
+            motivo = QStringLiteral("el cliente se fue durante la negociacion TLS");
+            return false;
+        }
+        if (r < 0) {
+            motivo = QStringLiteral("negociacion TLS fallida: %1").arg(CapaTls::ultimoError());
+            return false;
+        }
+        if (r == 1) {
+            // Whatever came after the handshake is already a record.
+            capa->entrar(recibido_);
+            recibido_.clear();
+            tls_ = std::move(capa);
+            return true;
+        }
+    }
+    motivo = QStringLiteral("negociacion TLS sin fin");
+    return false;
+}
+
+void CanalTds::terminarTls() {
+    tls_.reset();
+}
+
+QString CanalTds::descripcionTls() const {
+    return tls_ ? tls_->descripcion() : QString();
 }
 
 }  // namespace ado::tds

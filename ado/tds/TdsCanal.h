@@ -4,10 +4,15 @@
 // big-endian length, SPID, packet number, window) in front of each piece of a
 // message; the last piece carries the end-of-message bit.
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace ado::tds {
+
+class CapaTls;
+class ContextoTls;
 
 // Packet types (the first header byte).
 enum TipoPaquete : std::uint8_t {
@@ -53,7 +58,18 @@ class CanalTds {
     // Cuts the link from another thread: a blocked leer() returns nothing.
     void cerrar();
 
+    // The TLS handshake, carried in PRELOGIN messages both ways; from then on
+    // every byte goes through TLS. False (with the reason) when it fails.
+    bool iniciarTls(const ContextoTls& contexto, QString& motivo);
+    // Back to plain bytes: after the login record when only it was to be encrypted.
+    void terminarTls();
+    bool cifrado() const { return tls_ != nullptr; }
+    QString descripcionTls() const;
+
   private:
+    bool recibir(QByteArray& destino, bool esperar);
+    bool mandar(const char* datos, qsizetype n);
+    bool escribir(const QByteArray& paquete);
     bool leerExacto(char* destino, int n, bool esperar);
     bool llenar(bool esperar);
     qsizetype buscarAtencion() const;
@@ -63,6 +79,7 @@ class CanalTds {
     std::uint16_t spid_ = 0;
     QByteArray recibido_;  // bytes read but not yet taken by leer()
     bool cerrado_ = false;
+    std::unique_ptr<CapaTls> tls_;
 };
 
 }  // namespace ado::tds

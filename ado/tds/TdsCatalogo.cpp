@@ -120,9 +120,35 @@ QVariant celda(const std::vector<QVariant>& fila, int i) {
     return i >= 0 && i < static_cast<int>(fila.size()) ? fila[static_cast<std::size_t>(i)] : QVariant();
 }
 
+// SQL Server's catalogue procedures answer for the current database only: a
+// qualifier naming another one is refused (15250), never answered from the
+// current one as if it were the other.
+void comprobarCalificador(ConexionProveedor& cn, const std::vector<ParametroRpc>& p,
+                          const char* procedimiento) {
+    const QString calificador = argumento(p, "@table_qualifier", 2);
+    if (calificador.isEmpty() ||
+        calificador.compare(cn.defaultDatabase(), Qt::CaseInsensitive) == 0) {
+        return;
+    }
+    if (calificador == QLatin1String("%") && qstrcmp(procedimiento, "sp_tables") == 0) {
+        return;  // sp_tables takes "any database", which here is the current one's tables
+    }
+    Error e;
+    e.Number = kErrorsInCommand;
+    e.Description = QStringLiteral("The database name component of the object qualifier must be "
+                                   "the name of the current database.");
+    e.NativeError = 15250;
+    e.SQLState = QStringLiteral("42000");
+    e.Severidad = 16;
+    e.Procedimiento = QString::fromLatin1(procedimiento);
+    e.Linea = 1;
+    throw FalloProveedor{{e}};
+}
+
 // sp_tables: one row per table or view whose names match the patterns; the
 // types asked for come as a list of quoted words ("'TABLE','VIEW'").
 ResultadoLote spTables(ConexionProveedor& cn, const std::vector<ParametroRpc>& p) {
+    comprobarCalificador(cn, p, "sp_tables");
     const QString nombre = argumento(p, "@table_name", 0);
     const QString dueno = argumento(p, "@table_owner", 1);
     const QString tipos = argumento(p, "@table_type", 3);
@@ -146,6 +172,7 @@ ResultadoLote spTables(ConexionProveedor& cn, const std::vector<ParametroRpc>& p
 
 // sp_columns: ODBC's SQLColumns rows, SQL Server's types and sizes.
 ResultadoLote spColumns(ConexionProveedor& cn, const std::vector<ParametroRpc>& p) {
+    comprobarCalificador(cn, p, "sp_columns");
     const QString tabla = argumento(p, "@table_name", 0);
     const QString dueno = argumento(p, "@table_owner", 1);
     const QString columna = argumento(p, "@column_name", 3);
@@ -216,6 +243,7 @@ ResultadoLote spColumns(ConexionProveedor& cn, const std::vector<ParametroRpc>& 
 
 // sp_pkeys: the table's key columns in key order.
 ResultadoLote spPkeys(ConexionProveedor& cn, const std::vector<ParametroRpc>& p) {
+    comprobarCalificador(cn, p, "sp_pkeys");
     const QString tabla = argumento(p, "@table_name", 0);
     const embedded::ClavePrimaria clave = embedded::clavePrimaria(cn, tabla);
     auto f = nuevasFilas({{"TABLE_QUALIFIER", adVarWChar},

@@ -1,6 +1,7 @@
 #include "ado/tds/TdsColumnas.h"
 
 #include "ado/Constantes.h"
+#include "ado/tds/TdsFechas.h"
 #include "ado/tds/TdsTokens.h"
 
 #include <QDateTime>
@@ -86,38 +87,6 @@ void escribirDecimal(EscritorTds& e, const ColumnaTds& c, double v) {
     }
 }
 
-void escribirFecha(EscritorTds& e, const ColumnaTds& c, const QVariant& v) {
-    const QDateTime dt = v.toDateTime();
-    if (!dt.isValid()) {
-        throw FalloConversion(
-            241, QStringLiteral("Conversion failed when converting date and/or time from "
-                                "character string."));
-    }
-    const qint64 dias = dt.date().toJulianDay() - QDate(1900, 1, 1).toJulianDay();
-    const qint64 ms = dt.time().msecsSinceStartOfDay();
-    if (c.tipo == kDateN) {
-        const qint64 d = dt.date().toJulianDay() - QDate(1, 1, 1).toJulianDay();
-        e.u8(3);
-        e.u8(static_cast<std::uint8_t>(d));
-        e.u8(static_cast<std::uint8_t>(d >> 8));
-        e.u8(static_cast<std::uint8_t>(d >> 16));
-    } else if (c.largo == 4) {
-        e.u8(4);
-        e.u16(static_cast<std::uint16_t>(dias));
-        e.u16(static_cast<std::uint16_t>((ms + 30000) / 60000));
-    } else {
-        qint64 d = dias;
-        qint64 tics = (ms * 300 + 500) / 1000;  // 1/300 of a second
-        if (tics >= 300LL * 86400) {
-            ++d;
-            tics = 0;
-        }
-        e.u8(8);
-        e.u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(d)));
-        e.u32(static_cast<std::uint32_t>(tics));
-    }
-}
-
 void escribirGuid(EscritorTds& e, const QVariant& v) {
     const QUuid u = QUuid::fromString(v.toString().trimmed());
     if (u.isNull() && !v.toString().trimmed().remove(QLatin1Char('0')).remove(QLatin1Char('-'))
@@ -180,7 +149,7 @@ QString desdeCp1252(const QByteArray& b) {
     return s;
 }
 
-ColumnaTds columnaTds(const Columna& c, int precision, int escala) {
+ColumnaTds columnaTds(const Columna& c, int precision, int escala, const QString& tipoPreciso) {
     ColumnaTds t;
     const long n = c.definedSize;
     switch (c.type) {
@@ -238,9 +207,14 @@ ColumnaTds columnaTds(const Columna& c, int precision, int escala) {
             break;
         case adDBTimeStamp:
         case adDate:
-            // datetime (8 bytes), smalldatetime (4), date (the engine gives no size).
+            // datetime (8 bytes), smalldatetime (4), datetime2 and datetimeoffset
+            // (16), date (the engine gives no size).
             t = n == 8 || n == 4 ? deTipo(kDateTimeN, static_cast<std::uint32_t>(n))
+                : n == 16        ? columnaPrecisa(tipoPreciso)
                                  : deTipo(kDateN, 3);
+            break;
+        case adDBTime:
+            t = columnaPrecisa(tipoPreciso.isEmpty() ? QStringLiteral("time") : tipoPreciso);
             break;
         case adDBDate:
             t = deTipo(kDateN, 3);
@@ -294,6 +268,11 @@ void escribirInfoTipo(EscritorTds& e, const ColumnaTds& c) {
             e.u8(static_cast<std::uint8_t>(c.largo));
             break;
         case kDateN:
+            break;
+        case kTimeN:
+        case kDateTime2N:
+        case kDateTimeOffsetN:
+            e.u8(c.escala);
             break;
         case kDecimalN:
         case kNumericN:
@@ -431,6 +410,9 @@ void escribirValor(EscritorTds& e, const ColumnaTds& c, const QVariant& v) {
             return;
         case kDateTimeN:
         case kDateN:
+        case kTimeN:
+        case kDateTime2N:
+        case kDateTimeOffsetN:
             escribirFecha(e, c, v);
             return;
         case kGuid:

@@ -20,6 +20,9 @@ enum TipoTds : std::uint8_t {
     kGuid = 0x24,
     kIntN = 0x26,
     kDateN = 0x28,
+    kTimeN = 0x29,
+    kDateTime2N = 0x2A,
+    kDateTimeOffsetN = 0x2B,
     kNText = 0x63,
     kBitN = 0x68,
     kDecimalN = 0x6A,
@@ -57,8 +60,10 @@ struct FalloConversion : std::runtime_error {
 };
 
 // The TDS column for a provider column; `precision` and `escala` apply to
-// decimals (0: unknown, the values decide).
-ColumnaTds columnaTds(const Columna& c, int precision = 0, int escala = 0);
+// decimals (0: unknown, the values decide), `tipoPreciso` to time, datetime2
+// and datetimeoffset ("datetime2(3)"; empty: seven digits).
+ColumnaTds columnaTds(const Columna& c, int precision = 0, int escala = 0,
+                      const QString& tipoPreciso = {});
 
 // The smallest scale that shows every value of a decimal column exactly.
 int escalaDeValores(const std::vector<std::vector<QVariant>>& filas, std::size_t columna);

@@ -32,6 +32,8 @@ ConfiguracionTds leerConfiguracion() {
         c.direccion = direccion;
     }
     c.servidor = leer("Servidor");
+    c.certificado = leer("Certificado");
+    c.clavePrivada = leer("ClavePrivada");
     return c;
 }
 

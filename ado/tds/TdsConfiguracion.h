@@ -4,10 +4,12 @@
 // settings file "DE000da.INI", section [Servidor]:
 //
 //   Puerto     TCP port (default 1433).
-//   Escuchar   address to listen on (default 127.0.0.1). Only loopback
-//              addresses are accepted: logins travel unencrypted.
-//   Servidor   the local server served; empty: the one the client names, or
-//              the only local server there is.
+//   Escuchar      address to listen on (default 127.0.0.1). Any other address
+//                 needs a certificate: there every client must use TLS.
+//   Certificado   PEM certificate (with its chain) for TLS.
+//   ClavePrivada  its PEM private key, readable by its owner only.
+//   Servidor      the local server served; empty: the one the client names, or
+//                 the only local server there is.
 #include <QString>
 #include <functional>
 
@@ -19,6 +21,13 @@ struct ConfiguracionTds {
     QString direccion = QStringLiteral("127.0.0.1");
     int puerto = 1433;  // 0: any free port (tests)
     QString servidor;
+    QString certificado;
+    QString clavePrivada;
+    // Every client must use TLS (always so off loopback).
+    bool exigirCifrado = false;
+    // Listen off loopback without a certificate: only when told so explicitly,
+    // since logins and data then cross the network in clear.
+    bool sinCifrado = false;
     // Where session events go (connections, logins, refusals); never a password.
     std::function<void(const QString&)> registro;
 };

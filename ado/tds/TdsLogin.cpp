@@ -54,6 +54,22 @@ Prelogin leerPrelogin(const QByteArray& datos) {
     throw ProtocoloRoto("PRELOGIN sin terminador");
 }
 
+AcuerdoCifrado acordarCifrado(const Prelogin& p, bool hayCertificado, bool exigido) {
+    const bool ofrece = p.tieneCifrado && p.cifrado == kCifradoApagado;
+    if (!hayCertificado) {
+        return {kCifradoNoSoportado,
+                exigeCifrado(p) ? ModoCifrado::SinCertificado : ModoCifrado::Ninguno};
+    }
+    if (exigeCifrado(p) || (ofrece && exigido)) {
+        return {kCifradoEncendido, ModoCifrado::Completo};
+    }
+    if (ofrece) {
+        return {kCifradoApagado, ModoCifrado::SoloLogin};
+    }
+    return exigido ? AcuerdoCifrado{kCifradoRequerido, ModoCifrado::ExigidoPorServidor}
+                   : AcuerdoCifrado{kCifradoNoSoportado, ModoCifrado::Ninguno};
+}
+
 QByteArray respuestaPrelogin(std::uint8_t cifrado, std::uint32_t hilo) {
     struct Opcion {
         std::uint8_t token;

@@ -29,8 +29,28 @@ QByteArray respuestaPrelogin(std::uint8_t cifrado, std::uint32_t hilo);
 
 // True when the client insists on encryption (it cannot go on without it).
 inline bool exigeCifrado(const Prelogin& p) {
-    return p.cifrado == kCifradoEncendido || p.cifrado == kCifradoRequerido;
+    return p.tieneCifrado && (p.cifrado == kCifradoEncendido || p.cifrado == kCifradoRequerido);
 }
+
+// What follows the PRELOGIN answer.
+enum class ModoCifrado {
+    Ninguno,             // plain TDS
+    SoloLogin,           // TLS for the login record only, as the client offered
+    Completo,            // TLS for the whole session
+    SinCertificado,      // the client requires TLS and there is no certificate: refused
+    ExigidoPorServidor,  // the server requires TLS and the client cannot: refused
+};
+
+struct AcuerdoCifrado {
+    std::uint8_t respuesta = kCifradoNoSoportado;  // the ENCRYPTION the server answers
+    ModoCifrado modo = ModoCifrado::Ninguno;
+};
+
+// The encryption agreed with a client, as SQL Server agrees it: a client that
+// offers it (OFF) gets the login encrypted, one that requires it (ON) all of
+// it; a server that requires it turns every offer into ON and refuses a
+// client that cannot.
+AcuerdoCifrado acordarCifrado(const Prelogin& p, bool hayCertificado, bool exigido);
 
 struct Login7 {
     std::uint32_t versionTds = 0;

@@ -25,8 +25,6 @@ enum TipoFijo : std::uint8_t {
     kFlt8 = 0x3E,
     kMoney4 = 0x7A,
     kInt8 = 0x7F,
-    kTimeN = 0x29,
-    kDateTime2N = 0x2A,
 };
 
 struct Tipo {

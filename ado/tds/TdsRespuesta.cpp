@@ -1,5 +1,7 @@
 #include "ado/tds/TdsRespuesta.h"
 
+#include "ado/tds/TdsFechas.h"
+
 #include "ado/Constantes.h"
 #include "ado/tds/TdsColumnas.h"
 
@@ -81,16 +83,27 @@ void RespuestaTds::filas(const Filas& f, long cuenta) {
     columnas.reserve(f.columns.size());
     for (std::size_t i = 0; i < f.columns.size(); ++i) {
         const Columna& c = f.columns[i];
+        const bool deTabla = decimales_ && !c.baseTable.isEmpty() && !c.baseColumn.isEmpty();
         int precision = 0;
         int escala = -1;
         if (c.type == adNumeric || c.type == adDecimal) {
-            if (decimales_ && !c.baseTable.isEmpty() && !c.baseColumn.isEmpty()) {
-                std::tie(precision, escala) = decimales_(c.baseTable, c.baseColumn);
+            if (deTabla) {
+                const TipoDeColumna t = decimales_(c.baseTable, c.baseColumn);
+                precision = t.precision;
+                escala = t.escala;
             }
             if (precision <= 0) {
                 precision = 38;
                 escala = escalaDeValores(f.rows, i);
             }
+        }
+        if (esFechaPrecisa(c)) {
+            // Its digits from the catalogue (seven, SQL Server's default, for an
+            // expression); an offset in its values makes it a datetimeoffset.
+            const int fraccion = deTabla ? decimales_(c.baseTable, c.baseColumn).fraccion : -1;
+            columnas.push_back(columnaTds(
+                c, 0, 0, tipoPreciso(c, f.rows, i, fraccion >= 0 && fraccion <= 7 ? fraccion : 7)));
+            continue;
         }
         columnas.push_back(columnaTds(c, precision, qMax(escala, 0)));
     }

@@ -21,8 +21,14 @@ int severidad(const Error& e, bool informativo);
 // An error or message of the provider as the record it travels in.
 AvisoTds aviso(const Error& e, bool informativo, const QString& servidor);
 
-// Precision and scale of a decimal column of a table, when the server knows them.
-using BuscarDecimal = std::function<std::pair<int, int>(const QString& tabla, const QString& columna)>;
+// What the server's catalogue says of a table's column: a decimal's precision
+// (0: unknown) and scale, a time's or datetime2's digits of fraction (-1: unknown).
+struct TipoDeColumna {
+    int precision = 0;
+    int escala = 0;
+    int fraccion = -1;
+};
+using BuscarDecimal = std::function<TipoDeColumna(const QString& tabla, const QString& columna)>;
 
 class RespuestaTds {
   public:

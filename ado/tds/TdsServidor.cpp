@@ -1,6 +1,7 @@
 #include "ado/tds/TdsServidor.h"
 
 #include "ado/tds/TdsSesion.h"
+#include "ado/tds/TdsTls.h"
 #include "platform/RunError.h"
 
 #include <arpa/inet.h>
@@ -59,18 +60,17 @@ void ServidorTds::iniciar() {
     if (direccion.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
         direccion = QStringLiteral("127.0.0.1");
     }
-    if (!esBucleLocal(direccion)) {
-        // Logins and data would cross the network in clear: this endpoint has no TLS.
-        fallar(QStringLiteral("El servidor TDS solo escucha en esta maquina (127.0.0.1 o ::1): "
-                              "'%1' expondria inicios de sesion sin cifrar a la red. Para "
-                              "varias maquinas use SQL Server.")
-                   .arg(config_.direccion));
-    }
+    prepararCifrado(esBucleLocal(direccion));
     const QByteArray texto = direccion.toLatin1();
     in_addr ip4{};
     in6_addr ip6{};
-    const bool v6 = inet_pton(AF_INET, texto.constData(), &ip4) != 1 &&
-                    inet_pton(AF_INET6, texto.constData(), &ip6) == 1;
+    const bool v4 = inet_pton(AF_INET, texto.constData(), &ip4) == 1;
+    const bool v6 = !v4 && inet_pton(AF_INET6, texto.constData(), &ip6) == 1;
+    if (!v4 && !v6) {
+        fallar(QStringLiteral("'%1' no es una direccion IP en la que escuchar (p. ej. 127.0.0.1, "
+                              "0.0.0.0 o ::)")
+                   .arg(config_.direccion));
+    }
     escucha_ = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (escucha_ < 0) {
         fallar(QStringLiteral("No se pudo crear el socket: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
@@ -110,6 +110,28 @@ void ServidorTds::iniciar() {
     aceptador_ = std::thread([this] { aceptar(); });
 }
 
+void ServidorTds::prepararCifrado(bool bucleLocal) {
+    if (!config_.certificado.trimmed().isEmpty() || !config_.clavePrivada.trimmed().isEmpty()) {
+        contextoTls_ = std::make_shared<ContextoTls>(config_.certificado.trimmed(),
+                                                     config_.clavePrivada.trimmed());
+    }
+    if (!bucleLocal && contextoTls_) {
+        config_.exigirCifrado = true;  // off this machine, never a login in clear
+    }
+    if (!bucleLocal && !contextoTls_ && !config_.sinCifrado) {
+        fallar(QStringLiteral("Para escuchar en '%1' (fuera de esta maquina) hace falta un "
+                              "certificado: configure Certificado y ClavePrivada en [%2], o "
+                              "indique --sin-cifrado para aceptar que inicios de sesion y datos "
+                              "viajen sin cifrar por la red.")
+                   .arg(config_.direccion, QString::fromLatin1(kSeccionServidor)));
+    }
+    if (config_.exigirCifrado && !contextoTls_) {
+        fallar(QStringLiteral("Se exige cifrado pero no hay certificado: configure Certificado y "
+                              "ClavePrivada en [%1].")
+                   .arg(QString::fromLatin1(kSeccionServidor)));
+    }
+}
+
 void ServidorTds::aceptar() {
     while (!parando_) {
         pollfd p{escucha_, POLLIN, 0};
@@ -130,7 +152,8 @@ void ServidorTds::aceptar() {
         if (siguienteSpid_ == 0) {
             siguienteSpid_ = 51;
         }
-        auto sesion = std::make_shared<SesionTds>(fd, config_, spid, textoDireccion(origen));
+        auto sesion =
+            std::make_shared<SesionTds>(fd, config_, contextoTls_, spid, textoDireccion(origen));
         auto terminado = std::make_shared<std::atomic<bool>>(false);
         std::thread hilo([sesion, terminado] {
             sesion->atender();

@@ -12,6 +12,7 @@
 
 namespace ado::tds {
 
+class ContextoTls;
 class SesionTds;
 
 class ServidorTds {
@@ -22,10 +23,13 @@ class ServidorTds {
     ServidorTds& operator=(const ServidorTds&) = delete;
 
     // Binds and starts accepting on a thread of its own. Throws
-    // platform::RunError when the address is refused (not loopback, in use...).
+    // platform::RunError when the address is refused (in use, off loopback
+    // without a certificate...) or the certificate cannot be used.
     void iniciar();
     // The port listened on (the one chosen when the configuration said 0).
     int puerto() const { return puerto_; }
+    // Whether every client must use TLS (decided by iniciar()).
+    bool exigeCifrado() const { return config_.exigirCifrado; }
     // Stops listening, cuts every session and waits for their threads.
     void parar();
 
@@ -35,10 +39,13 @@ class ServidorTds {
         std::thread hilo;
         std::shared_ptr<std::atomic<bool>> terminado;
     };
+    // Loads the certificate and decides whether TLS is required here.
+    void prepararCifrado(bool bucleLocal);
     void aceptar();
     void recoger(bool todos);
 
     ConfiguracionTds config_;
+    std::shared_ptr<const ContextoTls> contextoTls_;
     int escucha_ = -1;
     int puerto_ = 0;
     std::atomic<bool> parando_{false};

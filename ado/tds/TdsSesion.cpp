@@ -41,8 +41,9 @@ bool nombraDeshacer(const QString& sql) {
 
 }  // namespace
 
-SesionTds::SesionTds(int fd, const ConfiguracionTds& config, std::uint16_t spid, QString cliente)
-    : canal_(fd), config_(config), spid_(spid), cliente_(std::move(cliente)) {
+SesionTds::SesionTds(int fd, const ConfiguracionTds& config, std::shared_ptr<const ContextoTls> tls,
+                     std::uint16_t spid, QString cliente)
+    : canal_(fd), config_(config), tls_(std::move(tls)), spid_(spid), cliente_(std::move(cliente)) {
     canal_.fijarSpid(spid);
 }
 
@@ -119,14 +120,38 @@ bool SesionTds::saludar() {
         return false;
     }
     const Prelogin p = leerPrelogin(m->datos);
-    canal_.enviar(kRespuesta, respuestaPrelogin(kCifradoNoSoportado, spid_));
-    if (exigeCifrado(p)) {
-        registrar(QStringLiteral("%1 exige cifrado y este servidor no tiene certificado "
-                                 "configurado: conexion rechazada (configure el cliente sin "
-                                 "cifrado, p. ej. Encrypt=no, para el acceso local)")
-                      .arg(cliente_));
+    const AcuerdoCifrado acuerdo = acordarCifrado(p, tls_ != nullptr, config_.exigirCifrado);
+    canal_.enviar(kRespuesta, respuestaPrelogin(acuerdo.respuesta, spid_));
+    switch (acuerdo.modo) {
+        case ModoCifrado::Ninguno:
+            return true;
+        case ModoCifrado::SinCertificado:
+            registrar(QStringLiteral("%1 exige cifrado y este servidor no tiene certificado "
+                                     "configurado: conexion rechazada (configure el cliente sin "
+                                     "cifrado, p. ej. Encrypt=no, para el acceso local, o "
+                                     "Certificado y ClavePrivada en [%2])")
+                          .arg(cliente_, QString::fromLatin1(kSeccionServidor)));
+            return false;
+        case ModoCifrado::ExigidoPorServidor:
+            registrar(QStringLiteral("%1 no admite cifrado y este servidor lo exige: conexion "
+                                     "rechazada (configure el cliente con Encrypt=yes)")
+                          .arg(cliente_));
+            return false;
+        case ModoCifrado::SoloLogin:
+        case ModoCifrado::Completo:
+            break;
+    }
+    QString motivo;
+    if (!canal_.iniciarTls(*tls_, motivo)) {
+        registrar(QStringLiteral("%1: %2; conexion rechazada").arg(cliente_, motivo));
         return false;
     }
+    soloLoginCifrado_ = acuerdo.modo == ModoCifrado::SoloLogin;
+    registrar(QStringLiteral("%1: %2 cifrado con TLS (%3)")
+                  .arg(cliente_,
+                       soloLoginCifrado_ ? QStringLiteral("solo el inicio de sesion")
+                                         : QStringLiteral("todo"),
+                       canal_.descripcionTls()));
     return true;
 }
 
@@ -151,6 +176,9 @@ bool SesionTds::autenticar() {
                                  "sin cifrado, p. ej. Encrypt=no, para el acceso local)")
                       .arg(cliente_));
         return false;
+    }
+    if (soloLoginCifrado_) {
+        canal_.terminarTls();  // the client goes on in clear after its login record
     }
     if (m->tipo != kLogin7) {
         return false;
@@ -242,26 +270,35 @@ void SesionTds::saltarCabeceras(LectorTds& l) {
     l.irA(inicio + static_cast<int>(total));
 }
 
-std::pair<int, int> SesionTds::decimal(const QString& tabla, const QString& columna) {
+TipoDeColumna SesionTds::decimal(const QString& tabla, const QString& columna) {
     const QString clave = tabla.toLower() + QLatin1Char('.') + columna.toLower();
     auto it = decimales_.constFind(clave);
     if (it != decimales_.constEnd()) {
         return *it;
     }
-    std::pair<int, int> r{0, 0};
+    TipoDeColumna r;
     try {
         const Filas f = cn_->schema(adSchemaColumns, {QVariant(), QVariant(), tabla, columna});
-        int p = -1;
-        int s = -1;
-        for (std::size_t i = 0; i < f.columns.size(); ++i) {
-            if (f.columns[i].name.compare(QLatin1String("NUMERIC_PRECISION"), Qt::CaseInsensitive) == 0)
-                p = static_cast<int>(i);
-            if (f.columns[i].name.compare(QLatin1String("NUMERIC_SCALE"), Qt::CaseInsensitive) == 0)
-                s = static_cast<int>(i);
-        }
-        if (!f.rows.empty() && p >= 0 && s >= 0) {
-            r = {f.rows.front()[static_cast<std::size_t>(p)].toInt(),
-                 f.rows.front()[static_cast<std::size_t>(s)].toInt()};
+        const auto indice = [&f](const char* nombre) {
+            for (std::size_t i = 0; i < f.columns.size(); ++i) {
+                if (f.columns[i].name.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0) {
+                    return static_cast<int>(i);
+                }
+            }
+            return -1;
+        };
+        const int p = indice("NUMERIC_PRECISION");
+        const int s = indice("NUMERIC_SCALE");
+        const int d = indice("DATETIME_PRECISION");
+        if (!f.rows.empty()) {
+            const auto& fila = f.rows.front();
+            if (p >= 0 && s >= 0) {
+                r.precision = fila[static_cast<std::size_t>(p)].toInt();
+                r.escala = fila[static_cast<std::size_t>(s)].toInt();
+            }
+            if (d >= 0 && !fila[static_cast<std::size_t>(d)].isNull()) {
+                r.fraccion = fila[static_cast<std::size_t>(d)].toInt();
+            }
         }
     } catch (...) {
         // Unknown: the values decide the scale.

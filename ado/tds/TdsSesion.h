@@ -7,6 +7,7 @@
 #include "ado/embedded/Embebido.h"
 #include "ado/tds/TdsCanal.h"
 #include "ado/tds/TdsConfiguracion.h"
+#include "ado/tds/TdsRespuesta.h"
 
 #include <QHash>
 #include <QString>
@@ -14,6 +15,7 @@
 
 namespace ado::tds {
 
+class ContextoTls;
 class EscritorTds;
 class LectorTds;
 class RespuestaTds;
@@ -21,7 +23,9 @@ struct Login7;
 
 class SesionTds {
   public:
-    SesionTds(int fd, const ConfiguracionTds& config, std::uint16_t spid, QString cliente);
+    // `tls` is the server's certificate, null when it has none.
+    SesionTds(int fd, const ConfiguracionTds& config, std::shared_ptr<const ContextoTls> tls,
+              std::uint16_t spid, QString cliente);
     ~SesionTds();
 
     // Serves the client until it leaves or the link is cut.
@@ -45,11 +49,13 @@ class SesionTds {
     void saltarCabeceras(LectorTds& l);
     // ENVCHANGE for a transaction begun or ended by the request just run.
     void cambiosDeTransaccion(EscritorTds& e, int antes, bool deshecha);
-    std::pair<int, int> decimal(const QString& tabla, const QString& columna);
+    TipoDeColumna decimal(const QString& tabla, const QString& columna);
     void registrar(const QString& texto) const;
 
     CanalTds canal_;
     const ConfiguracionTds& config_;
+    std::shared_ptr<const ContextoTls> tls_;
+    bool soloLoginCifrado_ = false;
     std::uint16_t spid_;
     QString cliente_;
     QString servidor_;
@@ -57,7 +63,7 @@ class SesionTds {
     std::unique_ptr<ConexionProveedor> cn_;
     std::uint64_t descriptor_ = 0;  // the open transaction's descriptor, 0 when none
     std::uint64_t siguienteDescriptor_ = 1;
-    QHash<QString, std::pair<int, int>> decimales_;
+    QHash<QString, TipoDeColumna> decimales_;
     // Prepared statements (sp_prepare): handle -> parameter list and text.
     QHash<int, std::pair<QString, QString>> preparadas_;
     int siguienteHandle_ = 1;

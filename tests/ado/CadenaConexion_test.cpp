@@ -1,5 +1,7 @@
 #include "ado/CadenaConexion.h"
 #include "ado/Lanzamiento.h"
+#include "ado/Proveedor.h"
+#include "ado/odbc/CadenaOdbc.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,8 @@ TEST(CadenaConexion, QuotedValuesReadBackWhole) {
         {"a;b", "\"a;b\""},
         {"\"x", "\"\"\"x\""},
         {"'x;\"y", "\"'x;\"\"y\""},
+        {"{x}", "\"{x}\""},
+        {" x ", "\" x \""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.valor);
@@ -67,6 +71,56 @@ TEST(CadenaConexion, QuotedValuesReadBackWhole) {
                                 QStringLiteral(";Database=B;"));
         EXPECT_EQ(cc.servidor(), valor);
         EXPECT_EQ(cc.base(), QStringLiteral("B"));
+    }
+}
+
+// Every provider reads a string by the one rule: the embedded path
+// (CadenaConexion) and the ODBC path (partirCadena) see the same password.
+TEST(CadenaConexion, OneRuleForEveryProvider) {
+    struct Caso {
+        const char* texto;
+        const char* clave;
+        bool bienFormada;
+        const char* claveAntes;  // named by the refusal
+    } casos[] = {
+        {"Server=S;Pwd=ab;", "ab", true, ""},
+        {"Server=S;Pwd={ab;c};", "ab;c", true, ""},
+        {"Server=S;Pwd={a}}b};Uid=u;", "a}b", true, ""},
+        {"Server=S;Pwd=\"ab;c\";", "ab;c", true, ""},
+        {"Server=S;Pwd='ab;c';", "ab;c", true, ""},
+        {"Server=S;Pwd=\"a\"\"b\";", "a\"b", true, ""},
+        {"Server=S;Pwd=  ab  ;", "ab", true, ""},
+        {"Server=S;Pwd=a=b;", "a=b", true, ""},
+        {"Server=S;Pwd=;;", "", true, ""},
+        // Hand-written and unquoted: "ab" and a stray piece, on every path.
+        {"Server=S;Pwd=ab;c;", "ab", false, "Pwd"},
+        {"basura;Server=S;Pwd=x", "x", false, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const QString texto = QString::fromUtf8(c.texto);
+        const CadenaConexion cc(texto);
+        EXPECT_EQ(cc.clave(), QString::fromUtf8(c.clave));
+        EXPECT_EQ(ado::odbc::valorDe(ado::odbc::partirCadena(texto), {"Pwd"}),
+                  QString::fromUtf8(c.clave));
+        EXPECT_EQ(cc.bienFormada(), c.bienFormada);
+        EXPECT_EQ(cc.claveAntesDeSuelta(), QString::fromUtf8(c.claveAntes));
+    }
+}
+
+// A malformed string is refused before any provider guesses at it, and the
+// refusal names the key, never the password's pieces.
+TEST(CadenaConexion, AMalformedStringIsRefusedByName) {
+    try {
+        ado::conectar(QStringLiteral("PROVIDER=SQLOLEDB;Server=NoHay;UId=sa;Pwd=Secreto;Resto;"),
+                      QString(), QString());
+        ADD_FAILURE() << "a malformed string was taken";
+    } catch (const ado::FalloProveedor& f) {
+        ASSERT_FALSE(f.records.empty());
+        const QString texto = f.records.front().Description;
+        EXPECT_TRUE(texto.contains(QStringLiteral("tras la clave Pwd"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("Secreto")));
+        EXPECT_FALSE(texto.contains(QStringLiteral("Resto")));
     }
 }
 

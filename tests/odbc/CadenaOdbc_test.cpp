@@ -125,8 +125,8 @@ TEST(TraduccionCadena, SqlServerOracleYAccess) {
          {kMs18},
          ajustes(),
          ms18 + QStringLiteral("Server=S;Database=B;UID=sa;PWD={a;Driver=x}}};") + seguro},
-        {"unquoted password with ;",
-         QStringLiteral("PROVIDER=SQLOLEDB;Server=S;Database =B;UId=sa;Pwd=ab;cd;"),
+        {"password with ; in braces",
+         QStringLiteral("PROVIDER=SQLOLEDB;Server=S;Database =B;UId=sa;Pwd={ab;cd};"),
          {kMs18},
          ajustes(),
          ms18 + QStringLiteral("Server=S;Database=B;UID=sa;PWD={ab;cd};") + seguro},
@@ -172,7 +172,7 @@ TEST(TraduccionCadena, SqlServerOracleYAccess) {
         // The bridge's User ID and Password reach the driver as UID and PWD.
         {"OLE DB's bridge to ODBC",
          QStringLiteral(
-             "Provider=MSDASQL.1;Extended Properties=\"DSN=Prod;APP=x\";User ID=u;Password=a;b"),
+             "Provider=MSDASQL.1;Extended Properties=\"DSN=Prod;APP=x\";User ID=u;Password='a;b'"),
          {},
          ajustes(),
          QStringLiteral("DSN=Prod;APP=x;UID=u;PWD={a;b};"),
@@ -197,7 +197,7 @@ TEST(TraduccionCadena, SqlServerOracleYAccess) {
          QStringLiteral("m"),
          QStringLiteral("m")},
         {"OLE DB's bridge without extended properties",
-         QStringLiteral("Provider=MSDASQL;Driver={SQLite3};Database=/tmp/a;b.db;User ID=u;Pwd=x"),
+         QStringLiteral("Provider=MSDASQL;Driver={SQLite3};Database=\"/tmp/a;b.db\";User ID=u;Pwd=x"),
          {},
          ajustes(),
          QStringLiteral("Driver=SQLite3;Database={/tmp/a;b.db};UID=u;PWD=x;"),
@@ -276,7 +276,7 @@ TEST(TraduccionCadena, PartesDeUnaCadenaOleDb) {
               (ado::odbc::ParteCadena{QStringLiteral("Database"), QStringLiteral("Mi Base")}));
     EXPECT_EQ(p[1].second, QStringLiteral("a;b\"c"));
     EXPECT_EQ(p[2].second, QStringLiteral("x"));
-    EXPECT_EQ(p[3].second, QStringLiteral("ab;cd"));  // the family writes passwords unquoted
+    EXPECT_EQ(p[3].second, QStringLiteral("ab"));  // an unquoted value ends at its ";"
     EXPECT_EQ(p[4].second, QStringLiteral("1"));
 }
 

@@ -46,7 +46,7 @@ class Endpoint : public ::testing::Test {
 
     // Starts (again) on `puertoPedido`, 0 for any free one.
     void arrancar(int puertoPedido) {
-        ado::tds::ConfiguracionTds c;
+        ado::tds::ConfiguracionTds c = configuracion;
         c.puerto = puertoPedido;
         c.servidor = servidor;
         c.registro = [this](const QString& l) {
@@ -82,8 +82,10 @@ class Endpoint : public ::testing::Test {
         return !QStandardPaths::findExecutable(programa).isEmpty();
     }
     static QString correr(const QString& programa, const QStringList& args, const QString& entrada,
-                          int* codigo = nullptr) {
+                          int* codigo = nullptr,
+                          const QProcessEnvironment& entorno = QProcessEnvironment::systemEnvironment()) {
         QProcess p;
+        p.setProcessEnvironment(entorno);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(programa, args);
         p.waitForStarted();
@@ -97,6 +99,8 @@ class Endpoint : public ::testing::Test {
     }
 
     QString servidor;
+    // What arrancar() starts with, besides the port, the server and the log.
+    ado::tds::ConfiguracionTds configuracion;
     int puerto = 0;
     std::unique_ptr<ado::tds::ServidorTds> endpoint;
     QMutex mutex;

@@ -93,6 +93,38 @@ TEST_F(OdbcSobreTds, CadaTipoLlegaComoDelMotorDirecto) {
     }
 }
 
+TEST_F(OdbcSobreTds, HoraDatetime2YDatetimeoffsetLleganConSusDigitosYSuDesfase) {
+    auto odbc = abrir();
+    odbc->Execute(QStringLiteral(
+        "CREATE TABLE Fechas (t time(3), d2 datetime2(2), d7 datetime2, o datetimeoffset(4), "
+        "oz datetimeoffset, oneg datetimeoffset(3), nada datetimeoffset(0))"));
+    odbc->Execute(QStringLiteral(
+        "INSERT INTO Fechas VALUES ('23:59:58.987', '0001-01-01 00:00:00.25', "
+        "'9999-12-31 23:59:59.9999999', '2024-01-02 00:30:05.1239 +02:00', "
+        "'2024-06-30 21:15:00.123 +00:00', '2024-06-30 21:15:00.123 -05:30', NULL)"));
+    auto directo = ado::embedded::abrir(servidor, QStringLiteral("Gestion"),
+                                        QStringLiteral("admin"), QStringLiteral("clave"));
+    const auto esperado = directo->ejecutar(QStringLiteral("SELECT * FROM Fechas"), 30);
+    ASSERT_TRUE(esperado.filas);
+    auto rs = odbc->Execute(QStringLiteral("SELECT * FROM Fechas"));
+    ASSERT_EQ(rs->fields().Count(), static_cast<int>(esperado.filas->columns.size()));
+    for (int i = 0; i < rs->fields().Count(); ++i) {
+        const auto& col = esperado.filas->columns[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(col.name.toStdString());
+        const QVariant e = esperado.filas->rows.front()[static_cast<std::size_t>(i)];
+        const QVariant v = rs->fields().Item(i).Value();
+        EXPECT_EQ(rs->fields().Item(i).Type(), col.type);
+        EXPECT_EQ(v.isNull(), e.isNull());
+        EXPECT_EQ(v.typeId(), e.typeId()) << v.typeName() << " " << e.typeName();
+        if (e.typeId() == QMetaType::QDateTime) {
+            EXPECT_EQ(v.toDateTime(), e.toDateTime()) << v.toDateTime().toString(Qt::ISODateWithMs).toStdString();
+            EXPECT_EQ(v.toDateTime().offsetFromUtc(), e.toDateTime().offsetFromUtc());
+        } else {
+            EXPECT_EQ(v, e);
+        }
+    }
+}
+
 TEST_F(OdbcSobreTds, ClaveErroneaEs18456) {
     ado::Connection cn;
     EXPECT_THROW(cn.Open(cadena(QStringLiteral("mala"))), platform::RunError);

@@ -1,7 +1,8 @@
 // A client nobody here wrote: the npm package "mssql" (tedious) logs in, runs a
 // batch with a PRINT, an error and two result sets, a parameterised query, a
-// transaction that is rolled back and one that is committed, and a cancel.
-// Prints what it saw as one JSON line.
+// transaction that is rolled back and one that is committed, the newer date
+// and time types with their scale, and a cancel.
+// Prints what it saw as one JSON line. CIFRAR=1 asks for TLS (any certificate).
 const sql = require('mssql');
 
 async function main() {
@@ -11,7 +12,7 @@ async function main() {
     user: 'admin',
     password: process.env.CLAVE,
     database: 'Gestion',
-    options: { encrypt: false, trustServerCertificate: true },
+    options: { encrypt: process.env.CIFRAR === '1', trustServerCertificate: true },
     pool: { max: 1, min: 0 },
     requestTimeout: 60000,
   }).connect();
@@ -46,6 +47,17 @@ async function main() {
   await new sql.Request(confirmada).query('INSERT INTO Movimientos VALUES (2)');
   await confirmada.commit();
   out.movimientos = (await pool.request().query('SELECT id FROM Movimientos')).recordset.map((f) => f.id);
+
+  const fechas = await pool.request().query('SELECT t, d2, o FROM Fechas');
+  out.fechas = {};
+  for (const nombre of ['t', 'd2', 'o']) {
+    const c = fechas.recordset.columns[nombre];
+    out.fechas[nombre] = {
+      tipo: c.type.declaration,
+      escala: c.scale,
+      valor: fechas.recordset[0][nombre].toISOString(),
+    };
+  }
 
   const larga = pool.request();
   const promesa = larga.query('SELECT COUNT(*) AS n FROM T a, T b, T c');
