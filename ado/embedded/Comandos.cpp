@@ -71,6 +71,7 @@ Sentencia& ConexionEmbebida::planExpresion(const Lote& lote, int clave, int a, i
     auto it = lote.planes.find(clave);
     if (it == lote.planes.end()) {
         const Traduccion tr = traducir(lote.tokens, a, b);
+        exigirEsquemaEnFunciones(tr.funcionesSinEsquema);
         Plan p;
         try {
             p.stmt = preparar(antes + tr.sql + despues);

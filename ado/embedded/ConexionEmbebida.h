@@ -10,6 +10,7 @@
 #include "ado/embedded/TablasVariables.h"
 #include "ado/embedded/Tipos.h"
 
+#include <QSet>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -75,9 +76,14 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
 
     void abrirArchivo(const QString& archivo);
     void comprobarEnlace() const;
-    std::shared_ptr<Lote> analizar(const QString& sql);
+    // `conocidas`: variables the batch receives declared (sp_executesql's parameters).
+    std::shared_ptr<Lote> analizar(const QString& sql, const QStringList& conocidas = {});
     void verificar(const Lote& lote, const std::vector<Nodo>& nodos);
     void correrLote(const Lote& lote);
+    // Declares (null) every variable the scope's text DECLAREs, before it runs.
+    void predeclarar(const Lote& lote);
+    // 195 for a user function called without its schema (FuncionesUsuario.cpp).
+    void exigirEsquemaEnFunciones(const QStringList& nombres);
     // The outcome's pieces as statements produce them.
     void resultado(Filas f) override;
     void cuenta(long filas);
@@ -132,6 +138,12 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void abrirCursor(Cursor& c);
     std::shared_ptr<Cursor> cursorDe(const Lote& lote, int& i, int b);
     bool correrCurrentOf(const Lote& lote, const Nodo& n);
+    // Table-valued functions in FROM (FuncionesTabla.cpp).
+    std::vector<LlamadaTabla> buscarLlamadasTabla(const Lote& lote, const Nodo& n);
+    bool correrConFuncionesTabla(const Lote& lote, const Nodo& n);
+    void llenarFuncionTabla(const Lote& lote, const LlamadaTabla& l, const QString& tabla);
+    const Lote& cuerpoEnLinea(const Modulo& m);
+    const Lote& cuerpoConTabla(const Modulo& m);
     void correrRaiserror(const Lote& lote, const Nodo& n);
     void correrUse(const Lote& lote, const Nodo& n);
     void iniciarTransaccion();
@@ -185,8 +197,12 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     };
     std::unordered_map<QString, ModuloCacheado> modulos_;
     int funciones_ = 0;  // user functions running: their errors fail the calling statement
+    QSet<QString> funcionesUsuario_;  // user functions registered on the handle (folded)
     // The table variables of each running scope, innermost last.
     std::vector<AmbitoTablas> ambitosTablas_;
+    // The table variable a multi-statement function returns, and the level of
+    // scopes it lives at: kept (as kTablaRetorno) when that scope ends.
+    std::pair<std::size_t, QString> conservarTabla_{0, QString()};
     // Cursors by folded name: GLOBAL ones live until DEALLOCATE or the
     // connection's end, LOCAL ones until their scope ends.
     std::unordered_map<QString, std::shared_ptr<Cursor>> cursoresGlobales_;

@@ -13,7 +13,9 @@
 #include "ado/embedded/Principales.h"
 #include "ado/embedded/RangoLike.h"
 #include "ado/embedded/TiposAlias.h"
+#include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Traductor.h"
+#include "ado/embedded/VariablesDeclaradas.h"
 
 #include <cstdlib>
 
@@ -48,7 +50,11 @@ ResultadoLote ConexionEmbebida::ejecutarConValores(const QString& sql, const Val
             c->sesion_.capturados.clear();
         }
     } fin{this};
-    const std::shared_ptr<Lote> lote = analizar(sql);
+    QStringList recibidas;
+    for (const auto& [nombre, valor] : valores) {
+        recibidas << nombre;
+    }
+    const std::shared_ptr<Lote> lote = analizar(sql, recibidas);
     try {
         correrLote(*lote);
     } catch (const FinLote&) {
@@ -133,8 +139,39 @@ void ConexionEmbebida::ejecutarAnidado(const QString& sql) {
 }
 
 void ConexionEmbebida::correrLote(const Lote& lote) {
+    predeclarar(lote);
     for (const Nodo& n : lote.nodos) {
         correrSentencia(lote, n);
+    }
+}
+
+void ConexionEmbebida::predeclarar(const Lote& lote) {
+    if (!lote.declaraciones) {
+        lote.declaraciones = variablesDeclaradas(lote.tokens, 0);
+    }
+    const auto& t = lote.tokens;
+    for (int j : *lote.declaraciones) {
+        const QString clave = t[j].texto.toCaseFolded();
+        if (variables_.find(clave) != variables_.end()) {
+            continue;
+        }
+        int i = j + 1;
+        if (i < static_cast<int>(t.size()) && t[i].es("AS")) {
+            ++i;
+        }
+        if (i >= static_cast<int>(t.size()) || t[i].es("TABLE") || t[i].es("CURSOR")) {
+            continue;
+        }
+        const QString tipo = leerTipoEscrito(t, i, static_cast<int>(t.size()));
+        if (tipo.isEmpty()) {
+            continue;  // the DECLARE itself reports it when it runs
+        }
+        try {
+            tiposVariables_[QString(clave.constData(), clave.size())] = tipoDeclarado(tipo);
+        } catch (const FalloProveedor&) {
+            continue;  // an unknown type: the same
+        }
+        variables_[QString(clave.constData(), clave.size())] = QVariant();
     }
 }
 
@@ -281,6 +318,7 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
         sql = *tipada;
     } else {
         const Traduccion tr = traducir(lote.tokens, n.desde, n.hasta, op);
+        exigirEsquemaEnFunciones(tr.funcionesSinEsquema);
         p.destino = tr.destino;
         p.asignaciones = tr.asignaciones;
         p.insertaSelect = p.verbo == QLatin1String("INSERT") &&
@@ -431,6 +469,9 @@ void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int int
 }
 
 void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
+    if (correrConFuncionesTabla(lote, n)) {
+        return;
+    }
     if (const int into = posicionInto(lote, n); into >= 0) {
         return correrSelectInto(lote, n, into);
     }

@@ -38,10 +38,31 @@ bool ConexionEmbebida::registrarFuncionUsuario(const FalloSqlite& f) {
     }
     // SQLite frees the data when the function is replaced or the handle closes
     // (and when registering fails).
+    funcionesUsuario_.insert(nombre.toCaseFolded());
     auto* datos = new DatosFuncion{this, nombre};
     return sqlite3_create_function_v2(db_.get(), nombre.toUtf8().constData(), -1, SQLITE_UTF8,
                                       datos, llamarFuncionUsuario, nullptr, nullptr,
                                       liberarDatos) == SQLITE_OK;
+}
+
+void ConexionEmbebida::exigirEsquemaEnFunciones(const QStringList& nombres) {
+    for (const QString& nombre : nombres) {
+        if (!textoModulo(db_.get(), nombre, "FN")) {
+            continue;
+        }
+        // A built-in function of the same name is the one a bare name calls.
+        const bool incorporada =
+            !funcionesUsuario_.contains(nombre.toCaseFolded()) &&
+            valorSql(db_.get(),
+                     QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = ?1 COLLATE "
+                                    "NOCASE"),
+                     nombre)
+                .isValid();
+        if (!incorporada) {
+            lanzarNativo(195, QStringLiteral("'%1' is not a recognized built-in function name.")
+                                  .arg(nombre));
+        }
+    }
 }
 
 Sentencia ConexionEmbebida::preparar(const QString& sql) {

@@ -5,7 +5,10 @@
 #include "ado/embedded/Cursores.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Modulos.h"
+#include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Traductor.h"
+#include "ado/embedded/valores/ConversionSql.h"
+#include "ado/embedded/valores/FalloValor.h"
 
 namespace ado::embedded {
 
@@ -46,6 +49,19 @@ QString clave(const QString& variable) {
 QVariant ConexionEmbebida::convertirParametro(const QString& tipo, const QVariant& v) {
     if (v.isNull()) {
         return v;
+    }
+    const TipoSql declarado = tipoDeclarado(tipo);
+    static const QStringList cortados{QStringLiteral("char"), QStringLiteral("varchar"),
+                                      QStringLiteral("nchar"), QStringLiteral("nvarchar"),
+                                      QStringLiteral("binary"), QStringLiteral("varbinary")};
+    if (declarado.largo > 0 && cortados.contains(declarado.base)) {
+        // A string longer than its parameter is cut to the parameter's length,
+        // silently, as SQL Server passes it.
+        try {
+            return valores::convertirValor(v, declarado, sesion_.fechas);
+        } catch (const valores::FalloValor& f) {
+            lanzarNativo(f.nativo, f.mensaje);
+        }
     }
     try {
         return valorSql(db_.get(), QStringLiteral("SELECT qx_a(?1, ?2)"), tipo, v);
@@ -288,7 +304,11 @@ QVariant ConexionEmbebida::correrSpExecutesql(const Lote& lote,
         std::vector<QVariant> guardados;
         ~Literales() { c.parametros_ = std::move(guardados); }
     } literales{*this, parametros_};
-    const std::shared_ptr<Lote> cuerpo = analizar(sql);
+    QStringList nombres;
+    for (const ParametroModulo& p : parametros) {
+        nombres << p.nombre;
+    }
+    const std::shared_ptr<Lote> cuerpo = analizar(sql, nombres);
     return correrAmbito(*cuerpo, std::move(locales), QString(), salidas);
 }
 

@@ -10,6 +10,7 @@
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Traductor.h"
+#include "ado/embedded/VariablesDeclaradas.h"
 
 namespace ado::embedded {
 
@@ -230,7 +231,27 @@ QString firmaLiteral(const Token& t) {
 
 }  // namespace
 
-std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
+namespace {
+
+// CREATE PROCEDURE, FUNCTION, TRIGGER, VIEW: the body is checked as a module.
+bool creaModulo(const std::vector<Token>& t, const std::vector<Nodo>& nodos) {
+    if (nodos.empty() || (nodos.front().tipo != Tipo::Create && nodos.front().tipo != Tipo::Alter)) {
+        return false;
+    }
+    for (int i = nodos.front().desde + 1; i < nodos.front().hasta && i < nodos.front().desde + 4;
+         ++i) {
+        for (const char* w : {"PROC", "PROCEDURE", "FUNCTION", "TRIGGER", "VIEW"}) {
+            if (t[i].es(w)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql, const QStringList& conocidas) {
     parametros_.clear();
     auto it = lotes_.find(sql);
     if (it != lotes_.end()) {
@@ -243,6 +264,9 @@ std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
     marcarTablasVariables(tokens);
     exigirTablasDeclaradas(tokens);
     std::vector<Nodo> nodos = analizarLote(tokens);
+    if (!creaModulo(tokens, nodos)) {
+        exigirVariablesDeclaradas(tokens, 0, conocidas);
+    }
     const auto valores = valoresLiterales(tokens, nodos);
     QString clave = fuente;
     std::vector<QString> firmas;
@@ -290,10 +314,13 @@ int posicionInto(const Lote& lote, const Nodo& n);
 // statement runs nothing. Names are resolved later, statement by statement.
 void ConexionEmbebida::verificar(const Lote& lote, const std::vector<Nodo>& nodos) {
     for (const Nodo& n : nodos) {
-        // A positioned UPDATE or DELETE is written anew when it runs.
+        // A positioned UPDATE or DELETE, and a statement that calls a
+        // table-valued function, are written anew when they run.
         if (((n.tipo == Tipo::Select && posicionInto(lote, n) < 0) || n.tipo == Tipo::Insert ||
              n.tipo == Tipo::Update || n.tipo == Tipo::Delete) &&
-            posicionCurrentOf(lote, n) < 0) {
+            posicionCurrentOf(lote, n) < 0 &&
+            lote.llamadasTabla.emplace(n.desde, buscarLlamadasTabla(lote, n))
+                .first->second.empty()) {
             try {
                 plan(lote, n);
             } catch (const FalloProveedor& f) {

@@ -9,6 +9,7 @@
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Traductor.h"
+#include "ado/embedded/VariablesDeclaradas.h"
 
 namespace ado::embedded {
 
@@ -155,10 +156,19 @@ std::shared_ptr<Modulo> leerModulo(const QString& texto) {
             sintaxis(t, i, n);
         }
         ++i;
-        if (i < n && (t[i].es("TABLE") || t[i].clase == Clase::Variable)) {
-            lanzarNoSoportado(QStringLiteral("CREATE FUNCTION ... RETURNS TABLE"));
+        if (i < n && t[i].es("TABLE")) {
+            m->xtype = QStringLiteral("IF");
+            ++i;
+        } else if (i + 2 < n && t[i].clase == Clase::Variable && t[i + 1].es("TABLE") &&
+                   t[i + 2].simbolo('(')) {
+            m->xtype = QStringLiteral("TF");
+            m->tablaRetorno = QString(t[i].texto.constData(), t[i].texto.size());
+            m->columnasDesde = i + 2;
+            m->columnasHasta = cierreParentesis(t, i + 2, n);
+            i = m->columnasHasta + 1;
+        } else {
+            m->tipoRetorno = leerTipoDeclarado(t, i, n);
         }
-        m->tipoRetorno = leerTipoDeclarado(t, i, n);
     }
     if (i < n && t[i].es("WITH")) {
         // ENCRYPTION, RECOMPILE, EXECUTE AS ...: accepted, they change nothing here.
@@ -181,7 +191,33 @@ std::shared_ptr<Modulo> leerModulo(const QString& texto) {
     if (i >= n) {
         sintaxis(t, i, n);
     }
-    lote->nodos = analizarLote(t, i);
+    if (m->xtype == QLatin1String("IF")) {
+        // RETURN [(] SELECT ... [)]
+        if (!t[i].es("RETURN") || i + 1 >= n) {
+            sintaxis(t, i, n);
+        }
+        int desde = i + 1;
+        int hasta = n;
+        while (hasta > desde && t[hasta - 1].simbolo(';')) {
+            --hasta;
+        }
+        if (t[desde].simbolo('(') && cierreParentesis(t, desde, hasta) == hasta - 1) {
+            ++desde;
+            --hasta;
+        }
+        if (desde >= hasta || !t[desde].es("SELECT")) {
+            sintaxis(t, desde, n);
+        }
+        m->consultaDesde = desde;
+        m->consultaHasta = hasta;
+    } else {
+        lote->nodos = analizarLote(t, i);
+    }
+    QStringList parametros;
+    for (const ParametroModulo& p : m->parametros) {
+        parametros << p.nombre;
+    }
+    exigirVariablesDeclaradas(t, i, parametros);
     m->lote = std::move(lote);
     return m;
 }
@@ -245,7 +281,9 @@ void borrarModulos(Motor& m, const Lote& l, const Nodo& n) {
             sintaxis(t, i, n.hasta);
         }
         const auto o = buscarCualquiera(m.db(), nombre);
-        if (o && o->xtype == xtype) {
+        const bool deFuncion = !proc && o &&
+                               (o->xtype == QLatin1String("IF") || o->xtype == QLatin1String("TF"));
+        if (o && (o->xtype == xtype || deFuncion)) {
             atomico(m.db(), [&] { borrarObjeto(m.db(), o->id); });
             m.esquemaCambiado();
         } else if (!siExiste) {

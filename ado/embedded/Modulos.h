@@ -22,11 +22,19 @@ struct ParametroModulo {
 
 struct Modulo {
     QString nombre;
-    QString xtype;        // "P" or "FN"
+    QString xtype;        // "P", "FN", or "IF" / "TF" for a table-valued function
     QString tipoRetorno;  // a function's RETURNS type
     int enUso = 0;        // calls of it running now (a recursive call reads its own copy)
     std::shared_ptr<Lote> lote;  // the text; `nodos` are the body's statements
     std::vector<ParametroModulo> parametros;
+    // A table-valued function: "IF" inline, its SELECT after RETURN at tokens
+    // [consultaDesde, consultaHasta); "TF" multi-statement, the table variable
+    // it returns and its columns' parentheses [columnasDesde, columnasHasta].
+    int consultaDesde = -1;
+    int consultaHasta = -1;
+    QString tablaRetorno;
+    int columnasDesde = -1;
+    int columnasHasta = -1;
 };
 
 // One argument of EXEC or sp_executesql: "[@name =] value [OUTPUT]", its

@@ -32,6 +32,15 @@ struct Plan {
     std::pair<quint64, qint64> esquemaCopia{0, 0};
 };
 
+// A call of a table-valued function in a statement's FROM: "[dbo.]f(args)",
+// from its first token; the parentheses around its arguments.
+struct LlamadaTabla {
+    QString funcion;
+    int inicio = 0;
+    int abre = 0;
+    int cierra = 0;
+};
+
 struct Lote {
     QString fuente;
     std::vector<Token> tokens;
@@ -43,6 +52,11 @@ struct Lote {
     // Of each literal bound as "?N" (N - 1): its kind and digits, the same for
     // every batch that shares this one's plans (see firmaLiteral).
     std::vector<QString> firmas;
+    // The tokens of the variables its DECLAREs name, found on first need: each
+    // is declared (null) from the scope's start, as SQL Server compiles them.
+    mutable std::optional<std::vector<int>> declaraciones;
+    // Each DML statement's calls of table-valued functions, by its first token.
+    mutable std::map<int, std::vector<LlamadaTabla>> llamadasTabla;
 };
 
 // Thrown by errors that end the batch (and every scope that called it).

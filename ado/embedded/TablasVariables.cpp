@@ -14,7 +14,8 @@ namespace {
 bool terminaFrom(const Token& t) {
     static const ConjuntoPalabras palabras{
         "WHERE", "GROUP",  "ORDER", "HAVING",  "UNION",  "EXCEPT", "INTERSECT", "SELECT",
-        "SET",   "INSERT", "UPDATE", "DELETE", "VALUES", "OUTPUT", "OPTION",    "FOR"};
+        "SET",   "INSERT", "UPDATE", "DELETE", "VALUES", "OUTPUT", "OPTION",    "FOR",
+        "INTO"};
     return t.clase == Clase::Palabra && palabras.contiene(t.texto);
 }
 
@@ -65,7 +66,7 @@ void marcarTablasVariables(std::vector<Token>& t) {
         }
         if (x.clase == Clase::Palabra) {
             if (x.es("FROM") || x.es("JOIN")) {
-                enFrom.back() = true;
+                enFrom.back() = !enFetch;  // "FETCH NEXT FROM c INTO @a, @b": no table
             } else if (terminaFrom(x)) {
                 enFrom.back() = false;
             }
@@ -224,8 +225,18 @@ void ConexionEmbebida::cerrarAmbitoTablas() {
         return;
     }
     const AmbitoTablas ambito = std::move(ambitosTablas_.back());
+    const bool devuelve = conservarTabla_.first == ambitosTablas_.size();
     ambitosTablas_.pop_back();
     for (const QString& v : ambito.propias) {
+        if (devuelve && v == conservarTabla_.second) {
+            sqlite3_exec(db_.get(),
+                         (QStringLiteral("ALTER TABLE temp.") + citar(tablaDeVariable(v)) +
+                          QStringLiteral(" RENAME TO ") + citar(kTablaRetorno))
+                             .toUtf8()
+                             .constData(),
+                         nullptr, nullptr, nullptr);
+            continue;
+        }
         sqlite3_exec(db_.get(),
                      (QStringLiteral("DROP TABLE IF EXISTS temp.") + citar(tablaDeVariable(v)))
                          .toUtf8()

@@ -15,6 +15,9 @@
 
 namespace ado::embedded {
 
+// Where a multi-statement table-valued function leaves the rows it returns.
+inline const QString kTablaRetorno = QStringLiteral("#fn$r");
+
 // The temporary table that stands for the table variable `variable` ("@t").
 QString tablaDeVariable(const QString& variable);
 

@@ -968,6 +968,9 @@ class Emisor {
         }
         // A table or column name followed by a parenthesis: "INSERT INTO T (a, b)".
         if (!palabrasClave().contiene(w)) {
+            if (!(i > 0 && t_[i - 1].simbolo('.'))) {
+                r_.funcionesSinEsquema << t_[i].texto;
+            }
             poner(out, columnaOFuncion(i));
             return true;
         }

@@ -25,6 +25,8 @@ struct Traduccion {
     QString destino;
     // "SELECT @a = x, @b = y ...": the variables that receive the last row.
     QStringList asignaciones;
+    // The functions called by a bare name ("f(1)", not "dbo.f(1)").
+    QStringList funcionesSinEsquema;
 };
 
 struct OpcionesTraduccion {

@@ -52,7 +52,7 @@ TEST_F(FuncionesUsuario, ErroresYBorrado) {
         {"SELECT dbo.ConIva(1)", 313},
         {"SELECT dbo.ConIva(1, 2, 3)", 8144},
         {"SELECT dbo.ConIva('mucho', 2)", 235},
-        {"CREATE FUNCTION T2 () RETURNS TABLE AS RETURN SELECT 1 AS a", 50000},
+        {"CREATE FUNCTION T2 () RETURNS TABLE AS SELECT 1 AS a", 102},
         {"CREATE FUNCTION ConIva (@a int) RETURNS int AS BEGIN RETURN 1 END", 2714},
         {"DROP FUNCTION NoExiste", 3701},
     };
