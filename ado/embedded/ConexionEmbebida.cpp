@@ -173,6 +173,7 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     registrarSuma(raw);
     registrarAritmetica(raw);
     registrarFuncionesControl(raw, &sesion_);
+    registrarFuncionesDisparo(raw, this);
     sqlite3_progress_handler(raw, 4000, &progresoConexion, this);
     guardia_.instalar(raw, &sesion_);
     try {
@@ -327,53 +328,6 @@ void ConexionEmbebida::rollbackTrans() try {
     revertirTransaccion();
 } catch (...) {
     relanzarComoFallo(db_.get(), sesion_.base);
-}
-
-void ConexionEmbebida::iniciarTransaccion() {
-    if (sesion_.trancount == 0) {
-        ejecutarSql(db_.get(), QStringLiteral("BEGIN IMMEDIATE"));
-    }
-    ++sesion_.trancount;
-}
-
-void ConexionEmbebida::confirmarTransaccion() {
-    sincronizarTransaccion();
-    if (sesion_.trancount == 0) {
-        lanzarNativo(3902,
-                     QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN "
-                                    "TRANSACTION."));
-    }
-    if (sesion_.condenada) {
-        lanzarNativo(3930, QStringLiteral("The current transaction cannot be committed and cannot "
-                                          "support operations that write to the log file. Roll "
-                                          "back the transaction."));
-    }
-    if (--sesion_.trancount == 0) {
-        try {
-            ejecutarSql(db_.get(), QStringLiteral("COMMIT"));
-        } catch (const FalloSqlite& f) {
-            ++sesion_.trancount;
-            lanzarDesdeSqlite(*this, f);
-        }
-    }
-}
-
-void ConexionEmbebida::revertirTransaccion() {
-    sincronizarTransaccion();
-    if (sesion_.trancount == 0) {
-        lanzarNativo(3903,
-                     QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN "
-                                    "TRANSACTION."));
-    }
-    revertirSqlite();
-    sesion_.trancount = 0;
-    sesion_.condenada = false;
-}
-
-void ConexionEmbebida::sincronizarTransaccion() {
-    if (db_ && sesion_.trancount > 0 && sqlite3_get_autocommit(db_.get())) {
-        sesion_.trancount = 0;  // SQLite ended it (a failed COMMIT, a full disk)
-    }
 }
 
 Filas ConexionEmbebida::leerFilas(Sentencia& s, const QString& tablaBase) {

@@ -138,8 +138,9 @@ bool Guardia::permisoDeObjeto(int accion, const char* tabla, const char* columna
                           : accion == SQLITE_UPDATE ? "UPDATE"
                           : accion == SQLITE_DELETE ? "DELETE"
                                                     : nullptr;
+    // qx$...: a connection's own temp tables (a trigger's inserted and deleted rows).
     if (!permiso || !tabla || tablaDelMotor(tabla) || empiezaPor(tabla, "sqlite_") ||
-        vistaDelCatalogo(tabla)) {
+        empiezaPor(tabla, "qx$") || vistaDelCatalogo(tabla)) {
         return true;
     }
     const QString nombre = QString::fromUtf8(tabla);
