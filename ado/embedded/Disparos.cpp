@@ -283,6 +283,7 @@ void ConexionEmbebida::dispararUno(const DisparadorActivo& d, const Disparo& bas
         }
     } salida{*this, sesion_.nocount, sesion_.xactAbort};
     sesion_.xactAbort = true;  // any run-time error in a trigger ends the batch
+    const Guardia::Cadena cadena(guardia_, true);
     correrAmbito(*lote, {}, d.nombre, {});
 }
 

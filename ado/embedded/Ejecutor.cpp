@@ -128,6 +128,7 @@ void ConexionEmbebida::ejecutarAnidado(const QString& sql) {
         std::vector<QVariant> guardados;
         ~Literales() { c.parametros_ = std::move(guardados); }
     } literales{*this, parametros_};
+    const Guardia::Cadena cadena(guardia_, false);  // the caller's own rights again
     const std::shared_ptr<Lote> lote = analizar(sql);
     correrAmbito(*lote, {}, QString(), {});
 }

@@ -288,6 +288,7 @@ QVariant ConexionEmbebida::correrSpExecutesql(const Lote& lote,
         std::vector<QVariant> guardados;
         ~Literales() { c.parametros_ = std::move(guardados); }
     } literales{*this, parametros_};
+    const Guardia::Cadena cadena(guardia_, false);  // the caller's own rights again
     const std::shared_ptr<Lote> cuerpo = analizar(sql);
     return correrAmbito(*cuerpo, std::move(locales), QString(), salidas);
 }

@@ -163,7 +163,7 @@ bool Guardia::permisoDeObjeto(int accion, const char* tabla, const char* columna
 
 Sentencia Guardia::preparar(sqlite3* db, const QString& sql) {
     // The policy is read before compiling: the authorizer may not run SQL.
-    politica_ = sesion_ ? politicaDe(db, *sesion_) : std::nullopt;
+    politica_ = sesion_ && !encadenado_ ? politicaDe(db, *sesion_) : std::nullopt;
     vigilando_ = true;
     negado_.clear();
     permisoNegado_.clear();

@@ -282,3 +282,34 @@ TEST_F(DisparadoresSentencia, LasReglasDelDisenadorSeApaganYVuelven) {
 
 }  // namespace
 }  // namespace prueba
+
+namespace prueba {
+namespace {
+
+TEST_F(DisparadoresSentencia, ElCuerpoNoPideDerechosPropiosSalvoSuSqlDinamico) {
+    ado::embedded::crearLogin(servidor, QStringLiteral("operador"), QStringLiteral("o"), false);
+    ok(QStringLiteral("CREATE USER operador FOR LOGIN operador"));
+    ok(QStringLiteral("GRANT INSERT ON Articulos TO operador"));
+    ok(QStringLiteral("CREATE TRIGGER tr_auditoria ON Articulos AFTER INSERT AS\n"
+                      "INSERT Auditoria (Accion) SELECT Nombre FROM inserted\n"
+                      "IF EXISTS (SELECT * FROM inserted WHERE Nombre = 'dinamico')\n"
+                      "  EXEC ('INSERT Auditoria (Accion) VALUES (''dinamico'')')"));
+    const auto operador = ado::embedded::abrir(servidor, QStringLiteral("Gestion"),
+                                               QStringLiteral("operador"), QStringLiteral("o"));
+    auto fallo = [&](const QString& sql) {
+        try {
+            operador->ejecutar(sql, 30);
+        } catch (const ado::FalloProveedor& f) {
+            return f.records.front().NativeError;
+        }
+        return 0L;
+    };
+    EXPECT_EQ(fallo(QStringLiteral("INSERT Articulos (Nombre) VALUES ('a')")), 0);
+    EXPECT_EQ(fallo(QStringLiteral("INSERT Auditoria (Accion) VALUES ('directo')")), 229);
+    EXPECT_EQ(fallo(QStringLiteral("INSERT Articulos (Nombre) VALUES ('dinamico')")), 229);
+    EXPECT_EQ(lista(QStringLiteral("SELECT Accion FROM Auditoria ORDER BY N")), QStringLiteral("a"));
+    EXPECT_EQ(cuenta(QStringLiteral("Articulos")), 1);
+}
+
+}  // namespace
+}  // namespace prueba
