@@ -431,6 +431,9 @@ Filas armarFilas(FilasCrudas r) {
 QVariant ConexionEmbebida::insertRow(const QString& table, const QStringList& columns,
                                      const std::vector<QVariant>& values) try {
     comprobarEnlace();
+    if (objetoConDisparadores(table)) {
+        return escribirConDisparadores(table, columns, values, QVariant());
+    }
     QString sql = QStringLiteral("INSERT INTO ") + citar(table);
     if (columns.isEmpty()) {
         sql += QStringLiteral(" DEFAULT VALUES");
@@ -467,6 +470,9 @@ QVariant ConexionEmbebida::updateRow(const QString& table, const QVariant& locat
     comprobarEnlace();
     if (columns.isEmpty()) {
         return locator;
+    }
+    if (objetoConDisparadores(table)) {
+        return escribirConDisparadores(table, columns, values, locator);
     }
     QStringList sets;
     const auto tipos = columnasTipadas(db_.get(), table);

@@ -123,6 +123,10 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     std::optional<Objeto> objetoConDisparadores(const QString& nombre);
     void dispararUno(const DisparadorActivo& d, const Disparo& base);
     static void registrarFuncionesDisparo(sqlite3* db, ConexionEmbebida* c);
+    QVariant escribirConDisparadores(const QString& tabla, const QStringList& columnas,
+                                     const std::vector<QVariant>& valores,
+                                     const QVariant& localizador);
+    QVariant filaEscrita_;  // the rowid of the row the last outermost INSERT with triggers wrote
     void correrSelectInto(const Lote& lote, const Nodo& n, int into);
     bool evaluarCondicion(const Lote& lote, int a, int b);
     Sentencia& planExpresion(const Lote& lote, int clave, int a, int b, const QString& antes,

@@ -212,6 +212,12 @@ bool ConexionEmbebida::correrConDisparadores(const Lote& lote, const Nodo& n) {
             CapturaFilas::Activa activa(captura_, o->id, verbo, describir);
             correrPlan(p);
         }
+        if (verbo == 'I' && disparos_.empty()) {
+            filaEscrita_ = valorSql(db_.get(), QStringLiteral("SELECT max(\"qx$fila\") FROM "
+                                                              "temp.\"qx$cap$%1\" WHERE "
+                                                              "\"qx$lado\" = 'i'")
+                                                   .arg(o->id));
+        }
         for (const Disparo& d : disparos_) {
             if (d.objeto == o->id && reservas.empty()) {
                 reservas.push_back(reservar(db_.get(), CapturaFilas::insertados(o->id)));

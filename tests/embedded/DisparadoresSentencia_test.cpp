@@ -313,3 +313,27 @@ TEST_F(DisparadoresSentencia, ElCuerpoNoPideDerechosPropiosSalvoSuSqlDinamico) {
 
 }  // namespace
 }  // namespace prueba
+
+namespace prueba {
+namespace {
+
+TEST_F(DisparadoresSentencia, LasFilasQueEscribeUnRecordsetTambienLosDisparan) {
+    ok(QStringLiteral("CREATE TRIGGER tr_auditoria ON Articulos AFTER INSERT, UPDATE AS\n"
+                      "INSERT Auditoria (Accion, Ins, Del) SELECT i.Nombre, i.Precio, d.Precio\n"
+                      "FROM inserted i LEFT JOIN deleted d ON d.Id = i.Id"));
+    ok(QStringLiteral("INSERT Auditoria (Accion) VALUES ('antes')"));
+    const QVariant fila = cn->insertRow(QStringLiteral("Articulos"),
+                                        {QStringLiteral("Nombre"), QStringLiteral("Precio")},
+                                        {QStringLiteral("nuevo"), 5});
+    EXPECT_EQ(fila.toLongLong(), valor(QStringLiteral("SELECT Id FROM Articulos")).toLongLong());
+    EXPECT_EQ(cn->updateRow(QStringLiteral("Articulos"), fila, {QStringLiteral("Precio")}, {7}),
+              fila);
+    EXPECT_EQ(lista(QStringLiteral("SELECT Accion + ':' + ISNULL(CAST(Ins AS varchar(5)), '') + "
+                                   "':' + ISNULL(CAST(Del AS varchar(5)), '') FROM Auditoria "
+                                   "ORDER BY N")),
+              QStringLiteral("antes::,nuevo:5:,nuevo:7:5"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Precio FROM Articulos")).toDouble(), 7.0);
+}
+
+}  // namespace
+}  // namespace prueba
