@@ -126,6 +126,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     QVariant escribirConDisparadores(const QString& tabla, const QStringList& columnas,
                                      const std::vector<QVariant>& valores,
                                      const QVariant& localizador);
+    Sentencia versionDatos_;  // PRAGMA data_version, prepared once per file
     QVariant filaEscrita_;  // the rowid of the row the last outermost INSERT with triggers wrote
     void correrSelectInto(const Lote& lote, const Nodo& n, int into);
     bool evaluarCondicion(const Lote& lote, int a, int b);

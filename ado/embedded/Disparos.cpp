@@ -117,10 +117,12 @@ QString ConexionEmbebida::destinoEscritura(const Lote& lote, const Nodo& n) {
     }
     const QString nombre = leerNombreObjeto(t, i, n.hasta);
     if (nombre.isEmpty() || nombre.startsWith(QLatin1Char('#')) ||
-        nombre.startsWith(QLatin1Char('@')) || buscarObjeto(db_.get(), nombre)) {
+        nombre.startsWith(QLatin1Char('@')) || objetoConDisparadores(nombre)) {
         return nombre;
     }
     // "UPDATE a SET ... FROM T a", "DELETE a FROM T AS a": the alias's table.
+    // Read from the tokens alone: nearly every statement names no alias, and
+    // each one must not cost a catalogue query.
     for (int k = i + 1; k < n.hasta; ++k) {
         if (t[k].texto.compare(nombre, Qt::CaseInsensitive) != 0 || !t[k].esNombre()) {
             continue;
@@ -138,8 +140,14 @@ QString ConexionEmbebida::destinoEscritura(const Lote& lote, const Nodo& n) {
 }
 
 std::optional<Objeto> ConexionEmbebida::objetoConDisparadores(const QString& nombre) {
-    unsigned int version = 0;
-    sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    // Another connection's commit may have made or changed a trigger; this
+    // connection's own changes of them bump generacion_.
+    if (!versionDatos_) {
+        versionDatos_ = Sentencia(db_.get(), QStringLiteral("PRAGMA data_version"));
+    }
+    versionDatos_.step();
+    const auto version = static_cast<unsigned int>(versionDatos_.entero(0));
+    versionDatos_.reset();
     if (conDisparadores_.generacion != generacion_ || conDisparadores_.version != version) {
         conDisparadores_.objetos.clear();
         conDisparadores_.generacion = generacion_;
@@ -366,6 +374,7 @@ void ConexionEmbebida::registrarFuncionesDisparo(sqlite3* db, ConexionEmbebida* 
                                nullptr, nullptr, nullptr);
     c->captura_.instalar(db);
     c->cuerpos_.clear();
+    c->versionDatos_ = Sentencia();
     c->conDisparadores_.generacion = ~0ULL;
 }
 

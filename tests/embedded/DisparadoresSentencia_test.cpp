@@ -337,3 +337,22 @@ TEST_F(DisparadoresSentencia, LasFilasQueEscribeUnRecordsetTambienLosDisparan) {
 
 }  // namespace
 }  // namespace prueba
+
+namespace prueba {
+namespace {
+
+TEST_F(DisparadoresSentencia, UnDisparadorQueHaceOtraConexionSeCumpleEnEsta) {
+    ok(QStringLiteral("INSERT Articulos (Nombre) VALUES ('antes')"));  // this one looked already
+    const auto otra = ado::embedded::abrir(servidor, QStringLiteral("Gestion"),
+                                           QStringLiteral("admin"), QStringLiteral("clave"));
+    otra->ejecutar(QStringLiteral("CREATE TRIGGER tr_otra ON Articulos AFTER INSERT AS\n"
+                                  "INSERT Auditoria (Accion) SELECT Nombre FROM inserted"),
+                   30);
+    ok(QStringLiteral("INSERT Articulos (Nombre) VALUES ('despues')"));
+    otra->ejecutar(QStringLiteral("DISABLE TRIGGER tr_otra ON Articulos"), 30);
+    ok(QStringLiteral("INSERT Articulos (Nombre) VALUES ('apagado')"));
+    EXPECT_EQ(lista(QStringLiteral("SELECT Accion FROM Auditoria")), QStringLiteral("despues"));
+}
+
+}  // namespace
+}  // namespace prueba
