@@ -291,6 +291,9 @@ void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
     if (i < n.hasta && t[i].es("ROLE")) {
         return alterarRolSql(m, l, n);
     }
+    if (i < n.hasta && t[i].es("TRIGGER")) {
+        return alterarDisparador(m, l, n);
+    }
     if (!(i < n.hasta && t[i].es("TABLE"))) {
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
     }
@@ -305,6 +308,9 @@ void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
     }
     if (i >= n.hasta)
         lanzarSintaxis(t[n.hasta - 1].texto);
+    if ((t[i].es("ENABLE") || t[i].es("DISABLE")) && i + 1 < n.hasta && t[i + 1].es("TRIGGER")) {
+        return habilitarDisparadores(m, l, n);
+    }
     if ((t[i].es("NOCHECK") || t[i].es("CHECK")) && i + 1 < n.hasta && t[i + 1].es("CONSTRAINT")) {
         const bool habilitar = t[i].es("CHECK");
         QStringList nombres;

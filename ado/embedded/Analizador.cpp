@@ -103,6 +103,16 @@ class Analizador {
         if (t.es("ROLLBACK")) {
             return transaccion(Tipo::Rollback);
         }
+        if (t.es("SAVE") && (es(pos_ + 1, "TRAN") || es(pos_ + 1, "TRANSACTION"))) {
+            Nodo n = transaccion(Tipo::Save);
+            if (n.hasta != n.desde + 3) {
+                error(n.hasta);  // the save point's name is required
+            }
+            return n;
+        }
+        if ((t.es("DISABLE") || t.es("ENABLE")) && es(pos_ + 1, "TRIGGER")) {
+            return simple(Tipo::Disparadores);
+        }
         struct Par {
             const char* palabra;
             Tipo tipo;
@@ -519,6 +529,12 @@ class Analizador {
                     --casos;
                 }
                 continue;
+            }
+            // "DISABLE TRIGGER x ON T" starts a statement; in "ALTER TABLE T
+            // DISABLE TRIGGER x" it is the ALTER's action.
+            if ((t.es("DISABLE") || t.es("ENABLE")) && es(pos_ + 1, "TRIGGER") &&
+                tipo != Tipo::Alter) {
+                break;
             }
             if (!esInicio(t)) {
                 if (tipo == Tipo::Insert && t.es("VALUES")) {

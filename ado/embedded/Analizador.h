@@ -44,6 +44,8 @@ enum class Tipo {
     Fetch,
     Close,
     Deallocate,
+    Save,         // SAVE TRAN[SACTION] name
+    Disparadores, // DISABLE | ENABLE TRIGGER
 };
 
 struct Nodo {

@@ -15,7 +15,7 @@ namespace {
 // 4: foreign keys' tables and columns, constraints' state, index names scoped
 //    by table.
 // 5: sys.foreign_keys, sys.foreign_key_columns, REFERENTIAL_CONSTRAINTS.
-constexpr int kVersion = 5;
+constexpr int kVersion = 6;
 
 const char* kEsquema = R"SQL(
 CREATE TABLE IF NOT EXISTS qx_objetos(

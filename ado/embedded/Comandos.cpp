@@ -269,6 +269,7 @@ void ConexionEmbebida::correrExec(const Lote& lote, const Nodo& n) {
         correrProcedimientoRol(*this, proc, valores) ||
         correrProcedimientoPropiedad(*this, proc, valores) ||
         correrProcedimientoTipo(*this, proc, valores) ||
+        correrProcedimientoDisparador(*this, proc, valores) ||
         correrProcedimientoAyuda(*this, proc, valores)) {
         return;
     }

@@ -173,6 +173,7 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     registrarSuma(raw);
     registrarAritmetica(raw);
     registrarFuncionesControl(raw, &sesion_);
+    registrarFuncionesDisparo(raw, this);
     sqlite3_progress_handler(raw, 4000, &progresoConexion, this);
     guardia_.instalar(raw, &sesion_);
     try {
@@ -329,53 +330,6 @@ void ConexionEmbebida::rollbackTrans() try {
     relanzarComoFallo(db_.get(), sesion_.base);
 }
 
-void ConexionEmbebida::iniciarTransaccion() {
-    if (sesion_.trancount == 0) {
-        ejecutarSql(db_.get(), QStringLiteral("BEGIN IMMEDIATE"));
-    }
-    ++sesion_.trancount;
-}
-
-void ConexionEmbebida::confirmarTransaccion() {
-    sincronizarTransaccion();
-    if (sesion_.trancount == 0) {
-        lanzarNativo(3902,
-                     QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN "
-                                    "TRANSACTION."));
-    }
-    if (sesion_.condenada) {
-        lanzarNativo(3930, QStringLiteral("The current transaction cannot be committed and cannot "
-                                          "support operations that write to the log file. Roll "
-                                          "back the transaction."));
-    }
-    if (--sesion_.trancount == 0) {
-        try {
-            ejecutarSql(db_.get(), QStringLiteral("COMMIT"));
-        } catch (const FalloSqlite& f) {
-            ++sesion_.trancount;
-            lanzarDesdeSqlite(*this, f);
-        }
-    }
-}
-
-void ConexionEmbebida::revertirTransaccion() {
-    sincronizarTransaccion();
-    if (sesion_.trancount == 0) {
-        lanzarNativo(3903,
-                     QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN "
-                                    "TRANSACTION."));
-    }
-    revertirSqlite();
-    sesion_.trancount = 0;
-    sesion_.condenada = false;
-}
-
-void ConexionEmbebida::sincronizarTransaccion() {
-    if (db_ && sesion_.trancount > 0 && sqlite3_get_autocommit(db_.get())) {
-        sesion_.trancount = 0;  // SQLite ended it (a failed COMMIT, a full disk)
-    }
-}
-
 Filas ConexionEmbebida::leerFilas(Sentencia& s, const QString& tablaBase) {
     return armarFilas(leerFilasCrudas(s, tablaBase));
 }
@@ -477,6 +431,9 @@ Filas armarFilas(FilasCrudas r) {
 QVariant ConexionEmbebida::insertRow(const QString& table, const QStringList& columns,
                                      const std::vector<QVariant>& values) try {
     comprobarEnlace();
+    if (objetoConDisparadores(table)) {
+        return escribirConDisparadores(table, columns, values, QVariant());
+    }
     QString sql = QStringLiteral("INSERT INTO ") + citar(table);
     if (columns.isEmpty()) {
         sql += QStringLiteral(" DEFAULT VALUES");
@@ -513,6 +470,9 @@ QVariant ConexionEmbebida::updateRow(const QString& table, const QVariant& locat
     comprobarEnlace();
     if (columns.isEmpty()) {
         return locator;
+    }
+    if (objetoConDisparadores(table)) {
+        return escribirConDisparadores(table, columns, values, locator);
     }
     QStringList sets;
     const auto tipos = columnasTipadas(db_.get(), table);

@@ -3,6 +3,8 @@
 // One connection of the embedded engine: a SQLite handle on one database file
 // of a local server, speaking T-SQL through the translator.
 #include "ado/embedded/Embebido.h"
+#include "ado/embedded/CapturaFilas.h"
+#include "ado/embedded/Disparadores.h"
 #include "ado/embedded/EscrituraTipada.h"
 #include "ado/embedded/Modulos.h"
 #include "ado/embedded/Motor.h"
@@ -92,7 +94,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void correrNodo(const Lote& lote, const Nodo& n);
     // Control of flow and errors (Control.cpp).
     void correrSentencia(const Lote& lote, const Nodo& n);
-    void tratarFallo(const FalloProveedor& f, bool terminaLote = false);
+    void tratarFallo(const FalloProveedor& f, bool terminaLote = false, bool xactAbort = true);
     bool capturable(const Error& e) const;
     void correrMientras(const Lote& lote, const Nodo& n);
     void correrIntento(const Lote& lote, const Nodo& n);
@@ -117,6 +119,21 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     bool registrarFuncionUsuario(const FalloSqlite& f);
     Sentencia preparar(const QString& sql);
     void correrDml(const Lote& lote, const Nodo& n);
+    // Runs a prepared statement: its rows affected, or -1 when it gave rows or
+    // assigned variables.
+    long correrPlan(Plan& p);
+    // Triggers (Disparos.cpp): a write statement whose table or view has
+    // triggers to run is run here with them; false when there are none.
+    bool correrConDisparadores(const Lote& lote, const Nodo& n);
+    QString destinoEscritura(const Lote& lote, const Nodo& n);
+    std::optional<Objeto> objetoConDisparadores(const QString& nombre);
+    void dispararUno(const DisparadorActivo& d, const Disparo& base);
+    static void registrarFuncionesDisparo(sqlite3* db, ConexionEmbebida* c);
+    QVariant escribirConDisparadores(const QString& tabla, const QStringList& columnas,
+                                     const std::vector<QVariant>& valores,
+                                     const QVariant& localizador);
+    Sentencia versionDatos_;  // PRAGMA data_version, prepared once per file
+    QVariant filaEscrita_;  // the rowid of the row the last outermost INSERT with triggers wrote
     void correrSelectInto(const Lote& lote, const Nodo& n, int into);
     bool evaluarCondicion(const Lote& lote, int a, int b);
     Sentencia& planExpresion(const Lote& lote, int clave, int a, int b, const QString& antes,
@@ -146,9 +163,13 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     const Lote& cuerpoConTabla(const Modulo& m);
     void correrRaiserror(const Lote& lote, const Nodo& n);
     void correrUse(const Lote& lote, const Nodo& n);
-    void iniciarTransaccion();
+    // Transactions and save points (Transacciones.cpp).
+    QString nombreTransaccion(const Lote& lote, const Nodo& n);
+    void iniciarTransaccion(const QString& nombre = QString());
     void confirmarTransaccion();
-    void revertirTransaccion();
+    void revertirTransaccion(const QString& nombre = QString());
+    void guardarPunto(const QString& nombre);
+    void revertirAlPunto(const QString& nombre);
     void sincronizarTransaccion();
     void enlazarVariables(Sentencia& s);
     QVariant evaluar(const Lote& lote, int a, int b);
@@ -196,6 +217,23 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
         std::shared_ptr<Modulo> modulo;
     };
     std::unordered_map<QString, ModuloCacheado> modulos_;
+    QString nombreTransaccion_;    // BEGIN TRAN name of the outermost transaction
+    std::vector<QString> puntos_;  // SAVE TRAN names, oldest first
+    // The triggers running now, innermost last; their bodies read from their
+    // text; the tables and views with triggers, while nothing changed the schema.
+    CapturaFilas captura_;
+    std::vector<Disparo> disparos_;
+    struct CuerpoCacheado {
+        QString texto;
+        quint64 generacion = 0;
+        std::shared_ptr<Lote> lote;
+    };
+    std::unordered_map<qint64, CuerpoCacheado> cuerpos_;
+    struct {
+        quint64 generacion = ~0ULL;
+        unsigned int version = 0;
+        std::unordered_map<QString, std::optional<Objeto>> objetos;
+    } conDisparadores_;
     int funciones_ = 0;  // user functions running: their errors fail the calling statement
     QSet<QString> funcionesUsuario_;  // user functions registered on the handle (folded)
     // The table variables of each running scope, innermost last.

@@ -68,7 +68,8 @@ void ConexionEmbebida::correrSentencia(const Lote& lote, const Nodo& n) {
             lanzarDesdeSqlite(*this, s);
         }
     } catch (const FalloProveedor& f) {
-        tratarFallo(f);
+        // RAISERROR is the one error that XACT_ABORT leaves alone.
+        tratarFallo(f, false, n.tipo != Tipo::Raiserror);
     }
 }
 
@@ -82,7 +83,7 @@ bool ConexionEmbebida::capturable(const Error& e) const {
     return !(esDeCompilacion(e.NativeError) && intentos_.back() == profundidad_);
 }
 
-void ConexionEmbebida::tratarFallo(const FalloProveedor& f, bool terminaLote) {
+void ConexionEmbebida::tratarFallo(const FalloProveedor& f, bool terminaLote, bool xactAbort) {
     if (funciones_ > 0) {
         throw f;  // a function's error fails the statement that called it
     }
@@ -113,14 +114,14 @@ void ConexionEmbebida::tratarFallo(const FalloProveedor& f, bool terminaLote) {
         }
         // Under XACT_ABORT the transaction survives into CATCH only to be
         // rolled back (XACT_STATE() -1).
-        if (sesion_.xactAbort && sesion_.trancount > 0) {
+        if (xactAbort && sesion_.xactAbort && sesion_.trancount > 0) {
             sesion_.condenada = true;
         }
         sincronizarTransaccion();
         throw Capturado{std::move(registros)};
     }
     registrarFallo(f);
-    if (sesion_.xactAbort) {
+    if (xactAbort && sesion_.xactAbort) {
         // Any run-time error rolls the transaction back and ends the batch.
         if (sesion_.trancount > 0) {
             revertirSqlite();

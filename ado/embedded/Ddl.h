@@ -10,9 +10,16 @@ namespace ado::embedded {
 // Indexes, views and validation triggers (DdlObjetos.cpp).
 void crearIndice(Motor& m, const Lote& l, const Nodo& n);
 void crearVista(Motor& m, const Lote& l, const Nodo& n);
-void crearDisparador(Motor& m, const Lote& l, const Nodo& n);
 void borrarVista(Motor& m, const QString& nombre);
+// A validation rule (IF <condition over inserted> RAISERROR ... [ROLLBACK]) made
+// into SQLite row triggers; false, with nothing changed, for any other trigger.
+// `registrar`: a new trigger's catalogue row, else one being turned on again.
+bool crearReglaValidacion(Motor& m, const Lote& l, const Nodo& n, bool registrar);
+// CREATE / ALTER / DROP TRIGGER, DISABLE / ENABLE TRIGGER (Disparadores.cpp).
+void crearDisparador(Motor& m, const Lote& l, const Nodo& n);
+void alterarDisparador(Motor& m, const Lote& l, const Nodo& n);
 void borrarDisparador(Motor& m, const QString& nombre);
+void habilitarDisparadores(Motor& m, const Lote& l, const Nodo& n);
 void borrarIndice(Motor& m, const QString& tabla, const QString& indice);
 // CREATE / ALTER / DROP LOGIN and ALTER SERVER ROLE (Logins.cpp): sysadmin
 // only, but for a login's own password and language.

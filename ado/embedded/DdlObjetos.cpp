@@ -274,9 +274,12 @@ void crearVista(Motor& m, const Lote& l, const Nodo& n) {
     m.esquemaCambiado();
 }
 
-void crearDisparador(Motor& m, const Lote& l, const Nodo& n) {
+bool crearReglaValidacion(Motor& m, const Lote& l, const Nodo& n, bool registrar) {
     const auto& t = l.tokens;
-    int i = n.desde + 2;
+    int i = n.desde + 1;
+    while (i < n.hasta && !t[i].es("TRIGGER"))
+        ++i;  // CREATE [OR ALTER] | ALTER TRIGGER
+    ++i;
     const QString nombre = leerNombreObjeto(t, i, n.hasta);
     if (nombre.isEmpty())
         lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
@@ -284,8 +287,10 @@ void crearDisparador(Motor& m, const Lote& l, const Nodo& n) {
     const QString tabla = leerNombreObjeto(t, i, n.hasta);
     if (i < n.hasta && t[i].es("AFTER")) {
         ++i;
+    } else if (i < n.hasta && t[i].es("FOR")) {
+        ++i;
     } else {
-        exigir(t, i++, n.hasta, "FOR");
+        return false;
     }
     bool alInsertar = false;
     bool alActualizar = false;
@@ -295,7 +300,7 @@ void crearDisparador(Motor& m, const Lote& l, const Nodo& n) {
         } else if (t[i].es("UPDATE")) {
             alActualizar = true;
         } else if (!t[i].simbolo(',')) {
-            lanzarSintaxis(t[i].texto);  // DELETE and INSTEAD OF triggers are not supported
+            return false;
         }
         ++i;
     }
@@ -306,16 +311,17 @@ void crearDisparador(Motor& m, const Lote& l, const Nodo& n) {
         lanzarSintaxis(t[i - 1].texto);
     const auto o = buscarObjeto(m.db(), tabla);
     if (!o || o->xtype != QLatin1String("U")) {
-        lanzarNativo(
-            8197, QStringLiteral("The object '%1' does not exist or is invalid for this operation.")
-                      .arg(tabla));
+        return false;
     }
-    if (buscarCualquiera(m.db(), nombre))
-        yaExiste(nombre);
     // The body: IF <condition> RAISERROR (...) [ROLLBACK TRANSACTION] [RETURN].
-    const std::vector<Nodo> cuerpo = analizarLote(t, i);
+    std::vector<Nodo> cuerpo;
+    try {
+        cuerpo = analizarLote(t, i);
+    } catch (const FalloProveedor&) {
+        return false;  // UPDATE(column) and the like: not a rule's body
+    }
     if (cuerpo.size() != 1 || cuerpo[0].tipo != Tipo::If || cuerpo[0].hijos.size() != 1) {
-        lanzarSintaxis(cuerpo.empty() ? t[n.hasta - 1].texto : t[cuerpo[0].desde].texto);
+        return false;
     }
     const Nodo& si = cuerpo[0];
     std::vector<const Nodo*> acciones;
@@ -333,12 +339,24 @@ void crearDisparador(Motor& m, const Lote& l, const Nodo& n) {
         } else if (a->tipo == Tipo::Rollback) {
             revierte = true;
         } else if (a->tipo != Tipo::Return) {
-            lanzarSintaxis(t[a->desde].texto);
+            return false;
         }
     }
-    if (mensaje.isNull())
-        lanzarSintaxis(t[si.hijos[0].desde].texto);
-    const std::vector<Token> cond = condicionPorFila(t, si.condDesde, si.condHasta);
+    // A rule that does not roll back keeps the statement on SQL Server; only
+    // the designer's own rules (FMT_...) refuse the row without it, as they always did.
+    if (mensaje.isNull() ||
+        (!revierte && !nombre.startsWith(QLatin1String("FMT_"), Qt::CaseInsensitive)))
+        return false;
+    std::vector<Token> cond;
+    try {
+        cond = condicionPorFila(t, si.condDesde, si.condHasta);
+    } catch (const FalloProveedor&) {
+        if (revierte)
+            return false;  // a set-based condition: the statement-level trigger runs it
+        throw;
+    }
+    if (registrar && buscarCualquiera(m.db(), nombre))
+        yaExiste(nombre);
     OpcionesTraduccion op;
     op.columnasNew = true;
     const QString cuando = traducir(cond, 0, static_cast<int>(cond.size()), op).sql;
@@ -368,9 +386,11 @@ void crearDisparador(Motor& m, const Lote& l, const Nodo& n) {
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(m, f);
         }
-        registrarObjeto(m.db(), nombre, QStringLiteral("TR"), o->id, l.fuente);
+        if (registrar)
+            registrarObjeto(m.db(), nombre, QStringLiteral("TR"), o->id, l.fuente);
     });
     m.esquemaCambiado();
+    return true;
 }
 
 void borrarVista(Motor& m, const QString& nombre) {
@@ -384,24 +404,6 @@ void borrarVista(Motor& m, const QString& nombre) {
     }
     atomico(m.db(), [&] {
         ejecutarSql(m.db(), QStringLiteral("DROP VIEW IF EXISTS ") + citar(o->nombre));
-        borrarObjeto(m.db(), o->id);
-    });
-    m.esquemaCambiado();
-}
-
-void borrarDisparador(Motor& m, const QString& nombre) {
-    const auto o = buscarCualquiera(m.db(), nombre);
-    if (!o || o->xtype != QLatin1String("TR")) {
-        lanzarNativo(
-            3701,
-            QStringLiteral("Cannot drop the trigger '%1', because it does not exist or you do not "
-                           "have permission.")
-                .arg(nombre));
-    }
-    atomico(m.db(), [&] {
-        ejecutarSql(m.db(), QStringLiteral("DROP TRIGGER IF EXISTS ") + citar(o->nombre));
-        ejecutarSql(m.db(),
-                    QStringLiteral("DROP TRIGGER IF EXISTS ") + citar(o->nombre + kSufijoUpdate));
         borrarObjeto(m.db(), o->id);
     });
     m.esquemaCambiado();

@@ -382,6 +382,9 @@ void ejecutarCreate(Motor& m, const Lote& l, const Nodo& n) {
     if (i < n.hasta && t[i].es("TRIGGER")) {
         return crearDisparador(m, l, n);
     }
+    if (i + 2 < n.hasta && t[i].es("OR") && t[i + 1].es("ALTER") && t[i + 2].es("TRIGGER")) {
+        return alterarDisparador(m, l, n);
+    }
     lanzarSintaxis(i < n.hasta ? t[i].texto : t[n.desde].texto);
 }
 

@@ -134,6 +134,7 @@ void ConexionEmbebida::ejecutarAnidado(const QString& sql) {
         std::vector<QVariant> guardados;
         ~Literales() { c.parametros_ = std::move(guardados); }
     } literales{*this, parametros_};
+    const Guardia::Cadena cadena(guardia_, false);  // the caller's own rights again
     const std::shared_ptr<Lote> lote = analizar(sql);
     correrAmbito(*lote, {}, QString(), {});
 }
@@ -219,11 +220,16 @@ void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
         case Tipo::Continue:
             throw SaltoBucle{n.tipo == Tipo::Break};
         case Tipo::BeginTran:
-            return iniciarTransaccion();
+            return iniciarTransaccion(nombreTransaccion(lote, n));
         case Tipo::Commit:
             return confirmarTransaccion();
         case Tipo::Rollback:
-            return revertirTransaccion();
+            return revertirTransaccion(nombreTransaccion(lote, n));
+        case Tipo::Save:
+            return guardarPunto(nombreTransaccion(lote, n));
+        case Tipo::Disparadores:
+            exigirDdl(*this, lote, n);
+            return habilitarDisparadores(*this, lote, n);
         case Tipo::Exec:
             return correrExec(lote, n);
         case Tipo::Create:
@@ -478,21 +484,28 @@ void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
     if (correrCurrentOf(lote, n)) {
         return;
     }
-    Plan& p = plan(lote, n);
+    if (n.tipo != Tipo::Select && correrConDisparadores(lote, n)) {
+        return;
+    }
+    const long filas = correrPlan(plan(lote, n));
+    if (filas >= 0) {
+        cuenta(filas);
+    }
+}
+
+long ConexionEmbebida::correrPlan(Plan& p) {
     if (copiaSinChecks(p)) {
         // A copy whose values already fit their columns (a table rebuild's)
         // skips the per-row length checks.
         try {
-            const int filas =
-                correrSinChecks(db_.get(), QString::fromUtf8(sqlite3_sql(p.stmt.get())),
-                                [this](Sentencia& s) { enlazarVariables(s); });
-            cuenta(filas);
+            return correrSinChecks(db_.get(), QString::fromUtf8(sqlite3_sql(p.stmt.get())),
+                                   [this](Sentencia& s) { enlazarVariables(s); });
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
         }
-        return;
     }
     enlazarVariables(p.stmt);
+    long filas = -1;
     try {
         if (!p.asignaciones.isEmpty()) {
             for (const QString& v : p.asignaciones) {
@@ -513,13 +526,14 @@ void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
         } else {
             while (p.stmt.step()) {
             }
-            cuenta(sqlite3_changes(db_.get()));
+            filas = sqlite3_changes(db_.get());
         }
         p.stmt.reset();
     } catch (const FalloSqlite& f) {
         p.stmt.reset();
         lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
     }
+    return filas;
 }
 
 }  // namespace ado::embedded

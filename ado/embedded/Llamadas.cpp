@@ -308,6 +308,7 @@ QVariant ConexionEmbebida::correrSpExecutesql(const Lote& lote,
     for (const ParametroModulo& p : parametros) {
         nombres << p.nombre;
     }
+    const Guardia::Cadena cadena(guardia_, false);  // the caller's own rights again
     const std::shared_ptr<Lote> cuerpo = analizar(sql, nombres);
     return correrAmbito(*cuerpo, std::move(locales), QString(), salidas);
 }

@@ -138,8 +138,9 @@ bool Guardia::permisoDeObjeto(int accion, const char* tabla, const char* columna
                           : accion == SQLITE_UPDATE ? "UPDATE"
                           : accion == SQLITE_DELETE ? "DELETE"
                                                     : nullptr;
+    // qx$...: a connection's own temp tables (a trigger's inserted and deleted rows).
     if (!permiso || !tabla || tablaDelMotor(tabla) || empiezaPor(tabla, "sqlite_") ||
-        vistaDelCatalogo(tabla)) {
+        empiezaPor(tabla, "qx$") || vistaDelCatalogo(tabla)) {
         return true;
     }
     const QString nombre = QString::fromUtf8(tabla);
@@ -162,7 +163,7 @@ bool Guardia::permisoDeObjeto(int accion, const char* tabla, const char* columna
 
 Sentencia Guardia::preparar(sqlite3* db, const QString& sql) {
     // The policy is read before compiling: the authorizer may not run SQL.
-    politica_ = sesion_ ? politicaDe(db, *sesion_) : std::nullopt;
+    politica_ = sesion_ && !encadenado_ ? politicaDe(db, *sesion_) : std::nullopt;
     vigilando_ = true;
     negado_.clear();
     permisoNegado_.clear();

@@ -22,6 +22,23 @@ class Guardia {
     // failures are thrown as FalloSqlite.
     Sentencia preparar(sqlite3* db, const QString& sql);
 
+    // While a trigger's body runs, the objects it names need no permission of
+    // their own (every object belongs to dbo: the ownership chain is
+    // unbroken); dynamic SQL inside it starts a new chain (`cortar`).
+    class Cadena {
+      public:
+        Cadena(Guardia& g, bool encadenar) : g_(g), previo_(g.encadenado_) {
+            g.encadenado_ = encadenar;
+        }
+        ~Cadena() { g_.encadenado_ = previo_; }
+        Cadena(const Cadena&) = delete;
+        Cadena& operator=(const Cadena&) = delete;
+
+      private:
+        Guardia& g_;
+        bool previo_;
+    };
+
   private:
     static int autorizar(void* yo, int accion, const char* a, const char* b, const char* base,
                          const char* contexto);
@@ -35,6 +52,7 @@ class Guardia {
     QSet<QString> leidasEnVista_;       // tables read inside a view or trigger in it
     QString permisoNegado_;
     bool vigilando_ = false;
+    bool encadenado_ = false;
     QString negado_;  // the first table refused while compiling
     QSet<QString> leidasPorCatalogo_;  // engine tables read by catalogue views in it
 };

@@ -129,8 +129,11 @@ constexpr const char* kDisparadores = R"SQL(
 SELECT o.name AS name, o.object_id AS object_id, 1 AS parent_class,
   'OBJECT_OR_COLUMN' AS parent_class_desc, o.parent_object_id AS parent_id, o.type AS type,
   o.type_desc AS type_desc, o.create_date AS create_date, o.modify_date AS modify_date,
-  0 AS is_ms_shipped, 0 AS is_disabled, 0 AS is_not_for_replication,
-  0 AS is_instead_of_trigger
+  0 AS is_ms_shipped,
+  EXISTS (SELECT 1 FROM qx_opciones x WHERE x.objeto = o.object_id
+    AND x.opcion = 'DESHABILITADO') AS is_disabled, 0 AS is_not_for_replication,
+  EXISTS (SELECT 1 FROM qx_opciones x WHERE x.objeto = o.object_id
+    AND x.opcion = 'INSTEAD_OF') AS is_instead_of_trigger
 FROM "sys.objects" o WHERE o.type = 'TR')SQL";
 
 constexpr const char* kProcedimientos = R"SQL(

@@ -124,10 +124,9 @@ TEST_F(Disparadores, TextosQueNoCompilan) {
                               QStringLiteral("x")))
                   .NativeError,
               2714);
-    EXPECT_EQ(
-        falla(QStringLiteral("CREATE TRIGGER T1 ON MA_CHOFERES FOR DELETE AS RAISERROR('x',16,1)"))
-            .NativeError,
-        102);
+    EXPECT_EQ(falla(QStringLiteral("CREATE TRIGGER T1 ON MA_CHOFERES FOR DELETE UPDATE AS PRINT 1"))
+                  .NativeError,
+              102);
 }
 
 }  // namespace
