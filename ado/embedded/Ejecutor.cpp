@@ -272,7 +272,7 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
     QString sql;
     if (tipada) {
         int i = verbo + 1;
-        if (i < n.hasta && lote.tokens[i].es("INTO")) {
+        if (i < n.hasta && (lote.tokens[i].es("INTO") || lote.tokens[i].es("FROM"))) {
             ++i;
         }
         p.destino = leerNombreObjeto(lote.tokens, i, n.hasta);
