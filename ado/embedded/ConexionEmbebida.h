@@ -112,6 +112,9 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     Sentencia preparar(const QString& sql);
     void correrDml(const Lote& lote, const Nodo& n);
     void correrSelectInto(const Lote& lote, const Nodo& n, int into);
+    // OUTPUT and INSERT ... EXEC (Salida.cpp).
+    void correrConSalida(const Lote& lote, const Nodo& n, int salida);
+    void correrInsertExec(const Lote& lote, const Nodo& n, int exec);
     bool evaluarCondicion(const Lote& lote, int a, int b);
     Sentencia& planExpresion(const Lote& lote, int clave, int a, int b, const QString& antes,
                              const QString& despues);

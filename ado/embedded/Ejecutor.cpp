@@ -12,6 +12,7 @@
 #include "ado/embedded/Mantenimiento.h"
 #include "ado/embedded/Principales.h"
 #include "ado/embedded/RangoLike.h"
+#include "ado/embedded/Salida.h"
 #include "ado/embedded/TiposAlias.h"
 #include "ado/embedded/Traductor.h"
 
@@ -433,6 +434,12 @@ void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int int
 void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
     if (const int into = posicionInto(lote, n); into >= 0) {
         return correrSelectInto(lote, n, into);
+    }
+    if (const int salida = posicionSalida(lote, n); salida >= 0) {
+        return correrConSalida(lote, n, salida);
+    }
+    if (const int exec = posicionInsertExec(lote, n); exec >= 0) {
+        return correrInsertExec(lote, n, exec);
     }
     if (correrCurrentOf(lote, n)) {
         return;

@@ -27,6 +27,8 @@ class FormasDml : public ServidorLocal {
     }
 };
 
+using Filas = std::vector<std::vector<QVariant>>;
+
 struct CasoCambio {
     const char* sql;
     long afectadas;
@@ -120,6 +122,76 @@ TEST_F(FormasDml, UpdateYDeleteConFromSobreTablasTemporales) {
     EXPECT_EQ(filas(QStringLiteral("SELECT v FROM #t ORDER BY k")),
               (std::vector<std::vector<QVariant>>{{10}, {7}}));
     EXPECT_EQ(ok(QStringLiteral("DELETE x FROM #t x WHERE x.v > 8")).recordsAffected, 1);
+}
+
+TEST_F(FormasDml, OutputDevuelveLasFilasEscritasComoConjuntoDeResultados) {
+    const struct {
+        const char* sql;
+        QStringList columnas;
+        Filas filas;
+    } casos[] = {
+        {"INSERT Pedido (cliente) OUTPUT inserted.id, inserted.cliente AS quien VALUES ('rosa'), "
+         "('juan')",
+         {"id", "quien"},
+         {{4, QStringLiteral("rosa")}, {5, QStringLiteral("juan")}}},
+        {"UPDATE Pedido SET total = total + 5 OUTPUT deleted.total AS antes, inserted.total, "
+         "inserted.total - deleted.total diferencia WHERE id = 2",
+         {"antes", "total", "diferencia"},
+         {{0.0, 5.0, 5.0}}},
+        {"UPDATE p SET total = l.importe OUTPUT inserted.id, inserted.total FROM Pedido p JOIN "
+         "Linea l ON l.pedido_id = p.id WHERE l.marca = 2",
+         {"id", "total"},
+         {{1, 15.0}}},
+        {"DELETE FROM Pedido OUTPUT deleted.* WHERE cliente = 'eva'",
+         {"id", "cliente", "total"},
+         {{3, QStringLiteral("eva"), 0.0}}},
+    };
+    for (const auto& c : casos) {
+        const auto r = ok(QString::fromUtf8(c.sql));
+        ASSERT_TRUE(r.filas) << c.sql;
+        QStringList columnas;
+        for (const auto& col : r.filas->columns) {
+            columnas << col.name;
+        }
+        EXPECT_EQ(columnas, c.columnas) << c.sql;
+        EXPECT_EQ(r.filas->rows, c.filas) << c.sql;
+    }
+}
+
+TEST_F(FormasDml, OutputIntoGuardaLasFilasEnUnaTablaOVariable) {
+    ok(QStringLiteral("CREATE TABLE Bitacora (pedido int, importe money)"));
+    const auto r = ok(QStringLiteral(
+        "DECLARE @t TABLE (id int, cliente nvarchar(20))\n"
+        "UPDATE Pedido SET total = 1 OUTPUT inserted.id, 1 INTO Bitacora WHERE id < 3\n"
+        "DELETE Pedido OUTPUT deleted.id, deleted.cliente INTO @t (id, cliente) WHERE id = 3\n"
+        "SELECT id, cliente FROM @t"));
+    ASSERT_TRUE(r.filas);
+    EXPECT_EQ(r.filas->rows, (Filas{{3, QStringLiteral("eva")}}));
+    EXPECT_EQ(filas(QStringLiteral("SELECT pedido, importe FROM Bitacora ORDER BY pedido")),
+              (Filas{{1, 1.0}, {2, 1.0}}));
+    // A failing statement writes nothing and leaves no rows behind for the next.
+    EXPECT_EQ(falla(QStringLiteral("INSERT Pedido (cliente) OUTPUT inserted.id INTO Bitacora "
+                                   "VALUES (NULL)"))
+                  .NativeError,
+              515);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Bitacora")), 2);
+    EXPECT_EQ(falla(QStringLiteral("DELETE Pedido OUTPUT deleted.nada")).NativeError, 207);
+}
+
+TEST_F(FormasDml, InsertExecGuardaLasFilasDelProcedimiento) {
+    ok(
+        QStringLiteral("CREATE PROCEDURE Grandes @min money AS SELECT pedido_id, importe FROM "
+                       "Linea WHERE importe >= @min ORDER BY importe"));
+    ok(QStringLiteral("CREATE TABLE #r (id int IDENTITY(1,1), pedido int, importe money)"));
+    const auto r =
+        ok(QStringLiteral("INSERT INTO #r (pedido, importe) EXEC Grandes 8\n"
+                          "INSERT #r EXEC('SELECT 9, 99')"));
+    EXPECT_EQ(r.recordsAffected, 3);
+    EXPECT_FALSE(r.filas);  // the procedure's rows went to the table
+    EXPECT_EQ(filas(QStringLiteral("SELECT id, pedido, importe FROM #r ORDER BY id")),
+              (Filas{{1, 1, 10.0}, {2, 1, 15.0}, {3, 9, 99.0}}));
+    EXPECT_EQ(falla(QStringLiteral("INSERT #r (pedido) EXEC Grandes 0")).NativeError, 213);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM #r")), 3);
 }
 
 }  // namespace
