@@ -29,8 +29,9 @@ void comprobarColacion(const QString& nombre) {
 }
 
 bool finAtributo(const Token& t) {
-    for (const char* w : {"CONSTRAINT", "NOT", "NULL", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES",
-                          "IDENTITY", "FOREIGN", "COLLATE", "DEFAULT", "ROWGUIDCOL", "FOR"}) {
+    for (const char* w :
+         {"CONSTRAINT", "NOT", "NULL", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "IDENTITY",
+          "FOREIGN", "COLLATE", "DEFAULT", "ROWGUIDCOL", "FOR", "WITH"}) {
         if (t.es(w)) {
             return true;
         }
@@ -218,6 +219,10 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
             c.nombreDefecto = nombreRestriccion;
             nombreRestriccion.clear();
             i = fin;
+            if (i + 1 < b && t[i].es("WITH") && t[i + 1].es("VALUES")) {
+                c.conValores = true;
+                i += 2;
+            }
         } else if (t[i].es("PRIMARY") && i + 1 < b && t[i + 1].es("KEY")) {
             c.pk = true;
             c.nombreClave = nombreRestriccion;
