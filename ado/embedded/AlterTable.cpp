@@ -1,11 +1,11 @@
 // ALTER TABLE with SQL Server's rules and messages; what SQLite cannot alter in
 // place is done by rebuilding the table.
-#include "ado/embedded/Principales.h"
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ClavesForaneas.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Principales.h"
 #include "ado/embedded/Traductor.h"
 #include "ado/embedded/VersionFila.h"
 
@@ -40,8 +40,10 @@ void agregarColumna(Motor& m, const Objeto& tabla, DefColumna c) {
         lanzarSintaxis(QStringLiteral("IDENTITY"));
     }
     const bool constante = !conDefecto || defectoConstante(c.defectoTsql);
-    // SQL Server gives existing rows NULL in a nullable column, its default in a NOT NULL one.
-    const bool directo = constante && (c.noNulo ? conDefecto : (!conDefecto || vacia));
+    // SQL Server gives existing rows NULL in a nullable column, its default in a
+    // NOT NULL one or when WITH VALUES asks for it.
+    const bool conValores = c.noNulo || (c.conValores && conDefecto);
+    const bool directo = constante && (conValores ? conDefecto : (!conDefecto || vacia));
     atomico(m.db(), [&] {
         if (directo) {
             ejecutarSql(m.db(), QStringLiteral("ALTER TABLE ") + citar(tabla.nombre) +
@@ -61,7 +63,7 @@ void agregarColumna(Motor& m, const Objeto& tabla, DefColumna c) {
                 }
                 origen << citar(a.nombre);
             }
-            origen << (c.noNulo ? QString() : QStringLiteral("NULL"));
+            origen << (conValores ? QString() : QStringLiteral("NULL"));
             actuales.push_back(c);
             reconstruir(m, tabla.nombre, tabla.id, actuales, origen);
         }
@@ -134,7 +136,8 @@ void quitarDefectoDeColumna(Motor& m, const Objeto& tabla, const QString& column
 }
 
 // A foreign key that references the key whose index is `indice`.
-std::optional<fk::ClaveForanea> claveQueLaUsa(Motor& m, const Objeto& tabla, const QString& indice) {
+std::optional<fk::ClaveForanea> claveQueLaUsa(Motor& m, const Objeto& tabla,
+                                              const QString& indice) {
     QStringList cols;
     Sentencia s(m.db(), QStringLiteral("SELECT name FROM pragma_index_info(?1)"));
     s.bind(1, indice);
@@ -247,6 +250,52 @@ void borrarColumna(Motor& m, const Objeto& tabla, const QString& columna) {
     borrarColumnas(m.db(), tabla.nombre, columna);
 }
 
+// SQL Server refuses to change a column that a default, a check or an index
+// uses (5074, then 4922); an index lets its column only grow in length.
+void exigirSinDependientes(Motor& m, const Objeto& tabla, const DefColumna& actual,
+                           const DefColumna& nueva) {
+    QString dependiente = actual.nombreDefecto;
+    QString clase = QStringLiteral("object");
+    if (dependiente.isEmpty()) {
+        Sentencia s(m.db(), QStringLiteral("SELECT name, texto FROM qx_objetos WHERE parent_obj = "
+                                           "?1 AND xtype = 'C' ORDER BY id"));
+        s.bind(1, tabla.id);
+        while (dependiente.isEmpty() && s.step()) {
+            const QString texto = s.texto(1);  // the tokens keep pointing into it
+            for (const Token& k : tokenizar(texto)) {
+                if (k.esNombre() && k.texto.compare(actual.nombre, Qt::CaseInsensitive) == 0) {
+                    dependiente = s.texto(0);
+                }
+            }
+        }
+    }
+    const bool crece = actual.tipo.base == nueva.tipo.base &&
+                       actual.tipo.precision == nueva.tipo.precision &&
+                       actual.tipo.escala == nueva.tipo.escala &&
+                       (nueva.tipo.largo == actual.tipo.largo ||
+                        (actual.tipo.largo > 0 &&
+                         (nueva.tipo.largo == 0 || nueva.tipo.largo >= actual.tipo.largo)));
+    if (dependiente.isEmpty() && !crece) {
+        Sentencia s(m.db(), QStringLiteral("SELECT l.name FROM pragma_index_list(?1) l JOIN "
+                                           "pragma_index_info(l.name) c WHERE c.name = ?2 "
+                                           "COLLATE NOCASE"));
+        s.bind(1, tabla.nombre);
+        s.bind(2, actual.nombre);
+        if (s.step()) {
+            dependiente = nombreLogicoIndice(s.texto(0));
+            clase = QStringLiteral("index");
+        }
+    }
+    if (!dependiente.isEmpty()) {
+        throw FalloProveedor{
+            {errorNativo(5074, QStringLiteral("The %1 '%2' is dependent on column '%3'.")
+                                   .arg(clase, dependiente, actual.nombre)),
+             errorNativo(4922, QStringLiteral("ALTER TABLE ALTER COLUMN %1 failed because one or "
+                                              "more objects access this column.")
+                                   .arg(actual.nombre))}};
+    }
+}
+
 void cambiarColumna(Motor& m, const Objeto& tabla, const DefColumna& nueva) {
     exigirSinClave(m, tabla, nueva.nombre, "ALTER COLUMN");
     auto actuales = columnasDe(m, tabla.nombre, tabla.id);
@@ -257,6 +306,13 @@ void cambiarColumna(Motor& m, const Objeto& tabla, const DefColumna& nueva) {
         origen << citar(a.nombre);
         if (a.nombre.compare(nueva.nombre, Qt::CaseInsensitive) == 0) {
             hallada = true;
+            exigirSinDependientes(m, tabla, a, nueva);
+            // The old values become the new type's as SQL Server converts them, or fail.
+            const TipoSql& t = nueva.tipo;
+            if (t.conocido() && !t.esTexto() && !t.esBinario() && !a.identidad) {
+                origen.last() = QStringLiteral("qx_a(") + literal(t.texto()) +
+                                QStringLiteral(", ") + citar(a.nombre) + QLatin1Char(')');
+            }
             identidad = a.identidad;  // ALTER COLUMN keeps IDENTITY; it cannot add or drop it
             a.tipo = nueva.tipo;
             a.noNulo = nueva.noNulo;
@@ -369,13 +425,17 @@ void ejecutarAlter(Motor& m, const Lote& l, const Nodo& n) {
     }
     if (t[i].es("DROP")) {
         ++i;
-        const bool columna = i < n.hasta && t[i].es("COLUMN");
-        if (columna || (i < n.hasta && t[i].es("CONSTRAINT")))
-            ++i;
+        // "DROP CONSTRAINT a, COLUMN b, c": each item is what the last keyword named.
+        bool columna = false;
         while (i < n.hasta) {
             if (t[i].simbolo(',')) {
                 ++i;
                 continue;
+            }
+            if (t[i].es("COLUMN") || t[i].es("CONSTRAINT")) {
+                columna = t[i++].es("COLUMN");
+                if (i >= n.hasta)
+                    lanzarSintaxis(t[i - 1].texto);
             }
             const QString objeto = t[i++].texto;
             atomico(m.db(), [&] {

@@ -8,10 +8,10 @@ namespace {
 
 bool esInicio(const Token& t) {
     static const ConjuntoPalabras inicios{
-        "SELECT",  "INSERT",    "UPDATE", "DELETE",   "CREATE",  "ALTER", "DROP",     "EXEC",
-        "EXECUTE", "BEGIN",     "COMMIT", "ROLLBACK", "IF",      "ELSE",  "SET",      "DECLARE",
-        "PRINT",   "RAISERROR", "USE",    "TRUNCATE", "RETURN",  "WHILE", "END",      "GO",
-        "GRANT",   "REVOKE",    "DENY",   "SAVE",     "WAITFOR", "BREAK", "CONTINUE", "GOTO",
+        "SELECT",  "INSERT",    "UPDATE", "DELETE",   "CREATE",    "ALTER", "DROP",     "EXEC",
+        "EXECUTE", "BEGIN",     "COMMIT", "ROLLBACK", "IF",        "ELSE",  "SET",      "DECLARE",
+        "PRINT",   "RAISERROR", "USE",    "TRUNCATE", "RETURN",    "WHILE", "END",      "GO",
+        "GRANT",   "REVOKE",    "DENY",   "SAVE",     "WAITFOR",   "BREAK", "CONTINUE", "GOTO",
         "THROW",   "OPEN",      "FETCH",  "CLOSE",    "DEALLOCATE"};
     return t.clase == Clase::Palabra &&
            (inicios.contiene(t.texto) || t.es("CHECKPOINT") || t.es("DBCC"));
@@ -37,7 +37,7 @@ class Analizador {
     int pos_;
     int n_;
     bool primero_ = true;
-    int bucles_ = 0;   // WHILE bodies around the statement being read
+    int bucles_ = 0;    // WHILE bodies around the statement being read
     int capturas_ = 0;  // CATCH blocks around it
 
     bool saltarPuntoYComa() {
@@ -117,15 +117,29 @@ class Analizador {
             const char* palabra;
             Tipo tipo;
         };
-        static const Par pares[] = {
-            {"SELECT", Tipo::Select}, {"INSERT", Tipo::Insert},     {"UPDATE", Tipo::Update},
-            {"DELETE", Tipo::Delete}, {"CREATE", Tipo::Create},     {"ALTER", Tipo::Alter},
-            {"DROP", Tipo::Drop},     {"EXEC", Tipo::Exec},         {"EXECUTE", Tipo::Exec},
-            {"SET", Tipo::Set},       {"PRINT", Tipo::Print},       {"RAISERROR", Tipo::Raiserror},
-            {"USE", Tipo::Use},       {"TRUNCATE", Tipo::Truncate}, {"DECLARE", Tipo::Declare},
-            {"RETURN", Tipo::Return}, {"GRANT", Tipo::Permisos},    {"REVOKE", Tipo::Permisos},
-            {"DENY", Tipo::Permisos}, {"OPEN", Tipo::Open},         {"FETCH", Tipo::Fetch},
-            {"CLOSE", Tipo::Close},   {"DEALLOCATE", Tipo::Deallocate}};
+        static const Par pares[] = {{"SELECT", Tipo::Select},
+                                    {"INSERT", Tipo::Insert},
+                                    {"UPDATE", Tipo::Update},
+                                    {"DELETE", Tipo::Delete},
+                                    {"CREATE", Tipo::Create},
+                                    {"ALTER", Tipo::Alter},
+                                    {"DROP", Tipo::Drop},
+                                    {"EXEC", Tipo::Exec},
+                                    {"EXECUTE", Tipo::Exec},
+                                    {"SET", Tipo::Set},
+                                    {"PRINT", Tipo::Print},
+                                    {"RAISERROR", Tipo::Raiserror},
+                                    {"USE", Tipo::Use},
+                                    {"TRUNCATE", Tipo::Truncate},
+                                    {"DECLARE", Tipo::Declare},
+                                    {"RETURN", Tipo::Return},
+                                    {"GRANT", Tipo::Permisos},
+                                    {"REVOKE", Tipo::Permisos},
+                                    {"DENY", Tipo::Permisos},
+                                    {"OPEN", Tipo::Open},
+                                    {"FETCH", Tipo::Fetch},
+                                    {"CLOSE", Tipo::Close},
+                                    {"DEALLOCATE", Tipo::Deallocate}};
         for (const Par& p : pares) {
             if (t.es(p.palabra)) {
                 Nodo n = simple(p.tipo);
@@ -301,10 +315,10 @@ class Analizador {
     Nodo lanzamiento() {
         Nodo n = simple(Tipo::Throw);
         if (n.hasta == n.desde + 1 && capturas_ == 0) {
-            lanzarNativo(10704,
-                         QStringLiteral("To rethrow an error, a THROW statement must be used inside "
-                                        "a CATCH block. Insert the THROW statement inside a CATCH "
-                                        "block, or add error parameters to the THROW statement."));
+            lanzarNativo(
+                10704, QStringLiteral("To rethrow an error, a THROW statement must be used inside "
+                                      "a CATCH block. Insert the THROW statement inside a CATCH "
+                                      "block, or add error parameters to the THROW statement."));
         }
         return n;
     }
@@ -551,6 +565,10 @@ class Analizador {
             }
             // "GRANT SELECT, INSERT ON T", "DENY CREATE TABLE": the permissions' names.
             if (tipo == Tipo::Permisos && (pos_ == n.desde + 1 || previo.simbolo(','))) {
+                continue;
+            }
+            if (tipo == Tipo::Insert && !vioSelect && (t.es("EXEC") || t.es("EXECUTE"))) {
+                vioSelect = true;  // "INSERT t EXEC proc": the procedure's rows
                 continue;
             }
             if (t.es("SELECT")) {

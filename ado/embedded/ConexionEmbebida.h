@@ -135,6 +135,9 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     Sentencia versionDatos_;  // PRAGMA data_version, prepared once per file
     QVariant filaEscrita_;  // the rowid of the row the last outermost INSERT with triggers wrote
     void correrSelectInto(const Lote& lote, const Nodo& n, int into);
+    // OUTPUT and INSERT ... EXEC (Salida.cpp).
+    void correrConSalida(const Lote& lote, const Nodo& n, int salida);
+    void correrInsertExec(const Lote& lote, const Nodo& n, int exec);
     bool evaluarCondicion(const Lote& lote, int a, int b);
     Sentencia& planExpresion(const Lote& lote, int clave, int a, int b, const QString& antes,
                              const QString& despues);

@@ -43,10 +43,11 @@ bool nombreEnUso(const FalloSqlite& f);
 // The table `nombre`; throws 4902 (or `nativo`) when there is none.
 Objeto tablaExistente(Motor& m, const QString& nombre, long nativo = 4902);
 // CREATE [UNIQUE] INDEX `nombre` ON `tabla` (`columnas`, quoted and ordered as
-// written). A duplicate key among the rows of a unique one throws 1505; other
+// written), partial when `filtro` (SQLite's condition) is given. A duplicate key
+// among the rows of a unique one throws 1505; other
 // failures throw FalloSqlite.
 void crearIndiceSqlite(sqlite3* db, const QString& tabla, const QString& nombre,
-                       const QStringList& columnas, bool unico);
+                       const QStringList& columnas, bool unico, const QString& filtro = {});
 // A PRIMARY KEY or UNIQUE constraint, kept as a unique index named after it.
 void crearClave(Motor& m, const Objeto& tabla, const QString& clase, QString nombre,
                 const QStringList& cols);
@@ -58,8 +59,8 @@ void agregarCheck(Motor& m, const Objeto& tabla, QString nombre, const QString& 
                   const QString& columna, bool comprobar);
 // ALTER TABLE ... [WITH CHECK | WITH NOCHECK] CHECK | NOCHECK CONSTRAINT over
 // `nombres` (a name, or ALL): CHECK and FOREIGN KEY constraints.
-void cambiarComprobacion(Motor& m, const Objeto& tabla, const QStringList& nombres,
-                         bool habilitar, bool comprobar);
+void cambiarComprobacion(Motor& m, const Objeto& tabla, const QStringList& nombres, bool habilitar,
+                         bool comprobar);
 
 // The suffix of the SQLite trigger that checks updates for a T-SQL trigger.
 inline const QString kSufijoUpdate = QStringLiteral("$upd");

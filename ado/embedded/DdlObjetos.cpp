@@ -176,9 +176,19 @@ void crearIndice(Motor& m, const Lote& l, const Nodo& n) {
         }
         cols << c;
     }
+    QString filtro;
     for (int k = cierre + 1; k < n.hasta; ++k) {
         if ((t[k].es("ON") || t[k].es("TEXTIMAGE_ON")) && k + 1 < n.hasta) {
             ++k;
+        } else if (t[k].es("WHERE") && filtro.isEmpty()) {
+            // A filtered index is SQLite's partial index over the same condition.
+            const int fin = buscarEnNivel(t, k + 1, n.hasta,
+                                          [&](int x) { return t[x].es("WITH") || t[x].es("ON"); });
+            if (fin == k + 1) {
+                lanzarSintaxis(t[k].texto);
+            }
+            filtro = traducir(t, k + 1, fin).sql;
+            k = fin - 1;
         } else if (t[k].es("WITH") || t[k].es("INCLUDE")) {
             if (k + 1 < n.hasta && t[k + 1].simbolo('(')) {
                 k = cierreParentesis(t, k + 1, n.hasta);
@@ -211,7 +221,8 @@ void crearIndice(Motor& m, const Lote& l, const Nodo& n) {
                                .arg(nombre, o->nombre));
     }
     try {
-        crearIndiceSqlite(m.db(), o->nombre, nombreFisicoIndice(o->id, nombre), cols, unico);
+        crearIndiceSqlite(m.db(), o->nombre, nombreFisicoIndice(o->id, nombre), cols, unico,
+                          filtro);
     } catch (const FalloSqlite& f) {
         if (f.mensaje.startsWith(QLatin1String("no such column:"))) {
             lanzarNativo(

@@ -1,10 +1,10 @@
 // CREATE TABLE, DROP and TRUNCATE with SQL Server's rules and messages.
-#include "ado/embedded/Principales.h"
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ClavesForaneas.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Principales.h"
 #include "ado/embedded/TiposAlias.h"
 #include "ado/embedded/Traductor.h"
 #include "ado/embedded/VersionFila.h"
@@ -67,13 +67,14 @@ Objeto tablaExistente(Motor& m, const QString& nombre, long nativo) {
 }
 
 void crearIndiceSqlite(sqlite3* db, const QString& tabla, const QString& nombre,
-                       const QStringList& columnas, bool unico) {
+                       const QStringList& columnas, bool unico, const QString& filtro) {
     try {
         ejecutarSql(
             db,
             QStringLiteral("CREATE %1INDEX ").arg(unico ? QStringLiteral("UNIQUE ") : QString()) +
                 citar(nombre) + QStringLiteral(" ON ") + citar(tabla) + QStringLiteral(" (") +
-                columnas.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                columnas.join(QStringLiteral(", ")) + QLatin1Char(')') +
+                (filtro.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro));
     } catch (const FalloSqlite& f) {
         if (f.mensaje.startsWith(QLatin1String("UNIQUE constraint failed"))) {
             lanzarNativo(1505,

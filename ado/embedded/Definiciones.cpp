@@ -29,8 +29,9 @@ void comprobarColacion(const QString& nombre) {
 }
 
 bool finAtributo(const Token& t) {
-    for (const char* w : {"CONSTRAINT", "NOT", "NULL", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES",
-                          "IDENTITY", "FOREIGN", "COLLATE", "DEFAULT", "ROWGUIDCOL", "FOR"}) {
+    for (const char* w :
+         {"CONSTRAINT", "NOT", "NULL", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "IDENTITY",
+          "FOREIGN", "COLLATE", "DEFAULT", "ROWGUIDCOL", "FOR", "WITH"}) {
         if (t.es(w)) {
             return true;
         }
@@ -218,6 +219,10 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
             c.nombreDefecto = nombreRestriccion;
             nombreRestriccion.clear();
             i = fin;
+            if (i + 1 < b && t[i].es("WITH") && t[i + 1].es("VALUES")) {
+                c.conValores = true;
+                i += 2;
+            }
         } else if (t[i].es("PRIMARY") && i + 1 < b && t[i + 1].es("KEY")) {
             c.pk = true;
             c.nombreClave = nombreRestriccion;
@@ -240,9 +245,8 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
             c.nombreCheck = nombreRestriccion;
             nombreRestriccion.clear();
             i = cierre + 1;
-        } else if (t[i].es("REFERENCES") ||
-                   (t[i].es("FOREIGN") && i + 2 < b && t[i + 1].es("KEY") &&
-                    t[i + 2].es("REFERENCES"))) {
+        } else if (t[i].es("REFERENCES") || (t[i].es("FOREIGN") && i + 2 < b &&
+                                             t[i + 1].es("KEY") && t[i + 2].es("REFERENCES"))) {
             i += t[i].es("FOREIGN") ? 3 : 1;
             c.referencia = leerReferencia(l, i, b);
             c.nombreReferencia = nombreRestriccion;
@@ -385,18 +389,38 @@ void reconstruir(Motor& m, const QString& tabla, qint64 idTabla,
     }
     {
         Sentencia s(
-            db, QStringLiteral(
-                    "SELECT name, texto FROM qx_objetos WHERE parent_obj = ?1 AND xtype = 'C' AND id "
-                    "NOT IN (SELECT id FROM qx_estado_restricciones WHERE deshabilitada <> 0)"));
+            db,
+            QStringLiteral(
+                "SELECT name, texto FROM qx_objetos WHERE parent_obj = ?1 AND xtype = 'C' AND id "
+                "NOT IN (SELECT id FROM qx_estado_restricciones WHERE deshabilitada <> 0)"));
         s.bind(1, idTabla);
         while (s.step()) {
             defs << QStringLiteral("CONSTRAINT ") + citar(s.texto(0)) + QStringLiteral(" CHECK ") +
                         traducirTexto(s.texto(1));
         }
     }
-    const QString temporal = QStringLiteral("qx_reconstruida");
-    ejecutarSql(db, QStringLiteral("DROP TABLE IF EXISTS ") + citar(temporal));
-    ejecutarSql(db, QStringLiteral("CREATE TABLE ") + citar(temporal) + QStringLiteral(" (") +
+    // The old rows wait in an untyped copy (values kept exactly as stored)
+    // while the table is made again under its own name: renaming a new table
+    // into place would make SQLite read the whole schema again, and a script
+    // that adds a default or a check to each of its hundreds of tables would
+    // grow slower with every one.
+    const QString copia = QStringLiteral("temp.\"qx_reconstruida\"");
+    QStringList viejas;
+    {
+        Sentencia s(db,
+                    QStringLiteral("PRAGMA main.table_info(") + literal(tabla) + QLatin1Char(')'));
+        while (s.step()) {
+            viejas << citar(s.texto(1));
+        }
+    }
+    ejecutarSql(db, QStringLiteral("DROP TABLE IF EXISTS ") + copia);
+    ejecutarSql(db, QStringLiteral("CREATE TABLE ") + copia + QStringLiteral(" (") +
+                        viejas.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    const QString columnasViejas = viejas.join(QStringLiteral(", "));
+    ejecutarSql(db, QStringLiteral("INSERT INTO ") + copia + QStringLiteral(" SELECT ") +
+                        columnasViejas + QStringLiteral(" FROM ") + citar(tabla));
+    ejecutarSql(db, QStringLiteral("DROP TABLE ") + citar(tabla));
+    ejecutarSql(db, QStringLiteral("CREATE TABLE ") + citar(tabla) + QStringLiteral(" (") +
                         defs.join(QStringLiteral(", ")) + QLatin1Char(')'));
     QStringList destino;
     QStringList fuente;
@@ -411,14 +435,11 @@ void reconstruir(Motor& m, const QString& tabla, qint64 idTabla,
         if (!comprobarFilas) {
             sinChecks.emplace(db);
         }
-        ejecutarSql(db, QStringLiteral("INSERT INTO ") + citar(temporal) + QStringLiteral(" (") +
+        ejecutarSql(db, QStringLiteral("INSERT INTO ") + citar(tabla) + QStringLiteral(" (") +
                             destino.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
-                            fuente.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                            citar(tabla));
+                            fuente.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + copia);
     }
-    ejecutarSql(db, QStringLiteral("DROP TABLE ") + citar(tabla));
-    ejecutarSql(db, QStringLiteral("ALTER TABLE ") + citar(temporal) +
-                        QStringLiteral(" RENAME TO ") + citar(tabla));
+    ejecutarSql(db, QStringLiteral("DROP TABLE ") + copia);
     for (const QString& sql : anexos) {
         ejecutarSql(db, sql);
     }

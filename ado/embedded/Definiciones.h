@@ -32,6 +32,7 @@ struct DefColumna {
     QString defectoTsql;    // as sent, for the catalogue text
     QString defectoSqlite;  // translated expression
     QString nombreDefecto;
+    bool conValores = false;  // DEFAULT ... WITH VALUES: the old rows take it too
     bool pk = false;
     bool unico = false;
     QString nombreClave;  // of an inline PRIMARY KEY / UNIQUE

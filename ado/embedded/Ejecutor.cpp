@@ -12,6 +12,7 @@
 #include "ado/embedded/Mantenimiento.h"
 #include "ado/embedded/Principales.h"
 #include "ado/embedded/RangoLike.h"
+#include "ado/embedded/Salida.h"
 #include "ado/embedded/TiposAlias.h"
 #include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Traductor.h"
@@ -315,7 +316,7 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
     QString sql;
     if (tipada) {
         int i = verbo + 1;
-        if (i < n.hasta && lote.tokens[i].es("INTO")) {
+        if (i < n.hasta && (lote.tokens[i].es("INTO") || lote.tokens[i].es("FROM"))) {
             ++i;
         }
         p.destino = leerNombreObjeto(lote.tokens, i, n.hasta);
@@ -480,6 +481,12 @@ void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
     }
     if (const int into = posicionInto(lote, n); into >= 0) {
         return correrSelectInto(lote, n, into);
+    }
+    if (const int salida = posicionSalida(lote, n); salida >= 0) {
+        return correrConSalida(lote, n, salida);
+    }
+    if (const int exec = posicionInsertExec(lote, n); exec >= 0) {
+        return correrInsertExec(lote, n, exec);
     }
     if (correrCurrentOf(lote, n)) {
         return;

@@ -1,6 +1,7 @@
 #include "ado/embedded/EscrituraTipada.h"
 
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/EscrituraDesde.h"
 #include "ado/embedded/Tipos.h"
 #include "ado/embedded/Traductor.h"
 
@@ -303,7 +304,13 @@ std::optional<QString> escrituraTipada(CacheColumnas& cache, sqlite3* db, const 
         return insercion(cache, db, lote, n);
     }
     if (verbo.es("UPDATE")) {
+        if (auto desde = actualizacionDesde(cache, db, lote, n)) {
+            return desde;
+        }
         return actualizacion(cache, db, lote, n);
+    }
+    if (verbo.es("DELETE")) {
+        return borradoDesde(lote, n);
     }
     return std::nullopt;
 }

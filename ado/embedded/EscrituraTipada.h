@@ -42,9 +42,9 @@ class CacheColumnas {
 };
 
 // The SQL that runs statement `n` (an INSERT or UPDATE) with typed values, or
-// nothing when the statement keeps its plain translation (DEFAULT VALUES, a
-// target that is not a table, a copy whose values already have the columns'
-// types).
+// an UPDATE or DELETE with a FROM clause of its own, or nothing when the
+// statement keeps its plain translation (DEFAULT VALUES, a target that is not
+// a table, a copy whose values already have the columns' types).
 std::optional<QString> escrituraTipada(CacheColumnas& cache, sqlite3* db, const Lote& lote,
                                        const Nodo& n);
 // The parameter marker for column `columna` of `tabla`: "?", or "qx_a('int', ?)"

@@ -9,6 +9,7 @@
 #include "ado/embedded/Cursores.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/Salida.h"
 #include "ado/embedded/Traductor.h"
 #include "ado/embedded/VariablesDeclaradas.h"
 
@@ -322,7 +323,14 @@ void ConexionEmbebida::verificar(const Lote& lote, const std::vector<Nodo>& nodo
             lote.llamadasTabla.emplace(n.desde, buscarLlamadasTabla(lote, n))
                 .first->second.empty()) {
             try {
-                plan(lote, n);
+                // OUTPUT's statement is checked without its clause; INSERT ... EXEC
+                // as the procedure runs.
+                if (const int salida = posicionSalida(lote, n); salida >= 0) {
+                    const Lote& d = sinSalida(lote, n, salida);
+                    plan(d, d.nodos.front());
+                } else if (posicionInsertExec(lote, n) < 0) {
+                    plan(lote, n);
+                }
             } catch (const FalloProveedor& f) {
                 if (!f.records.empty() && f.records.front().NativeError == 102) {
                     throw;

@@ -346,10 +346,18 @@ TEST_F(Catalogo, QuitarRestriccionesYColumnas) {
               QStringLiteral("Ford"));
     EXPECT_EQ(falla(QStringLiteral("ALTER TABLE MA_VEHICULOS DROP CONSTRAINT NoHay")).NativeError,
               3728);
-    ok(QStringLiteral("ALTER TABLE MA_VEHICULOS ALTER COLUMN Modelo nvarchar(4) NULL"));
+    // An index lets its column grow, never shrink.
+    ok(QStringLiteral("ALTER TABLE MA_VEHICULOS ALTER COLUMN Modelo nvarchar(60) NULL"));
+    EXPECT_EQ(falla(QStringLiteral("ALTER TABLE MA_VEHICULOS ALTER COLUMN Modelo nvarchar(4) NULL"))
+                  .NativeError,
+              5074);
+    ok(
+        QStringLiteral("DROP INDEX IX_MA_VEHICULOS_1 ON MA_VEHICULOS; ALTER TABLE MA_VEHICULOS "
+                       "ALTER COLUMN Modelo nvarchar(4) NULL"));
     EXPECT_EQ(falla(QStringLiteral("ALTER TABLE MA_VEHICULOS ALTER COLUMN Modelo nvarchar(3) NULL"))
                   .NativeError,
               8152);
+    ok(QStringLiteral("CREATE INDEX IX_MA_VEHICULOS_1 ON MA_VEHICULOS (Modelo)"));
     ok(QStringLiteral("ALTER TABLE MA_VEHICULOS DROP CONSTRAINT PK_MA_VEHICULOS"));
     ok(QStringLiteral("INSERT INTO MA_VEHICULOS (Codigo) VALUES ('V1')"));
     EXPECT_EQ(
