@@ -3,6 +3,7 @@
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/VistasSistema.h"
 
+#include <QRegularExpression>
 #include <cstring>
 
 namespace ado::embedded {
@@ -53,13 +54,24 @@ bool accionSobreTabla(int accion) {
 
 }  // namespace
 
+// Whether the statement's text names `tabla` itself (not only through a view).
+bool Guardia::nombradaEnTexto(const QString& tabla) const {
+    const QRegularExpression palabra(
+        QStringLiteral("(?<![\\w$#@])") + QRegularExpression::escape(tabla) +
+            QStringLiteral("(?![\\w$#@])"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return texto_.contains(palabra);
+}
+
 bool tablaDelMotor(const char* nombre) {
     // Named one by one: a family's own objects may begin with qx_ too (the
     // demo's qx_documentador view). A new catalogue table belongs here.
     static const char* const kTablas[] = {
-        "qx_objetos",     "qx_columnas",    "qx_propiedades", "qx_opciones",
-        "qx_logins",      "qx_principales", "qx_miembros",    "qx_permisos",
-        "qx_propiedades_niveles"};
+        "qx_objetos",         "qx_columnas",          "qx_propiedades",
+        "qx_opciones",        "qx_logins",            "qx_principales",
+        "qx_miembros",        "qx_permisos",          "qx_propiedades_niveles",
+        "qx_claves_foraneas", "qx_columnas_foraneas", "qx_estado_restricciones",
+        "qx_tipos",           "qx_dbts"};
     if (!nombre || !empiezaPor(nombre, "qx_")) {
         return false;
     }
@@ -102,23 +114,22 @@ int Guardia::decidir(int accion, const char* tabla, const char* columna,
         (accion == SQLITE_READ && vistaDelCatalogo(tabla))) {
         return SQLITE_OK;
     }
+    // The rowversion triggers count the database's versions in qx_dbts.
+    if (contexto && empiezaPor(contexto, "qx_rv$") && sqlite3_stricmp(tabla, "qx_dbts") == 0) {
+        return SQLITE_OK;
+    }
     if (accion == SQLITE_READ) {
         const QString nombre = QString::fromUtf8(tabla);
-        // The designer's reader still reads the catalogue's tables directly as
-        // sysadmin (who sees every definition through the views anyway); writing
-        // them, reading the logins, and any login but sysadmin stay refused.
-        if (sesion_ && sesion_->administrador && nombre.compare(QLatin1String("qx_logins"),
-                                                                Qt::CaseInsensitive) != 0) {
-            return SQLITE_OK;
-        }
         if (vistaDelCatalogo(contexto)) {
             leidasPorCatalogo_.insert(nombre);
             return SQLITE_OK;
         }
         // A query that reads no column of a table (COUNT(*) over a catalogue
         // view) has it checked once more, outside the view that reads it: it
-        // passes when a catalogue view already read that table in the statement.
-        if (!contexto && !columna[0] && leidasPorCatalogo_.contains(nombre)) {
+        // passes when a catalogue view already read that table in the statement
+        // and the statement does not name it besides.
+        if (!contexto && !columna[0] && leidasPorCatalogo_.contains(nombre) &&
+            !nombradaEnTexto(nombre)) {
             return SQLITE_OK;
         }
     }
@@ -148,8 +159,11 @@ bool Guardia::permisoDeObjeto(int accion, const char* tabla, const char* columna
         leidasEnVista_.insert(nombre);
         return true;
     }
-    // COUNT(*) over a view checks its table once more, outside the view.
-    if (accion == SQLITE_READ && !columna[0] && leidasEnVista_.contains(nombre)) {
+    // COUNT(*) over a view checks its table once more, outside the view; a
+    // statement that also names the table itself (a join counting its rows)
+    // needs the permission.
+    if (accion == SQLITE_READ && !columna[0] && leidasEnVista_.contains(nombre) &&
+        !nombradaEnTexto(nombre)) {
         return true;
     }
     if (politica_->permite(nombre, permiso)) {
@@ -164,6 +178,7 @@ bool Guardia::permisoDeObjeto(int accion, const char* tabla, const char* columna
 Sentencia Guardia::preparar(sqlite3* db, const QString& sql) {
     // The policy is read before compiling: the authorizer may not run SQL.
     politica_ = sesion_ && !encadenado_ ? politicaDe(db, *sesion_) : std::nullopt;
+    texto_ = sql;
     vigilando_ = true;
     negado_.clear();
     permisoNegado_.clear();
