@@ -1,14 +1,14 @@
 #include "access/Bitacora.h"
 
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 
 namespace acceso {
 
 void anotarEnBitacora(const QString& nota) {
     // A note has no answer: the line carries an empty caption.
-    app::AnotarEnLog(
-        app::RutaLogAvisoError(),
-        app::LineaLogErrores(QDateTime::currentDateTime(), QStringLiteral("llenarlist"), nota, 0));
+    ui::AnotarEnLog(
+        ui::RutaLogAvisoError(),
+        ui::LineaLogErrores(QDateTime::currentDateTime(), QStringLiteral("llenarlist"), nota, 0));
 }
 
 }  // namespace acceso

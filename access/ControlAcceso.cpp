@@ -2,7 +2,7 @@
 
 #include "access/AccesoDirecto.h"
 #include "ado/Constantes.h"
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 #include "db/DB_Dll.h"
 #include "db/TextosSQL.h"
 #include "platform/ErrorTrap.h"
@@ -62,7 +62,7 @@ ControlAcceso::ControlAcceso() : ControlAcceso(RegistroBases(), db::principal())
 
 void ControlAcceso::llenarlist() {
     QStringList nombres;
-    platform::ErrorTrap trap(app::reporteAvisoError(QStringLiteral("FormLoad")));
+    platform::ErrorTrap trap(ui::reporteAvisoError(QStringLiteral("FormLoad")));
     trap.run({
         [&] {
             lstBases.clear();
@@ -94,7 +94,7 @@ bool ControlAcceso::DatosBase(const QString& Nombre) {
         passwordGuardado = entrada->password;
         return true;
     } catch (const platform::RunError& e) {
-        app::AvisoErrorLib(e);
+        ui::AvisoErrorLib(e);
         return false;
     }
 }

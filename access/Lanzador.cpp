@@ -1,7 +1,7 @@
 #include "access/Lanzador.h"
 
 #include "app/Globales.h"
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 #include "db/DB_Dll.h"
 #include "platform/Equipo.h"
 #include "platform/ErrorTrap.h"
@@ -21,7 +21,7 @@ const QString kTokenFamilia = QStringLiteral("kxpt@");
 ValoresLanzamiento valoresActuales() {
     const db::DB_Dll& db = db::principal();
     return {db.gServidor,     db.gDBName,           db.gUsuario,
-            db.gUserPassWord, app::gUsuarioLogeado, app::gCaja};
+            db.gUserPassWord, app::inicio().gUsuarioLogeado, app::inicio().gCaja};
 }
 
 QString textoParametros(const ValoresLanzamiento& v, const QString& parametro) {
@@ -59,7 +59,7 @@ void MenuExes(const QString& Programa, QString& Parametro, qint64& IdProceso,
               IniciadorProcesos& iniciador) {
     IdProceso = 0;
     Orden orden;
-    platform::ErrorTrap trap(app::reporteAvisoError(QStringLiteral("MenuExes")));
+    platform::ErrorTrap trap(ui::reporteAvisoError(QStringLiteral("MenuExes")));
     trap.run({
         [&] {
             const int blanco = Parametro.indexOf(QLatin1Char(' '));

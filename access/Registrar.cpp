@@ -2,7 +2,7 @@
 // it works, append it to the registry.
 #include "access/ControlAcceso.h"
 #include "ado/Constantes.h"
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 #include "db/DB_Dll.h"
 #include "platform/ErrorTrap.h"
 #include "platform/Utilidades.h"
@@ -44,7 +44,7 @@ ResultadoRegistro ControlAcceso::CmdRegistrar() {
             return ResultadoRegistro::YaExiste;
         }
     } catch (const platform::RunError& e) {
-        app::AvisoErrorLib(e);
+        ui::AvisoErrorLib(e);
     }
     for (const QString& campo : {nombre, TxtDbName, TxtServidor}) {
         const QString motivo = RegistroBases::motivoCampoInvalido(campo);

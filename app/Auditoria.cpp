@@ -54,9 +54,9 @@ void RegistrarAcceso(const QString& Formulario) {
 
     const platform::ErrorTrap trap([](const platform::RunError&) { return platform::kIgnorar; });
     trap.run({
-        [&] { gUsuarioLogeado = base.gUsuario; },
+        [&] { inicio().gUsuarioLogeado = base.gUsuario; },
         [&] {
-            base.AbrirRecordset(SentenciaTareas(gUsuarioLogeado, nombre), tareas, nullptr,
+            base.AbrirRecordset(SentenciaTareas(inicio().gUsuarioLogeado, nombre), tareas, nullptr,
                                 ado::adOpenForwardOnly, ado::adLockReadOnly);
         },
         [&] {
@@ -77,7 +77,7 @@ void RegistrarAcceso(const QString& Formulario) {
         },
         [&] {
             r.Maquina = platform::TrimBlancos(platform::NombreEquipo()).toUpper();
-            r.Usuario = platform::TrimBlancos(gUsuarioLogeado).toUpper();
+            r.Usuario = platform::TrimBlancos(inicio().gUsuarioLogeado).toUpper();
             r.Formulario = platform::TrimBlancos(nombre).toUpper();
             r.Tarea = platform::TrimBlancos(tarea).toUpper();
             r.Ingreso = TextoIngreso(QDateTime::currentDateTime());
@@ -88,9 +88,9 @@ void RegistrarAcceso(const QString& Formulario) {
             AgregaCampoValor(QStringLiteral("Tarea"), r.Tarea, QStringLiteral("'"), false);
             AgregaCampoValor(QStringLiteral("Ingreso"), r.Ingreso, QStringLiteral("'"), false);
             // The user's own name goes in as typed; it loses its apostrophes here.
-            AgregaCampoValor(QStringLiteral("NombreUsuario"), gUsuarioLogeado, QStringLiteral("'"),
+            AgregaCampoValor(QStringLiteral("NombreUsuario"), inicio().gUsuarioLogeado, QStringLiteral("'"),
                              false);
-            r.NombreUsuario = gUsuarioLogeado;
+            r.NombreUsuario = inicio().gUsuarioLogeado;
         },
         [&] {
             QString condicion;
@@ -107,7 +107,7 @@ void RegistrarAcceso(const QString& Formulario) {
         },
         [&] {
             if (primero.State() == ado::adStateOpen && !primero.EOF_()) {
-                gIdAcceso = primero[QStringLiteral("id")].Value().toInt();
+                inicio().gIdAcceso = primero[QStringLiteral("id")].Value().toInt();
             }
         },
         [&] { base.CierraRecordset(primero); },

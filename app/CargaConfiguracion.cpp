@@ -1,5 +1,6 @@
 // CargarConfiguracion: the configuration keys copied into the run's variables.
 #include "app/Configuracion.h"
+#include "db/Sinonimos.h"
 #include "app/Globales.h"
 #include "db/DB_Dll.h"
 #include "db/TextosSQL.h"
@@ -66,76 +67,76 @@ void CargarConfiguracion(const QString& CarpetaPrograma) {
     const platform::ErrorTrap trap([](const platform::RunError&) { return platform::kIgnorar; });
     const std::vector<Paso> pasos = {
         [] { std::srand(static_cast<unsigned>(std::time(nullptr))); },
-        [] { gTablaConfiguracion = QStringLiteral("ta_configuracion"); },
-        [] { gMostrarStockenConsultas = si("MostrarStockenConsultas"); },
-        [] { gTituloClientes = texto("TituloClientes"); },
-        [] { gTituloProveedores = texto("TituloProveedores"); },
-        [&] { gArchivoDocTareas = CarpetaPrograma + QStringLiteral("QXDOCTareas.qxd"); },
-        [] { gExigeClaveConsultaLikeArticulos = si("EXIGECLAVECONSULTALIKEARTICULOS"); },
-        [] { gUsaConsultaLike = si("UsaConsultaLike"); },
-        [] { gCantidadDecimales = leer("CantidadDecimales"); },
-        [] { gConfidencialidad = si("SS_CONFIDENCIALIDAD"); },
-        [] { gUsaMultilesMonedas = si("UsaMultilesMonedas"); },
-        [] { gUsaFacturaProforma = si("UsaFacturaProforma"); },
-        [] { gUsaCCosto = si("USACCOSTO"); },
-        [] { gUsaStkStockUdKg = si("USA_STK_STOCK_UDKG"); },
+        [] { configuracion().gTablaConfiguracion = QStringLiteral("ta_configuracion"); },
+        [] { configuracion().gMostrarStockenConsultas = si("MostrarStockenConsultas"); },
+        [] { configuracion().gTituloClientes = texto("TituloClientes"); },
+        [] { configuracion().gTituloProveedores = texto("TituloProveedores"); },
+        [&] { configuracion().gArchivoDocTareas = CarpetaPrograma + QStringLiteral("QXDOCTareas.qxd"); },
+        [] { configuracion().gExigeClaveConsultaLikeArticulos = si("EXIGECLAVECONSULTALIKEARTICULOS"); },
+        [] { configuracion().gUsaConsultaLike = si("UsaConsultaLike"); },
+        [] { configuracion().gCantidadDecimales = leer("CantidadDecimales"); },
+        [] { db::gConfidencialidad = si("SS_CONFIDENCIALIDAD"); },
+        [] { configuracion().gUsaMultilesMonedas = si("UsaMultilesMonedas"); },
+        [] { configuracion().gUsaFacturaProforma = si("UsaFacturaProforma"); },
+        [] { configuracion().gUsaCCosto = si("USACCOSTO"); },
+        [] { configuracion().gUsaStkStockUdKg = si("USA_STK_STOCK_UDKG"); },
         [] {
             db::DB_Dll& base = db::principal();
             ado::Recordset rs;
             base.AbrirRecordset(
                 QStringLiteral("Select * from ta_usuarios  with(nolock)  where Nombre = '") +
-                    db::textos::dentroDeComillas(gUsuarioLogeado) + QStringLiteral("'"),
+                    db::textos::dentroDeComillas(inicio().gUsuarioLogeado) + QStringLiteral("'"),
                 rs, base.gCnn.get(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
             const bool hayFila = rs.State() == ado::adStateOpen && !rs.EOF_();
             if (hayFila) {
-                gUNegocio = platform::TextoCampo(rs[QStringLiteral("UNegocio")].Value());
-                if (gUsaFacturaProforma) {
-                    gUsaFacturaProforma = rs[QStringLiteral("verproforma")].Value().toBool();
+                configuracion().gUNegocio = platform::TextoCampo(rs[QStringLiteral("UNegocio")].Value());
+                if (configuracion().gUsaFacturaProforma) {
+                    configuracion().gUsaFacturaProforma = rs[QStringLiteral("verproforma")].Value().toBool();
                 }
             }
             base.CierraRecordset(rs);
         },
         [] {
-            if (gUNegocio.isEmpty()) {
-                gUNegocio = QStringLiteral("   1");
+            if (configuracion().gUNegocio.isEmpty()) {
+                configuracion().gUNegocio = QStringLiteral("   1");
             }
         },
-        [] { gUnidadMedidaM3 = texto("UNIDADDEMEDIDA_M3"); },
-        [] { gUnidadMedidaBL = texto("UNIDADDEMEDIDA_BL"); },
-        [] { gUnidadMedidaKG = texto("UNIDADDEMEDIDA_KG"); },
-        [] { gPeriodo = entero16(platform::ValorNumerico(leer("PERIODO"))); },
-        [] { gRazonSocialPorUneg = siRecortado("RazonSocialPorUneg"); },
-        [] { gValidaCodigoBarra = siRecortado("VALIDACODIGOBARRA"); },
-        [] { gColoresCfg = true; },
+        [] { configuracion().gUnidadMedidaM3 = texto("UNIDADDEMEDIDA_M3"); },
+        [] { configuracion().gUnidadMedidaBL = texto("UNIDADDEMEDIDA_BL"); },
+        [] { configuracion().gUnidadMedidaKG = texto("UNIDADDEMEDIDA_KG"); },
+        [] { configuracion().gPeriodo = entero16(platform::ValorNumerico(leer("PERIODO"))); },
+        [] { configuracion().gRazonSocialPorUneg = siRecortado("RazonSocialPorUneg"); },
+        [] { configuracion().gValidaCodigoBarra = siRecortado("VALIDACODIGOBARRA"); },
+        [] { configuracion().gColoresCfg = true; },
         [] {
-            gColorFondo = entero32(platform::ValorNumerico(leer("CFondo")));
-            if (gColorFondo == 0) {
-                gColorFondo = 16776960;
+            configuracion().gColorFondo = entero32(platform::ValorNumerico(leer("CFondo")));
+            if (configuracion().gColorFondo == 0) {
+                configuracion().gColorFondo = 16776960;
             }
         },
-        [] { gColorLetra = entero32(platform::ValorNumerico(leer("CLetra"))); },
-        [] { gModuloOrdenDeTrabajo = salvoNo("ModuloOrdenDeTrabajo"); },
-        [] { gVModificaCPrecio = ponerSalvoNo("V_ModificaCPrecio"); },
-        [] { gCModificaCPrecio = ponerSalvoNo("C_ModificaCPrecio"); },
-        [] { gMaderera = ponerSalvoNo("MADERERA"); },
-        [] { gMadTiras = texto("MAD_TIRAS"); },
-        [] { gMadP2 = texto("MAD_P2"); },
-        [] { gMadML = texto("MAD_ML"); },
-        [] { gMadM2 = texto("MAD_M2"); },
-        [] { gMadHojas = texto("MAD_HOJAS"); },
-        [] { gMadMLP2 = texto("MAD_ML_P2"); },
-        [] { gMadM2P2 = texto("MAD_M2_P2"); },
-        [] { gMadMLM2 = texto("MAD_ML_M2"); },
-        [] { gCuentaCtroDist = texto("CuentaCtroDist"); },
-        [] { gMaxDto = platform::ValorNumerico(texto("MaxDto")); },
-        [] { gMaxDtoProforma = platform::ValorNumerico(texto("MaxDtoProforma")); },
-        [] { gPideClaveStockNeg = ponerSalvoNo("PideClave_StockNeg"); },
-        [] { gPideClaveMarkUpBase = ponerSalvoNo("PideClave_MarkUpBase"); },
-        [] { gPideClaveLimiteCredito = ponerSalvoNo("PideClave_LimiteCredito"); },
-        [] { gBloqueoActivo = si("SS_BloqueoActivo"); },
-        [] { gUtilizarFechaDia = si("UTILIZARFECHADIA"); },
-        [] { gAsignacionAutomaticaDeLoteING = si("AsignacionAutomaticaDeLoteING"); },
-        [] { gAsignacionAutomaticaDeLoteINGOP = si("AsignacionAutomaticaDeLoteINGOP"); },
+        [] { configuracion().gColorLetra = entero32(platform::ValorNumerico(leer("CLetra"))); },
+        [] { configuracion().gModuloOrdenDeTrabajo = salvoNo("ModuloOrdenDeTrabajo"); },
+        [] { configuracion().gVModificaCPrecio = ponerSalvoNo("V_ModificaCPrecio"); },
+        [] { configuracion().gCModificaCPrecio = ponerSalvoNo("C_ModificaCPrecio"); },
+        [] { configuracion().gMaderera = ponerSalvoNo("MADERERA"); },
+        [] { configuracion().gMadTiras = texto("MAD_TIRAS"); },
+        [] { configuracion().gMadP2 = texto("MAD_P2"); },
+        [] { configuracion().gMadML = texto("MAD_ML"); },
+        [] { configuracion().gMadM2 = texto("MAD_M2"); },
+        [] { configuracion().gMadHojas = texto("MAD_HOJAS"); },
+        [] { configuracion().gMadMLP2 = texto("MAD_ML_P2"); },
+        [] { configuracion().gMadM2P2 = texto("MAD_M2_P2"); },
+        [] { configuracion().gMadMLM2 = texto("MAD_ML_M2"); },
+        [] { configuracion().gCuentaCtroDist = texto("CuentaCtroDist"); },
+        [] { configuracion().gMaxDto = platform::ValorNumerico(texto("MaxDto")); },
+        [] { configuracion().gMaxDtoProforma = platform::ValorNumerico(texto("MaxDtoProforma")); },
+        [] { configuracion().gPideClaveStockNeg = ponerSalvoNo("PideClave_StockNeg"); },
+        [] { configuracion().gPideClaveMarkUpBase = ponerSalvoNo("PideClave_MarkUpBase"); },
+        [] { configuracion().gPideClaveLimiteCredito = ponerSalvoNo("PideClave_LimiteCredito"); },
+        [] { configuracion().gBloqueoActivo = si("SS_BloqueoActivo"); },
+        [] { configuracion().gUtilizarFechaDia = si("UTILIZARFECHADIA"); },
+        [] { configuracion().gAsignacionAutomaticaDeLoteING = si("AsignacionAutomaticaDeLoteING"); },
+        [] { configuracion().gAsignacionAutomaticaDeLoteINGOP = si("AsignacionAutomaticaDeLoteINGOP"); },
         // Each lookup is a step of its own: a value out of range in the first
         // still falls back to the second, and then to 1.
         [&] { iva = entero16(platform::ValorNumerico(leer("CONDIVAEMPRESA"))); },
@@ -144,11 +145,11 @@ void CargarConfiguracion(const QString& CarpetaPrograma) {
                 iva = entero16(platform::ValorNumerico(leer("CONDIVA")));
             }
         },
-        [&] { gCondIvaEmpresa = iva == 0 ? 1 : iva; },
+        [&] { configuracion().gCondIvaEmpresa = iva == 0 ? 1 : iva; },
         [] {
-            gTopDefault = leer("Top_Default");
-            if (TrimBlancos(gTopDefault).isEmpty()) {
-                gTopDefault = QStringLiteral("1000");
+            configuracion().gTopDefault = leer("Top_Default");
+            if (TrimBlancos(configuracion().gTopDefault).isEmpty()) {
+                configuracion().gTopDefault = QStringLiteral("1000");
             }
         },
     };

@@ -1,7 +1,7 @@
 #include "app/Configuracion.h"
 
 #include "app/Globales.h"
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 #include "db/DB_Dll.h"
 #include "db/TextosSQL.h"
 #include "platform/ErrorTrap.h"
@@ -13,20 +13,20 @@ namespace {
 
 QString leerClave(db::DB_Dll& base, const QString& Clave, QString& ValorAux,
                   const QString& rutina) {
-    if (platform::TrimBlancos(gTablaConfiguracion).isEmpty()) {
-        gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
+    if (platform::TrimBlancos(configuracion().gTablaConfiguracion).isEmpty()) {
+        configuracion().gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
     }
     QString resultado;
     ado::Recordset rs;
     const platform::ErrorTrap trap(
         [&rutina](const platform::RunError& e) {
-            return AvisoError(e, 18, rutina) == platform::kIgnorar ? platform::kIgnorar
+            return ui::AvisoError(e, 18, rutina) == platform::kIgnorar ? platform::kIgnorar
                                                                    : platform::kAbortar;
         },
         platform::Honra::ReintentarEIgnorar);
     const auto r = trap.run({
         [&] {
-            base.AbrirRecordset(SentenciaCfg(gTablaConfiguracion, Clave), rs, base.gCnn.get(),
+            base.AbrirRecordset(SentenciaCfg(configuracion().gTablaConfiguracion, Clave), rs, base.gCnn.get(),
                                 ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
         },
         [&] {
@@ -100,7 +100,7 @@ bool GrabaCfgQX(const QString& Clave, const QVariant& Valor, const QString& Valo
                                      : platform::TextoCampo(Valor);
     trap.run({
         [&] {
-            base.AbrirRecordset(SentenciaGrabaCfg(gTablaConfiguracion, Clave), rs, base.gCnn.get(),
+            base.AbrirRecordset(SentenciaGrabaCfg(configuracion().gTablaConfiguracion, Clave), rs, base.gCnn.get(),
                                 ado::adOpenDynamic, ado::adLockOptimistic, -1);
         },
         [&] {

@@ -166,10 +166,10 @@ bool AbrirConexionDesdeTexto(const QString& texto) {
 
 bool AbrirConexionPrincipal(const QString& texto, const QString& CadenaConexion, int TipoCursor) {
     const ParametrosLanzamiento p = LeerParametros(texto);
-    gParametroAdicional = p.ParametroAdicional;
-    gMenu = p.Menu;
-    gUsuarioLogeado = p.UsuarioLogeado;
-    gCaja = p.Caja;
+    inicio().gParametroAdicional = p.ParametroAdicional;
+    inicio().gMenu = p.Menu;
+    inicio().gUsuarioLogeado = p.UsuarioLogeado;
+    inicio().gCaja = p.Caja;
     db::DB_Dll& base = cargarLogin(p);
     const bool pedir =
         platform::TrimBlancos(p.Server).isEmpty() || platform::TrimBlancos(p.Usuario).isEmpty();
@@ -186,7 +186,7 @@ void AbrirEstadisticas() {
     // An unreachable statistics server leaves the time-out at 360 and nothing else.
     const platform::ErrorTrap trap([](const platform::RunError&) { return platform::kIgnorar; });
     trap.run({
-        [] { gTiempoSQL = 360; },
+        [] { inicio().gTiempoSQL = 360; },
         [&] {
             if (est.gCnn->State() == ado::adStateOpen) {
                 est.gCnn->Close();
@@ -221,7 +221,7 @@ void AbrirEstadisticas() {
         },
         // A time-out the connection cannot take (0, negative, beyond a 16-bit
         // count of seconds) is the default one.
-        [&] { gTiempoSQL = tiempo >= 1 && tiempo <= 32767 ? static_cast<int>(tiempo) : 360; },
+        [&] { inicio().gTiempoSQL = tiempo >= 1 && tiempo <= 32767 ? static_cast<int>(tiempo) : 360; },
     });
 }
 
@@ -239,13 +239,13 @@ bool InicioSistema(bool DesdeIni, const QString& Parametros, const QString& Cade
     auto activo = [&] { return !yaAbierta && !sinConexion; };
     trap.run({
         [] {
-            if (gCarpetaPrograma.isEmpty()) {
-                gCarpetaPrograma = platform::BarraFinal(platform::carpetaPrograma());
+            if (inicio().gCarpetaPrograma.isEmpty()) {
+                inicio().gCarpetaPrograma = platform::BarraFinal(platform::carpetaPrograma());
             }
         },
         [] {
-            gColorLetra = 0;
-            gColorFondo = 16777215;
+            configuracion().gColorLetra = 0;
+            configuracion().gColorFondo = 16777215;
         },
         [&] { texto = Parametros.isEmpty() ? LineaDeComandos() : Parametros; },
         [&] {
@@ -253,10 +253,10 @@ bool InicioSistema(bool DesdeIni, const QString& Parametros, const QString& Cade
                 texto = TextoDesdeIni();
             }
         },
-        [] { gClaveEquipo = ClaveEquipo(); },
+        [] { inicio().gClaveEquipo = ClaveEquipo(); },
         [] {
-            gBarrasPlanas = platform::ValorNumerico(platform::LeerIni(
-                kArchivoIni, gClaveEquipo, QStringLiteral("FlatToolbars"), QStringLiteral("1")));
+            inicio().gBarrasPlanas = platform::ValorNumerico(platform::LeerIni(
+                kArchivoIni, inicio().gClaveEquipo, QStringLiteral("FlatToolbars"), QStringLiteral("1")));
         },
         [&] { yaAbierta = base.gOpenFlag; },
         [&] {
@@ -271,8 +271,8 @@ bool InicioSistema(bool DesdeIni, const QString& Parametros, const QString& Cade
         },
         [&] {
             if (activo()) {
-                gUsuarioLogeado = base.gUsuario;
-                base.gCnn->CommandTimeout = gTiempoSQL;
+                inicio().gUsuarioLogeado = base.gUsuario;
+                base.gCnn->CommandTimeout = inicio().gTiempoSQL;
                 base.gCnn->setIsolationLevel(ado::adXactReadUncommitted);
             }
         },
@@ -305,7 +305,7 @@ bool InicioSistema(bool DesdeIni, const QString& Parametros, const QString& Cade
             if (!sinConexion && !terminado) {
                 base.gCnn->setDefaultDatabase(base.gDBName);
                 if (!base.gDBName.isEmpty()) {
-                    CargarConfiguracion(gCarpetaPrograma);
+                    CargarConfiguracion(inicio().gCarpetaPrograma);
                 }
             }
         },

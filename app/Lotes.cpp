@@ -1,7 +1,7 @@
 #include "app/Lotes.h"
 
 #include "app/AuxErr.h"
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 #include "db/DB_Dll.h"
 #include "platform/Equipo.h"
 #include "platform/ErrorTrap.h"
@@ -102,7 +102,7 @@ long GActualizarDatoScript(const QStringList& Sentencias, bool& HayError, long& 
     QString aMostrar;
     bool vacio = false;
     ErrorNativo = 0;
-    const platform::ErrorTrap trap(reporteAvisoError(QStringLiteral("GActualizarDatoScript")));
+    const platform::ErrorTrap trap(ui::reporteAvisoError(QStringLiteral("GActualizarDatoScript")));
     trap.run({
         [&] {
             HayError = false;
@@ -202,7 +202,7 @@ void AbrirDocumento(const QString& Ruta, bool Visible) {
     if (ruta.contains(QLatin1Char(' ')) && !ruta.contains(QLatin1Char('"'))) {
         ruta = QStringLiteral("\"") + ruta + QStringLiteral("\"");
     }
-    const platform::ErrorTrap trap(reporteAvisoError(QStringLiteral("AbrirDocumento")));
+    const platform::ErrorTrap trap(ui::reporteAvisoError(QStringLiteral("AbrirDocumento")));
     trap.run({[&] { platform::AbrirConAplicacion(ruta, Visible ? 6 : 0); }});
 }
 

@@ -61,7 +61,7 @@ void lanzar(const OpcionesBases& o) {
     acceso::ValoresLanzamiento valores;
     if (!o.conexion.empty() || qEnvironmentVariableIsSet("QUILLON_CONEXION")) {
         const app::ParametrosLanzamiento p = app::LeerParametros(textoConexion(o.conexion));
-        valores = {p.Server, p.DbName, p.Usuario, p.Password, p.Usuario, app::gCaja};
+        valores = {p.Server, p.DbName, p.Usuario, p.Password, p.Usuario, app::inicio().gCaja};
     }
     OperadorSinVentana operador;
     operador.guion.respuestaPorDefecto(ui::kIgnore);  // a failed start goes on to its notice

@@ -25,7 +25,7 @@ void conectar(const QString& texto) {
     imprimir(QStringLiteral("estadisticas: ") + (db::estadisticas().gOpenFlag
                                                      ? QStringLiteral("conectada")
                                                      : QStringLiteral("sin conexion")));
-    imprimir(QStringLiteral("tiempo de espera: ") + QString::number(app::gTiempoSQL));
+    imprimir(QStringLiteral("tiempo de espera: ") + QString::number(app::inicio().gTiempoSQL));
     const app::RegistroAcceso& r = app::ultimoRegistroAcceso();
     if (r.grabado) {
         imprimir(QStringLiteral("acceso registrado: ") + r.sentencia);
@@ -69,7 +69,7 @@ Clasificacion clasificacionGuardada(const QString& clave) {
     db::DB_Dll& est = db::estadisticas();
     ado::Recordset rs;
     est.AbrirRecordset(QStringLiteral("SELECT Grupo, PoliticaNegocio FROM ") +
-                           app::gTablaConfiguracion + QStringLiteral(" WHERE Clave = N'") +
+                           app::configuracion().gTablaConfiguracion + QStringLiteral(" WHERE Clave = N'") +
                            db::textos::dentroDeComillas(clave.trimmed().toUpper()) +
                            QStringLiteral("'"),
                        rs, est.gCnn.get());
@@ -89,8 +89,8 @@ void cfgEscribir(const QString& texto, const QString& clave, const QString& valo
     abrirPrincipal(texto, Apertura::SoloConexion);
     const OperadorSinVentana operador;
     abrirEstadisticas();
-    if (app::gTablaConfiguracion.trimmed().isEmpty()) {
-        app::gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
+    if (app::configuracion().gTablaConfiguracion.trimmed().isEmpty()) {
+        app::configuracion().gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
     }
     Clasificacion c = clasificacionGuardada(clave);
     c.grupo = grupo.value_or(c.grupo);

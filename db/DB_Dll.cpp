@@ -1,6 +1,6 @@
 #include "db/DB_Dll.h"
 
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 
 namespace db {
 
@@ -10,7 +10,7 @@ DB_Dll::~DB_Dll() = default;
 
 int DB_Dll::TratamientoErrores(const platform::RunError& CodErr, int Botones,
                                const QString& Rutina) {
-    return app::TratamientoErroresEn(CodErr, Botones, Rutina, gLogErr);
+    return ui::TratamientoErroresEn(CodErr, Botones, Rutina, gLogErr);
 }
 
 platform::Reporter DB_Dll::reporte(const QString& rutina) {

@@ -2,7 +2,7 @@
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
-#include "platform/DialogoArchivo.h"
+#include "ui/DialogoArchivo.h"
 #include "platform/ErrorTrap.h"
 #include "platform/RunError.h"
 
@@ -25,7 +25,7 @@ class DB_Dll {
     DB_Dll& operator=(const DB_Dll&) = delete;
 
     // --- Connection state -------------------------------------------------
-    platform::DialogoArchivo CmdDlg;  // file chooser of OpenLocalADODB
+    ui::DialogoArchivo CmdDlg;  // file chooser of OpenLocalADODB
     bool gOpenFlag = false;           // result of the last open attempt
     QVariant gIgnoraPassWord;         // true: answer an Access password with gUserPassWord
     // Never null: the connection object exists from construction on (opening it

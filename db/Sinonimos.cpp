@@ -1,12 +1,15 @@
 // SS_TSinonimos: users who are not administrators read confidential tables
 // through restricted views ("SS_" + name).
-#include "app/Globales.h"
+#include "db/Sinonimos.h"
+
 #include "db/Ajustes.h"
 #include "db/DB_Dll.h"
 #include "platform/Equipo.h"
 #include "platform/Ini.h"
 
 namespace db {
+
+bool gConfidencialidad = false;
 
 namespace ajustes {
 
@@ -65,7 +68,7 @@ QString DB_Dll::SS_TSinonimos(const QString& Sentencia) const {
         return quitarAdmin(Sentencia);
     }
     if (Sentencia.contains(QStringLiteral("MV_ASIENTOS"), Qt::CaseInsensitive) &&
-        !app::gConfidencialidad) {
+        !db::gConfidencialidad) {
         return quitarAdmin(Sentencia);
     }
     QString s = Sentencia;

@@ -1,6 +1,6 @@
 #include "designer/Disenador.h"
 
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 #include "controls/UtilKor.h"
 #include "db/DB_Dll.h"
 #include "db/TextosSQL.h"
@@ -85,7 +85,7 @@ void Disenador::CargarTablas() {
 
 void Disenador::CargarCampos(const QString& seleccionar) {
     QStringList nombres;
-    platform::ErrorTrap trampa(app::reporteAvisoErrorLib(QStringLiteral("ListItemNames")));
+    platform::ErrorTrap trampa(ui::reporteAvisoErrorLib(QStringLiteral("ListItemNames")));
     trampa.run({[&] {
         nombres.clear();
         auto rs = db_.gCnn->OpenSchema(ado::adSchemaColumns, {QVariant(), QVariant(), tabla});
@@ -127,7 +127,7 @@ void Disenador::lstFields_Click() {
         avisar();
         return;
     }
-    platform::ErrorTrap trampa(app::reporteAvisoErrorLib());
+    platform::ErrorTrap trampa(ui::reporteAvisoErrorLib());
     ado::Recordset rs;
     reglaMostrada_.clear();
     trampa.run({

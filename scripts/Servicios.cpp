@@ -3,7 +3,7 @@
 #include "app/Configuracion.h"
 #include "app/Globales.h"
 #include "app/Lotes.h"
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,11 +11,11 @@
 namespace scripts::servicios {
 
 platform::Reporter avisoError(const QString& rutina) {
-    return app::reporteAvisoError(rutina);
+    return ui::reporteAvisoError(rutina);
 }
 
 platform::Reporter avisoErrorLib(const QString& rutina) {
-    return app::reporteAvisoErrorLib(rutina);
+    return ui::reporteAvisoErrorLib(rutina);
 }
 
 QString configuracion(const QString& clave) {
@@ -27,7 +27,7 @@ void abrirDocumento(const QString& ruta) {
 }
 
 bool esAutomatica() {
-    return app::gParametroAdicional.compare(QLatin1String("Automatica"), Qt::CaseInsensitive) == 0;
+    return app::inicio().gParametroAdicional.compare(QLatin1String("Automatica"), Qt::CaseInsensitive) == 0;
 }
 
 void darTurno() {

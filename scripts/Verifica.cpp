@@ -2,7 +2,7 @@
 
 #include "controls/Display.h"
 #include "db/DB_Dll.h"
-#include "platform/DialogoArchivo.h"
+#include "ui/DialogoArchivo.h"
 #include "platform/Equipo.h"
 #include "platform/Utilidades.h"
 #include "scripts/Catalogo.h"
@@ -32,7 +32,7 @@ QString Verifica::rutaDrop(const QString& txtCompleto) {
 
 QString Verifica::Buscar() {
     QString ruta;
-    platform::DialogoArchivo dialogo;
+    ui::DialogoArchivo dialogo;
     platform::ErrorTrap trap(servicios::avisoErrorLib(QStringLiteral("Buscar")));
     trap.run({[&] {
                   dialogo.Titulo = QStringLiteral("Archivo SQL");

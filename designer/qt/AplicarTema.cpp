@@ -11,8 +11,8 @@
 namespace designer {
 
 QString AplicarTema(QWidget& ventana, const QString& carpetaPrograma) {
-    app::gEstilo = leerEstilo();
-    const Tema tema = temaPorEstilo(app::gEstilo);
+    app::inicio().gEstilo = leerEstilo();
+    const Tema tema = temaPorEstilo(app::inicio().gEstilo);
     const QDir carpeta(carpetaPrograma.isEmpty() ? platform::carpetaPrograma() : carpetaPrograma);
     const QString ruta = carpeta.filePath(tema.archivo);
     QFile hoja(ruta);

@@ -1,6 +1,6 @@
 // The window's wiring: operator input into the designer, the designer's state
 // back into the controls, the toolbar and its keys.
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 #include "controls/qt/UtilKorQt.h"
 #include "db/DB_Dll.h"
 #include "designer/qt/AplicarTema.h"
@@ -101,7 +101,7 @@ bool frmperscampos::Cargar(const QString& carpetaPrograma) {
     } catch (const platform::RunError& e) {
         ok = false;
         QApplication::restoreOverrideCursor();
-        app::AvisoErrorLib(e, ui::mb::kOKOnly + ui::mb::kCritical, QStringLiteral("Form_Load"));
+        ui::AvisoErrorLib(e, ui::mb::kOKOnly + ui::mb::kCritical, QStringLiteral("Form_Load"));
     }
     if (ok) {
         QApplication::restoreOverrideCursor();

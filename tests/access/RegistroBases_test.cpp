@@ -1,7 +1,7 @@
 #include "access/RegistroBases.h"
 
 #include "Soporte.h"
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 #include "platform/ArchivoTexto.h"
 #include "platform/Utilidades.h"
 
@@ -99,7 +99,7 @@ TEST_F(Registro, MalformedLinesAreListedWithWhatCanBeRead) {
 TEST_F(Registro, DefaultNoteGoesToTheErrorLog) {
     escribirBytes(ruta(), "SOLO,DOS\r\n");
     ASSERT_EQ(RegistroBases(ruta()).leer().size(), 1u);
-    const QString log = platform::deWindows1252(leerBytes(app::RutaLogAvisoError()));
+    const QString log = platform::deWindows1252(leerBytes(ui::RutaLogAvisoError()));
     EXPECT_TRUE(log.contains(QStringLiteral("BASES.TXT: linea 1 leida en parte")))
         << log.toStdString();
     EXPECT_TRUE(log.endsWith(QStringLiteral("\r\n")));

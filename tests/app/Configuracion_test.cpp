@@ -70,13 +70,13 @@ TEST_F(Configuracion, GrabaEnEstadisticas) {
 }
 
 TEST_F(Configuracion, TablaInexistenteNoSeGrabaNiSeMedioEscribe) {
-    app::gTablaConfiguracion = QStringLiteral("NO_EXISTE");
+    app::configuracion().gTablaConfiguracion = QStringLiteral("NO_EXISTE");
     operador.respuestaPorDefecto(ui::kAbort);
     EXPECT_FALSE(app::GrabaCfgQX("K", QStringLiteral("v"), "", false, "G", true));
     QString aux;
     EXPECT_EQ(app::CfgQX("K", aux), QString());
     EXPECT_FALSE(operador.mostrados().empty());
-    app::gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
+    app::configuracion().gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
 }
 
 TEST_F(Configuracion, AuditoriaConNombresParticulares) {
@@ -92,7 +92,7 @@ TEST_F(Configuracion, AuditoriaConNombresParticulares) {
     base.gUsuario = QStringLiteral("o'neil");
     app::RegistrarAcceso(QStringLiteral("frmPrueba"));
     EXPECT_TRUE(app::ultimoRegistroAcceso().grabado);
-    EXPECT_EQ(app::gUsuarioLogeado, QStringLiteral("oneil"));
+    EXPECT_EQ(app::inicio().gUsuarioLogeado, QStringLiteral("oneil"));
     EXPECT_EQ(prueba::valor(prueba::kBase,
                             "SELECT NombreUsuario + '|' + Usuario + '|' + Formulario FROM "
                             "Control_Acceso ORDER BY id DESC")

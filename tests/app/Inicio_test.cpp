@@ -1,5 +1,6 @@
 // The start-up sequence end to end on a local test server.
 #include "app/Inicio.h"
+#include "db/Sinonimos.h"
 #include "app/Auditoria.h"
 #include "app/Globales.h"
 #include "app/MascaraConsultas.h"
@@ -40,15 +41,15 @@ TEST_F(Inicio, SecuenciaCompleta) {
     EXPECT_TRUE(base.gOpenFlag);
     EXPECT_TRUE(base.gEsAdmin);
     EXPECT_EQ(base.gServidor, prueba::kServidor);
-    EXPECT_EQ(app::gUsuarioLogeado, prueba::kAdmin);
-    EXPECT_EQ(app::gCaja, QStringLiteral("1"));
+    EXPECT_EQ(app::inicio().gUsuarioLogeado, prueba::kAdmin);
+    EXPECT_EQ(app::inicio().gCaja, QStringLiteral("1"));
 
     // Statistics connection and time-out: no "TimeOut" key gives 360 and creates the key.
     const db::DB_Dll& est = db::estadisticas();
     EXPECT_TRUE(est.gOpenFlag);
     EXPECT_EQ(est.gDBName, QStringLiteral("QX_ESTADISTICAS"));
     EXPECT_EQ(est.gProveedor, QStringLiteral("SQLOLEDB"));
-    EXPECT_EQ(app::gTiempoSQL, 360);
+    EXPECT_EQ(app::inicio().gTiempoSQL, 360);
     EXPECT_EQ(base.gCnn->CommandTimeout, 360);
     EXPECT_EQ(base.gCnn->IsolationLevel(), ado::adXactReadUncommitted);
     EXPECT_EQ(
@@ -65,16 +66,16 @@ TEST_F(Inicio, SecuenciaCompleta) {
     EXPECT_EQ(QFileInfo(c.gRutaMascaraConsultas).size(), 11 * app::kLargoRegistroMascara);
 
     // Configuration variables.
-    EXPECT_EQ(app::gTablaConfiguracion, QStringLiteral("ta_configuracion"));
-    EXPECT_TRUE(app::gConfidencialidad);
-    EXPECT_EQ(app::gTituloClientes, QStringLiteral("Socios"));
-    EXPECT_EQ(app::gTopDefault, QStringLiteral(" 50 "));  // raw text keeps its blanks
-    EXPECT_EQ(app::gCondIvaEmpresa, 3);                   // from CONDIVA
-    EXPECT_EQ(app::gUNegocio, QStringLiteral("  7"));
-    EXPECT_TRUE(app::gModuloOrdenDeTrabajo);  // unless-NO: a missing key is true
-    EXPECT_FALSE(app::gMaderera);             // set-unless-NO: a missing key is false
-    EXPECT_EQ(app::gColorFondo, 16776960);
-    EXPECT_TRUE(app::gArchivoDocTareas.endsWith(QStringLiteral("QXDOCTareas.qxd")));
+    EXPECT_EQ(app::configuracion().gTablaConfiguracion, QStringLiteral("ta_configuracion"));
+    EXPECT_TRUE(db::gConfidencialidad);
+    EXPECT_EQ(app::configuracion().gTituloClientes, QStringLiteral("Socios"));
+    EXPECT_EQ(app::configuracion().gTopDefault, QStringLiteral(" 50 "));  // raw text keeps its blanks
+    EXPECT_EQ(app::configuracion().gCondIvaEmpresa, 3);                   // from CONDIVA
+    EXPECT_EQ(app::configuracion().gUNegocio, QStringLiteral("  7"));
+    EXPECT_TRUE(app::configuracion().gModuloOrdenDeTrabajo);  // unless-NO: a missing key is true
+    EXPECT_FALSE(app::configuracion().gMaderera);             // set-unless-NO: a missing key is false
+    EXPECT_EQ(app::configuracion().gColorFondo, 16776960);
+    EXPECT_TRUE(app::configuracion().gArchivoDocTareas.endsWith(QStringLiteral("QXDOCTareas.qxd")));
 
     // The audit row.
     EXPECT_EQ(accesos(), 1);
@@ -96,7 +97,7 @@ TEST_F(Inicio, TiempoDeEsperaConfigurado) {
                      {"INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES "
                       "('BaseDeDatos', 'TIMEOUT', '120')"});
     ASSERT_TRUE(app::InicioSistema(false, prueba::lanzamiento(), QString(), ado::adUseClient));
-    EXPECT_EQ(app::gTiempoSQL, 120);
+    EXPECT_EQ(app::inicio().gTiempoSQL, 120);
     EXPECT_EQ(db::principal().gCnn->CommandTimeout, 120);
 }
 
@@ -112,7 +113,7 @@ TEST_F(Inicio, TiempoDeEsperaFueraDeRangoUsa360) {
                               .arg(valor)});
         ASSERT_TRUE(
             app::InicioSistema(false, prueba::lanzamiento(), QString(), ado::adUseClient));
-        EXPECT_EQ(app::gTiempoSQL, 360);
+        EXPECT_EQ(app::inicio().gTiempoSQL, 360);
         EXPECT_EQ(db::principal().gCnn->CommandTimeout, 360);
         EXPECT_EQ(prueba::valor("QX_ESTADISTICAS",
                                 "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'TIMEOUT'")
@@ -127,13 +128,13 @@ TEST_F(Inicio, CondicionDeIvaFueraDeRangoPasaACondiva) {
     prueba::ejecutar(prueba::kBase,
                      {"INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux) VALUES ('G', "
                       "'CONDIVAEMPRESA', '70000', '')"});
-    app::gCondIvaEmpresa = 0;
+    app::configuracion().gCondIvaEmpresa = 0;
     const bool abierta =
         app::InicioSistema(false, prueba::lanzamiento(), QString(), ado::adUseClient);
     prueba::ejecutar(prueba::kBase,
                      {"DELETE FROM TA_CONFIGURACION WHERE Clave = 'CONDIVAEMPRESA'"});
     ASSERT_TRUE(abierta);
-    EXPECT_EQ(app::gCondIvaEmpresa, 3);
+    EXPECT_EQ(app::configuracion().gCondIvaEmpresa, 3);
 }
 
 TEST_F(Inicio, ArchivoDeMascarasSeCreaUnaSolaVez) {
@@ -200,7 +201,7 @@ TEST_F(Inicio, DatosDesdeElArchivoDeAjustes) {
     // A blank launch text is "given" but empty: the settings file decides.
     ASSERT_TRUE(app::InicioSistema(true, QStringLiteral(" "), QString(), ado::adUseClient));
     EXPECT_EQ(db::principal().gUsuario, prueba::kUsuario);
-    EXPECT_EQ(app::gCaja, QStringLiteral("1"));
+    EXPECT_EQ(app::inicio().gCaja, QStringLiteral("1"));
     EXPECT_EQ(accesos(), 1);
 }
 
@@ -218,7 +219,7 @@ TEST_F(Inicio, EstadisticasInalcanzablesDejan360) {
                           platform::Codificar("otra"));
     ASSERT_TRUE(app::InicioSistema(false, prueba::lanzamiento(), QString(), ado::adUseClient));
     EXPECT_FALSE(db::estadisticas().gOpenFlag);
-    EXPECT_EQ(app::gTiempoSQL, 360);
+    EXPECT_EQ(app::inicio().gTiempoSQL, 360);
     EXPECT_EQ(accesos(), 1);
 }
 

@@ -1,4 +1,4 @@
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 
 #include "platform/ArchivoTexto.h"
 #include "platform/Equipo.h"
@@ -94,20 +94,20 @@ TEST(ReporteErrores, LogLineFormat) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
-        EXPECT_EQ(app::LineaLogErrores(t, c.rutina, "  M  ", c.respuesta), c.linea);
+        EXPECT_EQ(ui::LineaLogErrores(t, c.rutina, "  M  ", c.respuesta), c.linea);
     }
     const std::pair<int, const char*> captions[] = {
         {3, "Abortar"}, {4, "Reintentar"}, {5, "Ignorar"}, {2, "Cancelar"},
         {6, "Sí"},      {7, "No"},         {1, ""},        {0, ""}};
     for (const auto& [r, caption] : captions) {
-        EXPECT_EQ(app::CaptionRespuesta(r), QString::fromUtf8(caption)) << r;
+        EXPECT_EQ(ui::CaptionRespuesta(r), QString::fromUtf8(caption)) << r;
     }
 }
 
 TEST_F(Reportes, AvisoErrorAsksAndLogs) {
     op.responder(4);
     const RunError e(3021, " Registro  actual eliminado  ", "Microsoft OLE DB");
-    EXPECT_EQ(app::AvisoError(e, 18, "CierraRecordset"), 4);
+    EXPECT_EQ(ui::AvisoError(e, 18, "CierraRecordset"), 4);
     ASSERT_EQ(op.mostrados().size(), 1u);
     EXPECT_EQ(op.mostrados()[0].prompt,
               "Ha ocurrido el Siguiente Error (3021) Registro  actual eliminado");
@@ -117,7 +117,7 @@ TEST_F(Reportes, AvisoErrorAsksAndLogs) {
 
     // A missing routine and an answer outside the six.
     op.responder(1);
-    EXPECT_EQ(app::AvisoError(RunError(5, "x", "Src"), 0), 1);
+    EXPECT_EQ(ui::AvisoError(RunError(5, "x", "Src"), 0), 1);
     EXPECT_EQ(op.mostrados()[1].title, "Src Aviso al operador!!! - 2 ");
 
     EXPECT_EQ(lineasSinFecha(logTmp()),
@@ -128,40 +128,40 @@ TEST_F(Reportes, AvisoErrorAsksAndLogs) {
 }
 
 TEST_F(Reportes, ErrorNumberZeroAsksNothing) {
-    EXPECT_EQ(app::AvisoError(RunError(0, "none")), 0);
-    EXPECT_EQ(app::AvisoErrorLib(RunError(0, "none")), 0);
+    EXPECT_EQ(ui::AvisoError(RunError(0, "none")), 0);
+    EXPECT_EQ(ui::AvisoErrorLib(RunError(0, "none")), 0);
     EXPECT_TRUE(op.mostrados().empty());
     // AvisoError leaves an empty log behind; the database class's twin touches nothing.
     EXPECT_TRUE(QFile::exists(logTmp()));
     EXPECT_EQ(leerBytes(logTmp()), QByteArray());
 
     const QString propio = dir.path() + "/propio.log";
-    EXPECT_EQ(app::TratamientoErroresEn(RunError(0, "none"), 18, "R", propio), 0);
+    EXPECT_EQ(ui::TratamientoErroresEn(RunError(0, "none"), 18, "R", propio), 0);
     EXPECT_FALSE(QFile::exists(propio));
 }
 
 TEST_F(Reportes, LogFolderFollowsTempAndTmp) {
     // TEMP unset: the working folder, even with TMP set.
     entorno.fijar("TEMP", std::nullopt);
-    EXPECT_EQ(app::RutaLogAvisoError(), platform::CarpetaTrabajo() + "/QXERR.LOG");
+    EXPECT_EQ(ui::RutaLogAvisoError(), platform::CarpetaTrabajo() + "/QXERR.LOG");
     // TEMP set but TMP blank: the working folder too.
     entorno.fijar("TEMP", "x");
     entorno.fijar("TMP", "   ");
-    EXPECT_EQ(app::RutaLogAvisoError(), platform::CarpetaTrabajo() + "/QXERR.LOG");
+    EXPECT_EQ(ui::RutaLogAvisoError(), platform::CarpetaTrabajo() + "/QXERR.LOG");
     // A folder already ending in a separator gets no second one.
     entorno.fijar("TMP", dir.path() + "/");
-    EXPECT_EQ(app::RutaLogAvisoError(), dir.path() + "/QXERR.LOG");
+    EXPECT_EQ(ui::RutaLogAvisoError(), dir.path() + "/QXERR.LOG");
 
     // Never beside the program, in its installation folder.
-    EXPECT_EQ(app::RutaLogTratamiento(""), platform::CarpetaTrabajo() + "/QXERR.LOG");
-    EXPECT_EQ(app::RutaLogTratamiento("/var/log/x.log"), "/var/log/x.log");
+    EXPECT_EQ(ui::RutaLogTratamiento(""), platform::CarpetaTrabajo() + "/QXERR.LOG");
+    EXPECT_EQ(ui::RutaLogTratamiento("/var/log/x.log"), "/var/log/x.log");
 }
 
 TEST_F(Reportes, TratamientoErroresWritesItsOwnLog) {
     const QString propio = dir.path() + "/propio.log";
     op.responder(5);
     EXPECT_EQ(
-        app::TratamientoErroresEn(RunError(-2147217900, "Sintaxis", "SQLOLEDB"), 18, "", propio),
+        ui::TratamientoErroresEn(RunError(-2147217900, "Sintaxis", "SQLOLEDB"), 18, "", propio),
         5);
     EXPECT_EQ(op.mostrados()[0].title, "SQLOLEDB Aviso al operador!!! - 5 ");
     EXPECT_EQ(lineasSinFecha(propio),
@@ -174,16 +174,16 @@ TEST_F(Reportes, AnUnwritableLogStillAsks) {
     op.responder(3);
     const QString imposible = dir.path() + "/propio.log/dentro";  // parent is not a folder
     QFile(dir.path() + "/propio.log").open(QIODevice::WriteOnly);
-    EXPECT_EQ(app::TratamientoErroresEn(RunError(9, "x"), 18, "R", imposible), 3);
+    EXPECT_EQ(ui::TratamientoErroresEn(RunError(9, "x"), 18, "R", imposible), 3);
     entorno.fijar("TMP", imposible);
     op.responder(4);
-    EXPECT_EQ(app::AvisoError(RunError(9, "x"), 18, "R"), 4);
+    EXPECT_EQ(ui::AvisoError(RunError(9, "x"), 18, "R"), 4);
 }
 
 TEST_F(Reportes, LibraryDialogHasItsOwnLookAndTheSameLog) {
     op.responder(5);
     EXPECT_EQ(
-        app::AvisoErrorLib(RunError(13, "Tipos no coinciden", "Designer"), 18, "ListItemNames"), 5);
+        ui::AvisoErrorLib(RunError(13, "Tipos no coinciden", "Designer"), 18, "ListItemNames"), 5);
     EXPECT_EQ(op.mostrados()[0].title, "Aviso al Operador");
     EXPECT_TRUE(op.mostrados()[0].prompt.contains("Tipos no coinciden"));
     EXPECT_TRUE(op.mostrados()[0].prompt.contains("ListItemNames"));
@@ -205,11 +205,11 @@ TEST_F(Reportes, AdaptersDriveTheErrorTrap) {
     };
     using platform::ErrorTrap;
     using platform::Resultado;
-    EXPECT_EQ(ErrorTrap(app::reporteAvisoError("Cfg")).run({falla}), Resultado::Completo);
-    EXPECT_EQ(ErrorTrap(app::reporteTratamientoErrores("AbrirRecordset", [&] { return propio; }))
+    EXPECT_EQ(ErrorTrap(ui::reporteAvisoError("Cfg")).run({falla}), Resultado::Completo);
+    EXPECT_EQ(ErrorTrap(ui::reporteTratamientoErrores("AbrirRecordset", [&] { return propio; }))
                   .run({[] { throw RunError(3704, "cerrado"); }}),
               Resultado::Completo);
-    EXPECT_EQ(ErrorTrap(app::reporteAvisoErrorLib()).run({[] { throw RunError(3, "x"); }}),
+    EXPECT_EQ(ErrorTrap(ui::reporteAvisoErrorLib()).run({[] { throw RunError(3, "x"); }}),
               Resultado::Abandonado);
     ASSERT_EQ(op.mostrados().size(), 3u);
     EXPECT_EQ(op.mostrados()[0].title, "App - Cfg Aviso al operador!!! - 2 ");
@@ -223,7 +223,7 @@ TEST_F(Reportes, AdaptersDriveTheErrorTrap) {
 TEST_F(Reportes, TheLogIsOwnerOnlyAndNeverWrittenThroughALink) {
     op.responder(5);
     op.responder(5);
-    ASSERT_EQ(app::AvisoError(RunError(9, "primera"), 18, "R"), 5);
+    ASSERT_EQ(ui::AvisoError(RunError(9, "primera"), 18, "R"), 5);
     EXPECT_EQ(QFile(logTmp()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
                                                QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
@@ -236,7 +236,7 @@ TEST_F(Reportes, TheLogIsOwnerOnlyAndNeverWrittenThroughALink) {
     v.close();
     QFile::remove(logTmp());
     ASSERT_TRUE(QFile::link(victima, logTmp()));
-    EXPECT_EQ(app::AvisoError(RunError(9, "segunda"), 18, "R"), 5);  // still asked
+    EXPECT_EQ(ui::AvisoError(RunError(9, "segunda"), 18, "R"), 5);  // still asked
     EXPECT_EQ(leerBytes(victima), QByteArray("intacto"));
 
     // A log of ours left readable by others is narrowed to the owner.
@@ -247,7 +247,7 @@ TEST_F(Reportes, TheLogIsOwnerOnlyAndNeverWrittenThroughALink) {
     abierto.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                            QFileDevice::ReadOther | QFileDevice::WriteOther);
     op.responder(5);
-    app::AvisoError(RunError(9, "tercera"), 18, "R");
+    ui::AvisoError(RunError(9, "tercera"), 18, "R");
     EXPECT_EQ(QFile(logTmp()).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     EXPECT_EQ(lineasSinFecha(logTmp()).size(), 1);

@@ -1,5 +1,6 @@
 // The statement filters: restricted views for users who are not administrators.
 #include "app/Globales.h"
+#include "db/Sinonimos.h"
 #include "db/Ajustes.h"
 #include "db/DB_Dll.h"
 #include "platform/Equipo.h"
@@ -12,10 +13,10 @@ namespace {
 class Sinonimos : public ::testing::Test {
   protected:
     void SetUp() override {
-        app::gConfidencialidad = true;
+        db::gConfidencialidad = true;
         base.gEsAdmin = false;
     }
-    void TearDown() override { app::gConfidencialidad = false; }
+    void TearDown() override { db::gConfidencialidad = false; }
     db::DB_Dll base;
 };
 
@@ -50,7 +51,7 @@ TEST_F(Sinonimos, AdministradorYConfidencialidadApagada) {
     EXPECT_EQ(base.SS_TSinonimos("SELECT * FROM MA_CUENTAS WHERE x=1 AND @admin_V_TA_CAJAS.a=1"),
               QStringLiteral("SELECT * FROM MA_CUENTAS WHERE x=1 AND V_TA_CAJAS.a=1"));
     base.gEsAdmin = false;
-    app::gConfidencialidad = false;
+    db::gConfidencialidad = false;
     // With MV_ASIENTOS in the statement and confidentiality off, nothing is redirected.
     EXPECT_EQ(base.SS_TSinonimos("SELECT * FROM MV_ASIENTOS , MA_CUENTAS WHERE 1=1"),
               QStringLiteral("SELECT * FROM MV_ASIENTOS , MA_CUENTAS WHERE 1=1"));

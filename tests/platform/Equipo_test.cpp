@@ -1,5 +1,5 @@
 #include "platform/Equipo.h"
-#include "platform/DialogoArchivo.h"
+#include "ui/DialogoArchivo.h"
 #include "platform/Fechas.h"
 #include "platform/RunError.h"
 #include "ui/OperadorGuionado.h"
@@ -41,7 +41,7 @@ TEST(DialogoArchivo, TheOperatorChoosesOrCancels) {
     op.responderTexto(QString("/datos/Completo.sql"));
     op.responderTexto(std::nullopt);
 
-    DialogoArchivo d;
+    ui::DialogoArchivo d;
     d.Titulo = "Buscar Base de Datos";
     d.Filtro = "Scripts |*.SQL";
     d.PatronPorDefecto = "*.SQL";

@@ -105,7 +105,7 @@ TEST_F(EjecutarTest, OtherErrorsAreLoggedInSixLineGroupsAndShown) {
 }
 
 TEST_F(EjecutarTest, AutomaticaInAnyCaseLogsButTellsNoOne) {
-    app::gParametroAdicional = "AUTOMATICA";
+    app::inicio().gParametroAdicional = "AUTOMATICA";
     const QString ruta =
         escribir("auto.sql", "CREATE TABLE T (id int NULL)\nGO\nSELECT nada FROM T\n");
     const ResultadoEjecutar r = correr(ruta);

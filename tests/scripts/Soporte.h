@@ -96,7 +96,7 @@ inline QByteArray leer(const QString& ruta) {
 struct Operador {
     Operador() {
         guion.aceptarAvisos(true);
-        app::gParametroAdicional.clear();
+        app::inicio().gParametroAdicional.clear();
     }
     ui::OperadorGuionado guion;
     ui::OperadorEnUso enUso{guion};

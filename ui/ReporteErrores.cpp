@@ -1,4 +1,4 @@
-#include "app/ReporteErrores.h"
+#include "ui/ReporteErrores.h"
 
 #include "platform/ArchivoPrivado.h"
 #include "platform/ArchivoTexto.h"
@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 
-namespace app {
+namespace ui {
 
 namespace {
 
@@ -166,4 +166,4 @@ platform::Reporter reporteTratamientoErrores(const QString& rutina,
     };
 }
 
-}  // namespace app
+}  // namespace ui

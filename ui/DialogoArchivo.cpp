@@ -1,8 +1,8 @@
-#include "platform/DialogoArchivo.h"
+#include "ui/DialogoArchivo.h"
 
 #include "ui/Operador.h"
 
-namespace platform {
+namespace ui {
 
 void DialogoArchivo::MostrarAbrir() {
     const auto elegido = ui::operador().elegirArchivo(Titulo, Filtro, PatronPorDefecto);
@@ -10,4 +10,4 @@ void DialogoArchivo::MostrarAbrir() {
     NombreArchivo = Cancelado ? QString() : *elegido;
 }
 
-}  // namespace platform
+}  // namespace ui

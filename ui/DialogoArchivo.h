@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace platform {
+namespace ui {
 
 // The library's file dialog object: set the title, filter and default pattern,
 // call MostrarAbrir, then read NombreArchivo or Cancelado. The dialog itself is
@@ -18,4 +18,4 @@ class DialogoArchivo {
     void MostrarAbrir();
 };
 
-}  // namespace platform
+}  // namespace ui

@@ -10,7 +10,7 @@
 // The error reports that every trapped procedure hands its errors to: a message
 // box that lets the operator choose (retry, continue, leave) and one line in the
 // plain-text log "QXERR.LOG" per answer.
-namespace app {
+namespace ui {
 
 // --- What the reports show and write (pure text, for tests and the windows) ---
 
@@ -76,4 +76,4 @@ platform::Reporter reporteAvisoErrorLib(const QString& rutina = {});
 platform::Reporter reporteTratamientoErrores(const QString& rutina,
                                              std::function<QString()> archivoLog);
 
-}  // namespace app
+}  // namespace ui
