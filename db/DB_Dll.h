@@ -17,6 +17,24 @@ namespace db {
 // public members, and the operations that open the connection, run statements,
 // write literals and names, and answer schema questions. Every text comparison
 // ignores letter case. Trapped members report through TratamientoErrores.
+//
+// Where the members live:
+//   DB_Dll.cpp       construction, TratamientoErrores
+//   Conexion.cpp     OpenServerADODB, ReintentaConectar, OpenLocalADODB and the
+//                    login helpers (armarCadena, leerAdministrador, pedirParametros)
+//   Consultas.cpp    BuscaMaximo, BuscaMinimo, BuscaUltimoCodigo, DatosTabla,
+//                    ExisteEnTabla, ExisteEnTablaST
+//   Literales.cpp    adodate, ADOComilla, ADONumeric, ADOCurrency, ADOBoolean,
+//                    SQLValue, stSTF and the name helpers (AddBrackets, Strip*)
+//   TextosSQL.cpp    ADOText, pSQLOLEDB (and the free text builders of TextosSQL.h)
+//   Sentencias.cpp   EjecutaConsultaSQL, EjecutaConsultaRSQL, AbrirRecordset,
+//                    CierraRecordset, ORACLE_Dicc and the statement filters
+//   Sinonimos.cpp    SS_TSinonimos (confidential accounts, gConfidencialidad)
+//   Esquema.cpp      ExisteTablaDB, ExisteCampoDB, VerCampoDB, AddField
+//   Compartidos.cpp  the shared instances (principal(), estadisticas()), the
+//                    login dialog and the program's end (FinPrograma.h)
+//   the header       ArchivoErrores, pJETOLEDB40/35 and the empty QConsulta,
+//                    QGridConsulta
 class DB_Dll {
   public:
     DB_Dll();
