@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace ado::embedded {
@@ -25,6 +26,9 @@ struct Traduccion {
     QString destino;
     // "SELECT @a = x, @b = y ...": the variables that receive the last row.
     QStringList asignaciones;
+    // The result's columns (by position) whose type SQL Server gives otherwise
+    // than their values would say: ROW_NUMBER() and COUNT_BIG() are bigint.
+    std::map<int, QString> tiposExpresion;
 };
 
 struct OpcionesTraduccion {
