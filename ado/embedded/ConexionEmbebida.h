@@ -179,6 +179,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     Plan& plan(const Lote& lote, const Nodo& n);
     bool copiaSinChecks(Plan& p);
     Filas leerFilas(Sentencia& s, const QString& tablaBase);
+    const Lote* escrituraConTope(const Lote& lote, const Nodo& n);
     bool esTabla(const QString& nombre);
 
     QString carpeta_;

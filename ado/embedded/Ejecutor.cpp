@@ -7,6 +7,8 @@
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
+#include "ado/embedded/FilasCrudas.h"
+#include "ado/embedded/EscrituraTablaComun.h"
 #include "ado/embedded/EscrituraTipada.h"
 #include "ado/embedded/FormasConsulta.h"
 #include "ado/embedded/Mantenimiento.h"
@@ -281,6 +283,9 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
     if (it != lote.planes.end()) {
         return it->second;
     }
+    if (const Lote* d = escrituraConTope(lote, n)) {
+        return plan(*d, d->nodos.front());
+    }
     OpcionesTraduccion op;
     // A prefix LIKE on an indexed text column seeks instead of reading every row.
     op.columnaTextoCi = [this](const QString& tabla, const QString& columna) {
@@ -301,8 +306,24 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
     // alone; translating the whole statement too would be thrown away.
     std::optional<QString> tipada;
     try {
-        tipada = escrituraTipada(columnas_, db_.get(), lote, escritura);
-        if (tipada && verbo > n.desde) {
+        // "WITH d AS (...) DELETE FROM d": written onto d's table, WITH and all.
+        const bool porTablaComun =
+            verbo > n.desde && (n.tipo == Tipo::Delete || n.tipo == Tipo::Update);
+        if (porTablaComun) {
+            tipada = escrituraPorTablaComun(
+                lote.tokens, n.desde, verbo, n.hasta,
+                [&](int x, int y) { return traducir(lote.tokens, x, y, op); },
+                [this](const QString& tabla, const QString& columna, const QString& valor) {
+                    QString marca = marcaTipada(columnas_.de(db_.get(), tabla), columna);
+                    const auto k = marca.lastIndexOf(QLatin1Char('?'));
+                    return k < 0 ? valor : marca.replace(k, 1, valor);
+                });
+        }
+        const bool completa = tipada.has_value();
+        if (!tipada) {
+            tipada = escrituraTipada(columnas_, db_.get(), lote, escritura);
+        }
+        if (tipada && !completa && verbo > n.desde) {
             const QString comunes = traducirTablasComunes(
                 lote.tokens, n.desde, verbo, n.hasta,
                 [&](int x, int y) { return traducir(lote.tokens, x, y, op).sql; });
@@ -328,6 +349,7 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
         exigirEsquemaEnFunciones(tr.funcionesSinEsquema);
         p.destino = tr.destino;
         p.asignaciones = tr.asignaciones;
+        p.tiposExpresion = tr.tiposExpresion;
         p.insertaSelect = p.verbo == QLatin1String("INSERT") &&
                           tr.sql.contains(QLatin1String("SELECT"), Qt::CaseInsensitive);
         sql = tr.sql;
@@ -343,6 +365,31 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
         lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
     }
     return lote.planes.emplace(n.desde, std::move(p)).first->second;
+}
+
+// "DELETE TOP (n) ...", "UPDATE TOP (n) ...", "INSERT TOP (n) ...": written
+// once per statement as a write through a common table expression that picks
+// the rows (a query over the SELECT for INSERT); its plan is kept with that copy.
+const Lote* ConexionEmbebida::escrituraConTope(const Lote& lote, const Nodo& n) {
+    if (n.tipo != Tipo::Delete && n.tipo != Tipo::Update && n.tipo != Tipo::Insert) {
+        return nullptr;
+    }
+    const int verbo = verboTrasTablasComunes(lote.tokens, n.desde, n.hasta);
+    if (verbo + 1 >= n.hasta || !lote.tokens[verbo + 1].es("TOP")) {
+        return nullptr;
+    }
+    std::shared_ptr<Lote>& d = lote.derivados[n.desde];
+    if (!d) {
+        d = std::make_shared<Lote>();
+        d->fuente = lote.fuente;
+        d->firmas = lote.firmas;
+        d->tokens = topeComoTablaComun(lote.tokens, n.desde, verbo, n.hasta);
+        Nodo nodo;
+        nodo.tipo = n.tipo;
+        nodo.hasta = static_cast<int>(d->tokens.size());
+        d->nodos = {nodo};
+    }
+    return d.get();
 }
 
 bool ConexionEmbebida::copiaSinChecks(Plan& p) {
@@ -529,7 +576,14 @@ long ConexionEmbebida::correrPlan(Plan& p) {
                 }
             }
         } else if (p.stmt.columnas() > 0) {
-            resultado(leerFilas(p.stmt, p.tablaBase));
+            FilasCrudas r = leerFilasCrudas(p.stmt, p.tablaBase);
+            for (const auto& [k, tipo] : p.tiposExpresion) {
+                const auto i = static_cast<std::size_t>(k);
+                if (i < r.tipos.size() && !r.tipos[i].conocido()) {
+                    r.tipos[i] = leerTipo(tipo);
+                }
+            }
+            resultado(armarFilas(std::move(r)));
         } else {
             while (p.stmt.step()) {
             }

@@ -25,6 +25,7 @@ struct Plan {
     QString destino;
     QString tablaBase;         // one-table SELECT with a row locator in its last column
     QStringList asignaciones;  // SELECT @x = ...: variables in column order
+    std::map<int, QString> tiposExpresion;  // see Traduccion
     // INSERT ... SELECT: whether it may skip the per-row length checks, and the
     // schema that answer was worked out for (see ConexionEmbebida::copiaSinChecks).
     bool insertaSelect = false;

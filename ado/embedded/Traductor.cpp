@@ -388,7 +388,14 @@ class Emisor {
     void nombrarColumnas(int select, int b, bool principal) {
         principal = principal && op_.nombresVacios && !nombresVistos_ && select >= desde_;
         nombresVistos_ = nombresVistos_ || principal;
+        int columna = 0;
+        bool estrella = false;
         for (const ItemSeleccion& it : itemsSeleccion(t_, select, b)) {
+            estrella = estrella || it.estrella;
+            if (principal && !estrella && esEnteroLargo(it)) {
+                r_.tiposExpresion[columna] = QStringLiteral("bigint");
+            }
+            ++columna;
             if (it.expresionDesde == it.desde + 2) {
                 omitidos_.insert({it.desde, it.desde + 1});
                 sufijos_.insert({it.hasta, QStringLiteral(" AS ") + citar(it.nombre)});
@@ -396,6 +403,25 @@ class Emisor {
                 sufijos_.insert({it.hasta, QStringLiteral(" AS \"\"")});
             }
         }
+    }
+
+    // "ROW_NUMBER() OVER (...)", "COUNT_BIG(*)" and their kin: bigint.
+    bool esEnteroLargo(const ItemSeleccion& it) const {
+        const int a = it.expresionDesde;
+        const int b = it.expresionHasta;
+        if (b - a < 3 || !t_[a + 1].simbolo('(')) {
+            return false;
+        }
+        bool funcion = false;
+        for (const char* w : {"ROW_NUMBER", "RANK", "DENSE_RANK", "NTILE", "COUNT_BIG"}) {
+            funcion = funcion || t_[a].es(w);
+        }
+        if (!funcion) {
+            return false;
+        }
+        const int c = cierreParentesis(t_, a + 1, b);
+        return c + 1 == b ||
+               (c + 2 < b && t_[c + 1].es("OVER") && cierreParentesis(t_, c + 2, b) + 1 == b);
     }
 
     void sufijo(QString& out, int i) const {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace ado::embedded {
@@ -27,6 +28,9 @@ struct Traduccion {
     QStringList asignaciones;
     // The functions called by a bare name ("f(1)", not "dbo.f(1)").
     QStringList funcionesSinEsquema;
+    // The result's columns (by position) whose type SQL Server gives otherwise
+    // than their values would say: ROW_NUMBER() and COUNT_BIG() are bigint.
+    std::map<int, QString> tiposExpresion;
 };
 
 struct OpcionesTraduccion {

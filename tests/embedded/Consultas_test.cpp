@@ -212,5 +212,59 @@ TEST_F(Consultas, FuncionesDeVentana) {
     });
 }
 
+TEST_F(Consultas, EscriturasAtravesDeUnaTablaComun) {
+    ok(QStringLiteral("WITH x AS (SELECT importe, ROW_NUMBER() OVER (ORDER BY id) AS n FROM Venta) "
+                      "UPDATE x SET importe = n * 100"));
+    ok(QStringLiteral("WITH x AS (SELECT cliente AS nombre, fecha FROM Venta WHERE id = 1) "
+                      "UPDATE x SET nombre = 'Ana María', fecha = '20250101'"));
+    ok(QStringLiteral("INSERT INTO Venta (cliente, importe) VALUES ('Eva', 1), ('Eva', 2)"));
+    // The usual way to drop duplicates: all but the first of each customer.
+    ok(QStringLiteral("WITH d AS (SELECT id, ROW_NUMBER() OVER (PARTITION BY cliente "
+                      "ORDER BY id) AS rn FROM Venta) DELETE FROM d WHERE rn > 1"));
+    comprobar({
+        {"SELECT COUNT(*) FROM Venta WHERE importe = id * 100", "4"},
+        {"SELECT id, cliente FROM Venta ORDER BY id", "1,Ana María;2,Luis;3,Ana;4,Eva"},
+    });
+    EXPECT_EQ(valor(QStringLiteral("SELECT fecha FROM Venta WHERE id = 1")).toDateTime(),
+              QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    comprobarErrores({
+        {"WITH x AS (SELECT importe * 2 AS doble FROM Venta) UPDATE x SET doble = 1", 4406,
+         "Update or insert of view or function 'x' failed because it contains a derived or "
+         "constant field."},
+        {"WITH x AS (SELECT v.id FROM Venta v JOIN Venta w ON w.id = v.id) DELETE FROM x", 50000,
+         "'DELETE through a common table expression that reads more than one table' is not "
+         "supported"},
+    });
+}
+
+TEST_F(Consultas, TopEnEscrituras) {
+    ok(QStringLiteral("INSERT TOP (1) INTO Venta (cliente, importe) "
+                      "SELECT cliente, importe FROM Venta WHERE cliente = 'Ana'"));
+    EXPECT_EQ(texto(QStringLiteral("SELECT COUNT(*) FROM Venta WHERE cliente = 'Ana'")),
+              QStringLiteral("3"));
+    ok(QStringLiteral("DELETE TOP (1) FROM Venta WHERE cliente = 'Luis'"));
+    ok(QStringLiteral("UPDATE TOP (2) Venta SET cliente = 'Zoe', fecha = '20250101' "
+                      "WHERE cliente <> 'Luis'"));
+    comprobar({
+        {"SELECT COUNT(*) FROM Venta WHERE cliente = 'Luis'", "1"},
+        {"SELECT COUNT(*) FROM Venta WHERE cliente = 'Zoe' AND YEAR(fecha) = 2025", "2"},
+    });
+    ok(QStringLiteral("DECLARE @n int = 50; DELETE TOP (@n) PERCENT Venta"));
+    comprobar({{"SELECT COUNT(*) FROM Venta", "2"}});
+}
+
+TEST_F(Consultas, NumerosDeFilaSonBigint) {
+    const auto r = ok(QStringLiteral(
+        "SELECT ROW_NUMBER() OVER (ORDER BY id), RANK() OVER (ORDER BY cliente), COUNT(*) "
+        "OVER (), COUNT_BIG(*) OVER (), id FROM Venta"));
+    ASSERT_TRUE(r.filas);
+    std::vector<int> tipos;
+    for (const auto& c : r.filas->columns) {
+        tipos.push_back(c.type);
+    }
+    EXPECT_EQ(tipos, (std::vector<int>{ado::adBigInt, ado::adBigInt, ado::adInteger,
+                                       ado::adBigInt, ado::adInteger}));
+}
+
 }  // namespace
 }  // namespace prueba
