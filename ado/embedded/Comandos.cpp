@@ -72,6 +72,7 @@ Sentencia& ConexionEmbebida::planExpresion(const Lote& lote, int clave, int a, i
     if (it == lote.planes.end()) {
         const Traduccion tr = traducir(lote.tokens, a, b);
         exigirEsquemaEnFunciones(tr.funcionesSinEsquema);
+        sinFuncionesTabla(lote, a, b);
         Plan p;
         try {
             p.stmt = preparar(antes + tr.sql + despues);

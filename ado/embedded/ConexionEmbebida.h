@@ -161,6 +161,8 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     // Table-valued functions in FROM (FuncionesTabla.cpp).
     std::vector<LlamadaTabla> buscarLlamadasTabla(const Lote& lote, const Nodo& n);
     bool correrConFuncionesTabla(const Lote& lote, const Nodo& n);
+    // Refuses by name a call in tokens [a, b) where the engine cannot run one yet.
+    void sinFuncionesTabla(const Lote& lote, int a, int b);
     void llenarFuncionTabla(const Lote& lote, const LlamadaTabla& l, const QString& tabla);
     const Lote& cuerpoEnLinea(const Modulo& m);
     const Lote& cuerpoConTabla(const Modulo& m);

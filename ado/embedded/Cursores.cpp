@@ -125,6 +125,7 @@ void ConexionEmbebida::abrirCursor(Cursor& c) {
     consulta.tipo = Tipo::Select;
     consulta.desde = c.desde;
     consulta.hasta = c.hasta;
+    sinFuncionesTabla(*c.lote, c.desde, c.hasta);
     Plan& p = plan(*c.lote, consulta);
     enlazarVariables(p.stmt);
     try {

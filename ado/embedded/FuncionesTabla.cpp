@@ -70,6 +70,17 @@ std::vector<LlamadaTabla> ConexionEmbebida::buscarLlamadasTabla(const Lote& lote
     return out;
 }
 
+void ConexionEmbebida::sinFuncionesTabla(const Lote& lote, int a, int b) {
+    Nodo rango;
+    rango.desde = qMax(0, a - 1);
+    rango.hasta = b;
+    const std::vector<LlamadaTabla> llamadas = buscarLlamadasTabla(lote, rango);
+    if (!llamadas.empty()) {
+        lanzarNoSoportado(QStringLiteral("table-valued function %1 in an expression or a cursor")
+                              .arg(llamadas.front().funcion));
+    }
+}
+
 bool ConexionEmbebida::correrConFuncionesTabla(const Lote& lote, const Nodo& n) {
     auto it = lote.llamadasTabla.find(n.desde);
     if (it == lote.llamadasTabla.end()) {

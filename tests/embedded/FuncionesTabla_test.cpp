@@ -69,6 +69,10 @@ TEST_F(FuncionesTabla, EnLineaYDeVariasSentenciasEnFromYJoin) {
 TEST_F(FuncionesTabla, ErroresYBorrado) {
     EXPECT_EQ(falla(QStringLiteral("SELECT * FROM dbo.DelGrupo(1, 2)")).NativeError, 8144);
     EXPECT_EQ(falla(QStringLiteral("SELECT * FROM dbo.Acumulado()")).NativeError, 313);
+    // Where it cannot run yet it is refused by name, never taken for a missing object.
+    const auto e = falla(QStringLiteral("IF EXISTS (SELECT * FROM dbo.DelGrupo(1)) PRINT 1"));
+    EXPECT_EQ(e.NativeError, 50000);
+    EXPECT_TRUE(e.Description.contains(QLatin1String("DelGrupo"))) << e.Description.toStdString();
     ok(QStringLiteral("CREATE FUNCTION dbo.Falla () RETURNS @r TABLE (x int) AS BEGIN "
                       "INSERT @r VALUES (1 / 0) RETURN END"));
     EXPECT_EQ(falla(QStringLiteral("SELECT * FROM dbo.Falla()")).NativeError, 8134);
