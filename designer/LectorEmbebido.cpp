@@ -46,18 +46,19 @@ void leerColumnas(db::DB_Dll& base, DefinicionTabla& t) {
             c.porDefecto = campo(rs, "COLUMN_DEFAULT");
             t.columnas.push_back(c);
         });
-    // The engine's own catalogue tables: identity flags and default names.
+    // Identity flags and default names, which INFORMATION_SCHEMA leaves out.
     recorrer(base,
-             QStringLiteral("SELECT columna FROM qx_columnas WHERE identidad <> 0 AND tabla = '") +
-                 literal(t.nombre) + QStringLiteral("'"),
+             QStringLiteral("SELECT name FROM sys.columns WHERE is_identity = 1 AND object_id = ") +
+                 idTabla(t.nombre),
              [&](ado::Recordset& rs) {
-                 if (ColumnaTabla* c = t.columna(campo(rs, "columna"))) {
+                 if (ColumnaTabla* c = t.columna(campo(rs, "name"))) {
                      c->identidad = true;
                  }
              });
     recorrer(base,
-             QStringLiteral("SELECT name, columna FROM qx_objetos WHERE xtype = 'D' AND "
-                            "parent_obj = ") +
+             QStringLiteral("SELECT d.name AS name, c.name AS columna FROM sys.default_constraints "
+                            "d JOIN sys.columns c ON c.object_id = d.parent_object_id AND "
+                            "c.column_id = d.parent_column_id WHERE d.parent_object_id = ") +
                  idTabla(t.nombre),
              [&](ado::Recordset& rs) {
                  if (ColumnaTabla* c = t.columna(campo(rs, "columna"))) {
@@ -103,15 +104,19 @@ void leerIndices(db::DB_Dll& base, DefinicionTabla& t) {
     t.indices.assign(indices.rbegin(), indices.rend());
 }
 
-// Keys of the table (`condicion` over o, the key, and k, its references).
+// Keys of the table (`condicion` over f, sys.foreign_keys).
 void leerForaneas(db::DB_Dll& base, const QString& condicion, std::vector<ClaveForanea>& destino) {
     recorrer(base,
-             QStringLiteral("SELECT o.name AS clave, t.name AS tabla, c.columna AS columna, r.name "
-                            "AS referida, c.referida AS columna_referida FROM qx_claves_foraneas "
-                            "k JOIN qx_objetos o ON o.id = k.id JOIN qx_objetos t ON t.id = "
-                            "o.parent_obj JOIN qx_objetos r ON r.id = k.referida JOIN "
-                            "qx_columnas_foraneas c ON c.clave = k.id WHERE ") +
-                 condicion + QStringLiteral(" ORDER BY o.name, c.orden"),
+             QStringLiteral(
+                 "SELECT f.name AS clave, (SELECT o.name FROM sys.objects o WHERE o.object_id = "
+                 "f.parent_object_id) AS tabla, (SELECT c.name FROM sys.columns c WHERE "
+                 "c.object_id = k.parent_object_id AND c.column_id = k.parent_column_id) AS "
+                 "columna, (SELECT o.name FROM sys.objects o WHERE o.object_id = "
+                 "f.referenced_object_id) AS referida, (SELECT c.name FROM sys.columns c WHERE "
+                 "c.object_id = k.referenced_object_id AND c.column_id = k.referenced_column_id) "
+                 "AS columna_referida FROM sys.foreign_keys f JOIN sys.foreign_key_columns k ON "
+                 "k.constraint_object_id = f.object_id WHERE ") +
+                 condicion + QStringLiteral(" ORDER BY f.name, k.constraint_column_id"),
              [&](ado::Recordset& rs) {
                  const QString nombre = campo(rs, "clave");
                  if (destino.empty() || destino.back().nombre != nombre) {
@@ -134,16 +139,17 @@ DefinicionTabla leerDefinicionEmbebida(db::DB_Dll& base, const QString& tabla) {
     leerIndices(base, t);
     recorrer(
         base,
-        QStringLiteral("SELECT name, texto FROM qx_objetos WHERE xtype = 'C' AND parent_obj = ") +
+        QStringLiteral("SELECT name, definition FROM sys.check_constraints WHERE "
+                       "parent_object_id = ") +
             idTabla(tabla) + QStringLiteral(" ORDER BY name"),
         [&](ado::Recordset& rs) {
-            t.checks.push_back({campo(rs, "name"), campo(rs, "texto")});
+            t.checks.push_back({campo(rs, "name"), campo(rs, "definition")});
         });
-    leerForaneas(base, QStringLiteral("o.parent_obj = ") + idTabla(tabla), t.foraneas);
+    leerForaneas(base, QStringLiteral("f.parent_object_id = ") + idTabla(tabla), t.foraneas);
     // A key of the table on itself goes with the table and is not a reference.
     leerForaneas(base,
-                 QStringLiteral("k.referida = ") + idTabla(tabla) +
-                     QStringLiteral(" AND o.parent_obj <> k.referida"),
+                 QStringLiteral("f.referenced_object_id = ") + idTabla(tabla) +
+                     QStringLiteral(" AND f.parent_object_id <> f.referenced_object_id"),
                  t.referencias);
     lectura::leerTriggers(base, consultas::triggers(tabla), t);
     return t;

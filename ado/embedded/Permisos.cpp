@@ -57,9 +57,11 @@ bool tablaDelMotor(const char* nombre) {
     // Named one by one: a family's own objects may begin with qx_ too (the
     // demo's qx_documentador view). A new catalogue table belongs here.
     static const char* const kTablas[] = {
-        "qx_objetos",     "qx_columnas",    "qx_propiedades", "qx_opciones",
-        "qx_logins",      "qx_principales", "qx_miembros",    "qx_permisos",
-        "qx_propiedades_niveles"};
+        "qx_objetos",         "qx_columnas",          "qx_propiedades",
+        "qx_opciones",        "qx_logins",            "qx_principales",
+        "qx_miembros",        "qx_permisos",          "qx_propiedades_niveles",
+        "qx_claves_foraneas", "qx_columnas_foraneas", "qx_estado_restricciones",
+        "qx_tipos",           "qx_dbts"};
     if (!nombre || !empiezaPor(nombre, "qx_")) {
         return false;
     }
@@ -102,15 +104,12 @@ int Guardia::decidir(int accion, const char* tabla, const char* columna,
         (accion == SQLITE_READ && vistaDelCatalogo(tabla))) {
         return SQLITE_OK;
     }
+    // The rowversion triggers count the database's versions in qx_dbts.
+    if (contexto && empiezaPor(contexto, "qx_rv$") && sqlite3_stricmp(tabla, "qx_dbts") == 0) {
+        return SQLITE_OK;
+    }
     if (accion == SQLITE_READ) {
         const QString nombre = QString::fromUtf8(tabla);
-        // The designer's reader still reads the catalogue's tables directly as
-        // sysadmin (who sees every definition through the views anyway); writing
-        // them, reading the logins, and any login but sysadmin stay refused.
-        if (sesion_ && sesion_->administrador && nombre.compare(QLatin1String("qx_logins"),
-                                                                Qt::CaseInsensitive) != 0) {
-            return SQLITE_OK;
-        }
         if (vistaDelCatalogo(contexto)) {
             leidasPorCatalogo_.insert(nombre);
             return SQLITE_OK;

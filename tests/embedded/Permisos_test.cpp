@@ -54,6 +54,14 @@ const Caso kCatalogo[] = {
     {"IF EXISTS (SELECT * FROM qx_columnas) PRINT 'si'", 208},
     {"EXEC('SELECT * FROM qx_objetos')", 208},
     {"SELECT * INTO Copia FROM qx_objetos", 208},
+    {"SELECT * FROM qx_claves_foraneas", 208},
+    {"SELECT clave FROM Gestion.dbo.qx_columnas_foraneas", 208},
+    {"SELECT * FROM [qx_estado_restricciones]", 208},
+    {"SELECT * FROM qx_tipos", 208},
+    {"UPDATE qx_dbts SET valor = 0", 208},
+    {"SELECT * FROM qx_principales", 208},
+    {"INSERT INTO qx_miembros VALUES ('db_owner', 'estadisticas')", 208},
+    {"DELETE FROM qx_permisos", 208},
     {"SELECT COUNT(*) FROM qx_propia", 0},  // a table of the family's, not the engine's
     {"SELECT COUNT(*) FROM sysobjects", 0},
     {"SELECT COUNT(*) FROM sys.objects WHERE name = 'MA_CHOFERES'", 0},
@@ -63,22 +71,23 @@ const Caso kCatalogo[] = {
 };
 
 TEST_F(Permisos, NingunLoginTocaLasTablasDelCatalogo) {
+    // A rowversion column: its triggers keep writing the engine's counter.
+    ok(QStringLiteral("CREATE TABLE Versionada (x int, v rowversion)"));
     auto comun = conectar(QStringLiteral("estadisticas"), QStringLiteral("x"));
-    for (const Caso& k : kCatalogo) {
-        EXPECT_EQ(numero(*comun, QString::fromUtf8(k.sql)), k.error) << k.sql;
+    for (ado::ConexionProveedor* c : {cn.get(), comun.get()}) {
+        for (const Caso& k : kCatalogo) {
+            EXPECT_EQ(numero(*c, QString::fromUtf8(k.sql)), k.error)
+                << k.sql << (c == cn.get() ? " (sysadmin)" : "");
+        }
     }
-    // sysadmin may read the catalogue's tables (the designer's reader does), never write them.
-    EXPECT_EQ(numero(*cn, QStringLiteral("SELECT COUNT(*) FROM qx_objetos")), 0);
-    EXPECT_EQ(numero(*cn, QStringLiteral("DELETE FROM qx_objetos")), 208);
-    EXPECT_EQ(numero(*cn, QStringLiteral("UPDATE qx_columnas SET identidad = 1")), 208);
+    EXPECT_EQ(numero(*comun, QStringLiteral("INSERT INTO Versionada(x) VALUES (1)")), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sys.tables WHERE name = 'MA_CHOFERES'"))
                   .toInt(),
               1);
 }
 
 TEST_F(Permisos, NiPorUnaVistaPropiaNiPorElProveedor) {
-    // A login's own view is no catalogue view, whatever its name (read here by
-    // a login that is not sysadmin: sysadmin may read the catalogue's tables).
+    // A login's own view is no catalogue view, whatever its name.
     auto comun = conectar(QStringLiteral("estadisticas"), QStringLiteral("x"));
     ok(QStringLiteral("CREATE VIEW [sys.mias] AS SELECT name FROM qx_objetos"));
     EXPECT_EQ(numero(*comun, QStringLiteral("SELECT * FROM [sys.mias]")), 208);
