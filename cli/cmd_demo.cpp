@@ -40,10 +40,15 @@ void ejecutarDemo(const OpcionesDemo& op) {
     }
     const bool creado = !ado::demo::existe();
     QString lanzamiento;
+    QString lanzamientoOperador;
     if (creado) {
         const QString clave = claveDada.isEmpty() ? ado::demo::generarClave() : claveDada;
-        lanzamiento = ado::textoLanzamiento(
-            ado::demo::crear(clave, app::usuarioEstadisticas(), app::claveEstadisticas()));
+        const QString claveOperador = ado::demo::generarClave();
+        lanzamiento = ado::textoLanzamiento(ado::demo::crear(
+            clave, app::usuarioEstadisticas(), app::claveEstadisticas(), claveOperador));
+        lanzamientoOperador =
+            ado::textoLanzamiento(ado::demo::lanzamientoOperador(claveOperador));
+        ado::demo::guardarTexto(ado::demo::archivoLanzamientoOperador(), lanzamientoOperador);
     } else if (op.soloLanzamiento || !claveDada.isEmpty()) {
         lanzamiento = lanzamientoExistente(claveDada);
     }
@@ -75,6 +80,13 @@ void ejecutarDemo(const OpcionesDemo& op) {
     }
     imprimir(QStringLiteral("Texto de lanzamiento:"));
     imprimir(lanzamiento);
+    if (!lanzamientoOperador.isEmpty()) {
+        imprimir(QStringLiteral("Se genero la clave del operador \"%1\" (sin acceso a las cuentas "
+                                "confidenciales); su texto de lanzamiento, guardado tambien en %2 "
+                                "(legible solo por usted):")
+                     .arg(ado::demo::kOperador, ado::demo::archivoLanzamientoOperador()));
+        imprimir(lanzamientoOperador);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Sample rows of the shared tables: configuration, users, menu and tasks, the
 // audit trail, the error table and the group's companies.
 #include "ado/demo/DatosDemo.h"
+#include "ado/demo/Demo.h"
 #include "ado/demo/Guion.h"
 
 #include <QDateTime>
@@ -81,6 +82,8 @@ QString usuarios(const QString& administrador) {
          QStringLiteral("   1"), true, QStringLiteral("asanchez@penalara.example"), true},
         {QStringLiteral("RMARTIN"), QStringLiteral("Rubén Martín Olmedo"), 0,
          QStringLiteral("   3"), false, QVariant(), false},
+        {kOperador, QStringLiteral("Operador de la demostración"), 0, QStringLiteral("   1"),
+         false, QVariant(), true},
     };
     return inserciones(
         QStringLiteral("TA_USUARIOS"),
@@ -129,6 +132,8 @@ QString tareas(const QString& administrador) {
         {QStringLiteral("JLOPEZ"), "200"},
         {QStringLiteral("JLOPEZ"), "300"},
         {QStringLiteral("RMARTIN"), "400"},
+        {kOperador, "000"},
+        {kOperador, "100"},
     };
     std::vector<Fila> filas;
     for (const auto& [usuario, tarea] : asignadas) {

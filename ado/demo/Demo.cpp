@@ -44,7 +44,7 @@ bool existe() {
 }
 
 Lanzamiento crear(const QString& claveAdmin, const QString& usuarioEstadisticas,
-                  const QString& claveEstadisticas) {
+                  const QString& claveEstadisticas, const QString& claveOperador) {
     embedded::crearServidor(kServidor);
     try {
         embedded::crearBase(kServidor, kBase);
@@ -52,8 +52,12 @@ Lanzamiento crear(const QString& claveAdmin, const QString& usuarioEstadisticas,
         // The family writes dates day first: its logins read them so (SET LANGUAGE).
         embedded::crearLogin(kServidor, kAdministrador, claveAdmin, true, kIdioma);
         embedded::crearLogin(kServidor, usuarioEstadisticas, claveEstadisticas, false, kIdioma);
-        ejecutarLotes(kBase, claveAdmin, lotesBasePrincipal());
-        ejecutarLotes(kBaseEstadisticas, claveAdmin, lotesEstadisticas());
+        embedded::crearLogin(kServidor, kOperador,
+                             claveOperador.isEmpty() ? generarClave() : claveOperador, false,
+                             kIdioma);
+        ejecutarLotes(kBase, claveAdmin, lotesBasePrincipal() << lotePermisosBase(kOperador));
+        ejecutarLotes(kBaseEstadisticas, claveAdmin,
+                      lotesEstadisticas() << lotePermisosEstadisticas(usuarioEstadisticas));
     } catch (...) {
         // A half-made demo would pass for a finished one on the next run.
         embedded::cortarConexiones(kServidor);
@@ -69,6 +73,10 @@ Lanzamiento crear(const QString& claveAdmin, const QString& usuarioEstadisticas,
 Lanzamiento restablecerAdministrador(const QString& claveAdmin) {
     embedded::crearLogin(kServidor, kAdministrador, claveAdmin, true, kIdioma);
     return Lanzamiento{kServidor, kBase, kAdministrador, claveAdmin};
+}
+
+Lanzamiento lanzamientoOperador(const QString& claveOperador) {
+    return Lanzamiento{kServidor, kBase, kOperador, claveOperador};
 }
 
 QString generarClave() {
@@ -105,6 +113,10 @@ void guardarTexto(const QString& ruta, const QString& texto) {
                                  QStringLiteral("No se puede escribir el archivo %1: %2")
                                      .arg(ruta, archivo.errorString()));
     }
+}
+
+QString archivoLanzamientoOperador() {
+    return QDir(embedded::raizDatos()).filePath(QStringLiteral("lanzamiento-DEMO-operador.txt"));
 }
 
 std::optional<QString> lanzamientoGuardado() {

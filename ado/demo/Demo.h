@@ -14,6 +14,9 @@ namespace ado::demo {
 inline const QString kServidor = QStringLiteral("DEMO");
 inline const QString kBase = QStringLiteral("DEMO");
 inline const QString kAdministrador = QStringLiteral("admin");
+// A login of the family's programs that is no administrator: it reads the
+// confidential accounts' view and never their table.
+inline const QString kOperador = QStringLiteral("operador");
 // The family's statistics database, as every program names it.
 inline const QString kBaseEstadisticas = QStringLiteral("QX_ESTADISTICAS");
 
@@ -21,13 +24,20 @@ inline const QString kBaseEstadisticas = QStringLiteral("QX_ESTADISTICAS");
 bool existe();
 
 // Creates the server, its two databases, the logins (the administrator with
-// `claveAdmin`, the statistics login `usuarioEstadisticas` with
-// `claveEstadisticas`, both as the site's settings give them) and runs the
+// `claveAdmin`, sysadmin; the statistics login `usuarioEstadisticas` with
+// `claveEstadisticas`, both as the site's settings give them, a user of the
+// statistics database only, reading and writing its configuration table; the
+// operator with `claveOperador`, a generated one when empty) and runs the
 // creation scripts. On any failure the half-made server is removed again and the
 // error (platform::RunError) is passed on. Returns the launch text's values.
 // REQUIRES: !existe().
 Lanzamiento crear(const QString& claveAdmin, const QString& usuarioEstadisticas,
-                  const QString& claveEstadisticas);
+                  const QString& claveEstadisticas, const QString& claveOperador = QString());
+
+// The operator's launch values, given its password.
+Lanzamiento lanzamientoOperador(const QString& claveOperador);
+// Where the operator's launch text is kept: beside the administrator's, 0600.
+QString archivoLanzamientoOperador();
 
 // Sets a new password for the administrator of an existing demo server.
 Lanzamiento restablecerAdministrador(const QString& claveAdmin);
@@ -47,5 +57,8 @@ std::optional<QString> lanzamientoGuardado();
 // The creation scripts, batch by batch, as they are sent to the server.
 QStringList lotesBasePrincipal();
 QStringList lotesEstadisticas();
+// The users, roles and permissions of each database (run after its script).
+QString lotePermisosBase(const QString& operador);
+QString lotePermisosEstadisticas(const QString& usuarioEstadisticas);
 
 }  // namespace ado::demo

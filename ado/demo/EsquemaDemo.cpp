@@ -275,7 +275,37 @@ INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VA
 GO
 )SQL";
 
+// A principal's name as a bracketed identifier (the statistics login's comes
+// from the site's settings).
+QString corchetes(const QString& nombre) {
+    return QLatin1Char('[') + QString(nombre).replace(QLatin1Char(']'), QStringLiteral("]]")) +
+           QLatin1Char(']');
+}
+
 }  // namespace
+
+QString lotePermisosBase(const QString& operador) {
+    // The operator reads and writes the business tables, never the
+    // confidential accounts' table (only their view) nor who may do what.
+    const QString u = corchetes(operador);
+    return QStringLiteral(
+               "CREATE USER %1 FOR LOGIN %1\n"
+               "ALTER ROLE db_datareader ADD MEMBER %1\n"
+               "ALTER ROLE db_datawriter ADD MEMBER %1\n"
+               "DENY SELECT, INSERT, UPDATE, DELETE ON MA_CUENTAS TO %1\n"
+               "GRANT SELECT ON SS_MA_CUENTAS TO %1\n"
+               "DENY INSERT, UPDATE, DELETE ON TA_USUARIOS TO %1\n"
+               "DENY INSERT, UPDATE, DELETE ON TA_TAREAS TO %1\n"
+               "DENY INSERT, UPDATE, DELETE ON TA_MENU TO %1")
+        .arg(u);
+}
+
+QString lotePermisosEstadisticas(const QString& usuarioEstadisticas) {
+    const QString u = corchetes(usuarioEstadisticas);
+    return QStringLiteral("CREATE USER %1 FOR LOGIN %1\n"
+                          "GRANT SELECT, INSERT, UPDATE, DELETE ON TA_CONFIGURACION TO %1")
+        .arg(u);
+}
 
 QStringList lotesBasePrincipal() {
     QStringList lotes = partirEnLotes(QString::fromUtf8(kMaestras));

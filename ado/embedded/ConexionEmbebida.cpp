@@ -144,7 +144,8 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     lotes_.clear();
     tablas_.clear();
     columnas_ = CacheColumnas{};  // another database's columns, and its statement goes first
-    db_.reset();
+    // The database in use stays open until the new one is entered: a USE
+    // refused (916) leaves the session where it was.
     // Only `quillon demo` and CREATE DATABASE make database files: an empty or
     // missing one is an error naming it, never a new empty database.
     const QFileInfo info(archivo);
@@ -192,6 +193,20 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
             throw FalloProveedor{{errorCabeceraInvalida(archivo, QStringLiteral("PageAudit"))}};
         }
         prepararCatalogo(raw);
+        adoptarPrincipales(raw, sesion_.servidor,
+                           sesion_.base.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0,
+                           true);
+        if (!puedeEntrar(raw, sesion_)) {
+            if (db_) {
+                lanzarNativo(916, QStringLiteral("The server principal \"%1\" is not able to "
+                                                 "access the database \"%2\" under the current "
+                                                 "security context.")
+                                      .arg(sesion_.usuario, sesion_.base));
+            }
+            lanzarNativo(4060, QStringLiteral("Cannot open database \"%1\" requested by the "
+                                              "login. The login failed.")
+                                   .arg(sesion_.base));
+        }
     } catch (const FalloSqlite& f) {
         if ((f.codigo & 0xff) == SQLITE_NOTADB) {
             throw FalloProveedor{{errorCabeceraInvalida(archivo, QStringLiteral("PageAudit"))}};

@@ -3,6 +3,7 @@
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/VistasSistema.h"
 
+#include <QRegularExpression>
 #include <cstring>
 
 namespace ado::embedded {
@@ -52,6 +53,15 @@ bool accionSobreTabla(int accion) {
 }
 
 }  // namespace
+
+// Whether the statement's text names `tabla` itself (not only through a view).
+bool Guardia::nombradaEnTexto(const QString& tabla) const {
+    const QRegularExpression palabra(
+        QStringLiteral("(?<![\\w$#@])") + QRegularExpression::escape(tabla) +
+            QStringLiteral("(?![\\w$#@])"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return texto_.contains(palabra);
+}
 
 bool tablaDelMotor(const char* nombre) {
     // Named one by one: a family's own objects may begin with qx_ too (the
@@ -116,8 +126,10 @@ int Guardia::decidir(int accion, const char* tabla, const char* columna,
         }
         // A query that reads no column of a table (COUNT(*) over a catalogue
         // view) has it checked once more, outside the view that reads it: it
-        // passes when a catalogue view already read that table in the statement.
-        if (!contexto && !columna[0] && leidasPorCatalogo_.contains(nombre)) {
+        // passes when a catalogue view already read that table in the statement
+        // and the statement does not name it besides.
+        if (!contexto && !columna[0] && leidasPorCatalogo_.contains(nombre) &&
+            !nombradaEnTexto(nombre)) {
             return SQLITE_OK;
         }
     }
@@ -146,8 +158,11 @@ bool Guardia::permisoDeObjeto(int accion, const char* tabla, const char* columna
         leidasEnVista_.insert(nombre);
         return true;
     }
-    // COUNT(*) over a view checks its table once more, outside the view.
-    if (accion == SQLITE_READ && !columna[0] && leidasEnVista_.contains(nombre)) {
+    // COUNT(*) over a view checks its table once more, outside the view; a
+    // statement that also names the table itself (a join counting its rows)
+    // needs the permission.
+    if (accion == SQLITE_READ && !columna[0] && leidasEnVista_.contains(nombre) &&
+        !nombradaEnTexto(nombre)) {
         return true;
     }
     if (politica_->permite(nombre, permiso)) {
@@ -162,6 +177,7 @@ bool Guardia::permisoDeObjeto(int accion, const char* tabla, const char* columna
 Sentencia Guardia::preparar(sqlite3* db, const QString& sql) {
     // The policy is read before compiling: the authorizer may not run SQL.
     politica_ = sesion_ ? politicaDe(db, *sesion_) : std::nullopt;
+    texto_ = sql;
     vigilando_ = true;
     negado_.clear();
     permisoNegado_.clear();

@@ -29,6 +29,7 @@ class Guardia {
 
     bool permisoDeObjeto(int accion, const char* tabla, const char* columna,
                          const char* contexto);
+    bool nombradaEnTexto(const QString& tabla) const;
 
     const Sesion* sesion_ = nullptr;
     std::optional<Politica> politica_;  // the restricted user's, for the statement compiling
@@ -37,6 +38,7 @@ class Guardia {
     bool vigilando_ = false;
     QString negado_;  // the first table refused while compiling
     QSet<QString> leidasPorCatalogo_;  // engine tables read by catalogue views in it
+    QString texto_;                    // the statement compiling
 };
 
 // Whether `nombre` is one of the engine's own tables or views (qx_objetos,

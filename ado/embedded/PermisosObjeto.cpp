@@ -10,7 +10,8 @@ namespace ado::embedded {
 namespace {
 
 const char* const kPermisosObjeto[] = {"SELECT",     "INSERT", "UPDATE",  "DELETE",
-                                       "EXECUTE",    "REFERENCES", "ALTER", "CONTROL"};
+                                       "EXECUTE",    "REFERENCES", "ALTER", "CONTROL",
+                                       "CONNECT"};
 const char* const kClasesDdl[] = {"TABLE", "VIEW", "PROCEDURE", "FUNCTION"};
 
 bool enLista(const Token& t, const char* const* lista, std::size_t n) {

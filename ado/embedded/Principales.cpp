@@ -109,19 +109,40 @@ bool Politica::permite(const QString& objeto, const char* permiso) const {
     return qstrcmp(permiso, "SELECT") == 0 ? lector : escritor;
 }
 
+namespace {
+
+QVariant usuarioDe(sqlite3* db, const QString& login) {
+    return valorSql(db,
+                    QStringLiteral("SELECT nombre FROM qx_principales WHERE login = ?1 AND rol = 0"),
+                    login);
+}
+
+bool guestEntra(sqlite3* db) {
+    return valorSql(db, QStringLiteral("SELECT 1 FROM qx_permisos WHERE objeto = '' AND permiso = "
+                                       "'CONNECT' AND principal = 'guest' AND estado = 'G'"))
+        .isValid();
+}
+
+}  // namespace
+
+bool puedeEntrar(sqlite3* db, const Sesion& sesion) {
+    return sesion.administrador || !hayPrincipales(db) || usuarioDe(db, sesion.usuario).isValid() ||
+           guestEntra(db);
+}
+
 std::optional<Politica> politicaDe(sqlite3* db, const Sesion& sesion) {
     if (sesion.administrador || !hayPrincipales(db)) {
         return std::nullopt;
     }
-    const QVariant usuario =
-        valorSql(db, QStringLiteral("SELECT nombre FROM qx_principales WHERE login = ?1 AND rol = 0"),
-                 sesion.usuario);
-    if (!usuario.isValid()) {
-        return std::nullopt;  // no user for the login: the owner it always was
-    }
+    const QVariant usuario = usuarioDe(db, sesion.usuario);
     Politica p;
     p.base = sesion.base;
-    p.principales = {usuario.toString().toCaseFolded(), QStringLiteral("public")};
+    p.principales = {QStringLiteral("public")};
+    if (usuario.isValid()) {
+        p.principales.insert(usuario.toString().toCaseFolded());
+    } else if (guestEntra(db)) {
+        p.principales.insert(QStringLiteral("guest"));
+    }
     // Roles of roles: members are followed until nothing new is found.
     for (qsizetype antes = 0; antes != p.principales.size();) {
         antes = p.principales.size();
@@ -148,6 +169,46 @@ std::optional<Politica> politicaDe(sqlite3* db, const Sesion& sesion) {
         p.objetos[k] = p.objetos.value(k, true) && concedido;  // DENY wins
     }
     return p;
+}
+
+void adoptarPrincipales(sqlite3* db, const QString& servidor, bool master, bool migrar) {
+    if (hayPrincipales(db) &&
+        valorSql(db, QStringLiteral("SELECT 1 FROM qx_principales WHERE nombre = 'dbo'")).isValid()) {
+        return;
+    }
+    QStringList logins;
+    if (migrar && !master) {
+        BasePtr m = abrirLogins(servidor);
+        Sentencia s(m.get(), QStringLiteral("SELECT nombre FROM qx_logins WHERE administrador = 0"));
+        while (s.step()) {
+            logins << s.texto(0);
+        }
+    }
+    atomico(db, [&] {
+        prepararPrincipales(db);
+        ejecutarSql(db, QStringLiteral("INSERT OR IGNORE INTO qx_principales(nombre, login, rol) "
+                                       "VALUES ('dbo', NULL, 0), ('guest', NULL, 0)"));
+        if (master) {
+            ejecutarSql(db, QStringLiteral("INSERT OR IGNORE INTO qx_permisos(objeto, permiso, "
+                                           "principal, estado) VALUES ('', 'CONNECT', 'guest', "
+                                           "'G')"));
+        }
+        for (const QString& login : logins) {
+            // A login already mapped keeps its user; a name taken by another
+            // principal is left alone (the login then needs a user of its own).
+            if (usuarioDe(db, login).isValid() || principalExiste(db, login)) {
+                continue;
+            }
+            Sentencia u(db, QStringLiteral("INSERT INTO qx_principales(nombre, login, rol) VALUES "
+                                           "(?1, ?1, 0)"));
+            u.bind(1, login);
+            u.step();
+            Sentencia r(db, QStringLiteral("INSERT OR IGNORE INTO qx_miembros(rol, miembro) VALUES "
+                                           "('db_owner', ?1)"));
+            r.bind(1, login);
+            r.step();
+        }
+    });
 }
 
 void crearPrincipalSql(Motor& m, const Lote& l, const Nodo& n) {
@@ -196,6 +257,10 @@ void borrarPrincipalSql(Motor& m, const Lote& l, const Nodo& n) {
                 QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do not "
                                "have permission.")
                     .arg(clase, nombre));
+    if (!rol && (nombre.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 ||
+                 nombre.compare(QLatin1String("guest"), Qt::CaseInsensitive) == 0)) {
+        lanzarNativo(15150, QStringLiteral("Cannot drop the user '%1'.").arg(nombre));
+    }
     if (esRolFijo(nombre) || !existePrincipal(m.db(), nombre, rol)) {
         lanzarNativo(15151, QStringLiteral("Cannot drop the %1 '%2', because it does not exist "
                                            "or you do not have permission.")

@@ -25,9 +25,19 @@ struct Politica {
 };
 
 // The policy of `login` in the database open on `db`; nothing when the login
-// is unrestricted there: sysadmin, db_owner, or a login the database has no
-// user for (every login was the owner of every database before users existed).
+// is unrestricted there (sysadmin, db_owner). A login without a user there is
+// guest when guest may connect, else a principal with no permission at all.
 std::optional<Politica> politicaDe(sqlite3* db, const Sesion& sesion);
+
+// Gives a database file the permission model once: the users dbo and guest
+// (guest may connect to master, as SQL Server's master allows). A file made
+// before users existed (`migrar`) also gets every login that is not sysadmin
+// as a db_owner user, as every login effectively was its owner; a new database
+// gets none. Idempotent, and cheap once done.
+void adoptarPrincipales(sqlite3* db, const QString& servidor, bool master, bool migrar);
+// Whether the session's login may enter the database open on `db`: sysadmin,
+// a login mapped to a user, or any login while guest may connect.
+bool puedeEntrar(sqlite3* db, const Sesion& sesion);
 
 // Whether a user or role (fixed ones included) of that name is in the database.
 bool principalExiste(sqlite3* db, const QString& nombre);

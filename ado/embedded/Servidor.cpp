@@ -6,6 +6,7 @@
 #include "ado/embedded/Embebido.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Funciones.h"
+#include "ado/embedded/Principales.h"
 #include "ado/embedded/Sqlite.h"
 #include "platform/RunError.h"
 
@@ -92,7 +93,9 @@ BasePtr abrirSqlite(const QString& ruta, bool crear) {
     return p;
 }
 
-void prepararBase(const QString& ruta, const QString& base) {
+// `nueva`: a database made now, whose only user is dbo (no login is migrated
+// into it as the owner it was in a file made before users existed).
+void prepararBase(const QString& ruta, const QString& base, bool nueva = false) {
     BasePtr db = abrirSqlite(ruta, true);
     Sesion s;
     s.base = base;
@@ -100,6 +103,9 @@ void prepararBase(const QString& ruta, const QString& base) {
     try {
         ejecutarSql(db.get(), QStringLiteral("PRAGMA journal_mode=WAL"));
         prepararCatalogo(db.get());
+        if (nueva) {
+            adoptarPrincipales(db.get(), QString(), base == kMaster, false);
+        }
     } catch (const FalloSqlite& f) {
         fallo(f);
     }
@@ -127,7 +133,7 @@ void columnasPosteriores(sqlite3* db) {
 
 void prepararMaster(const QString& carpeta) {
     const QString ruta = carpeta + QLatin1Char('/') + kMaster + kExtension;
-    prepararBase(ruta, kMaster);
+    prepararBase(ruta, kMaster, true);
     BasePtr db = abrirSqlite(ruta, false);
     try {
         ejecutarSql(db.get(),
@@ -351,7 +357,7 @@ void crearBase(const QString& servidor, const QString& base) {
     QString nombre;
     const QString archivo = archivoBase(carpeta, base, &nombre);
     prepararBase(archivo.isEmpty() ? rutaNueva(carpeta, base) : archivo,
-                 archivo.isEmpty() ? base.trimmed() : nombre);
+                 archivo.isEmpty() ? base.trimmed() : nombre, archivo.isEmpty());
 }
 
 void crearLogin(const QString& servidor, const QString& login, const QString& clave,

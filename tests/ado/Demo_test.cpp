@@ -12,15 +12,17 @@
 
 namespace {
 
+const QString kClaveOperador = QStringLiteral("Clave.Operador1");
+
 // Built once for the test program: creating the demo runs every batch of its
 // script through the stand-in on the real engine.
 class Demo : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (!ado::demo::existe()) {
-            lanzamiento_ = ado::textoLanzamiento(ado::demo::crear(QStringLiteral("Clave.Demo1"),
-                                                                  app::usuarioEstadisticas(),
-                                                                  app::claveEstadisticas()));
+            lanzamiento_ = ado::textoLanzamiento(
+                ado::demo::crear(QStringLiteral("Clave.Demo1"), app::usuarioEstadisticas(),
+                                 app::claveEstadisticas(), kClaveOperador));
         }
     }
 
@@ -132,6 +134,113 @@ TEST_F(Demo, StatisticsLoginOpensItsDatabaseWithTheConfiguredPassword) {
         "SELECT VALOR, valoraux FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'TimeOut'"));
     ASSERT_FALSE(rs->EOF_());
     EXPECT_EQ(rs->fields()[QStringLiteral("Valor")].Value().toString(), QStringLiteral("360"));
+}
+
+// The number of the error a statement fails with, 0 when it runs.
+long numeroDe(ado::Connection& cn, const QString& sql) {
+    try {
+        cn.Execute(sql);
+        return 0;
+    } catch (const platform::RunError& e) {
+        return e.nativeError();
+    }
+}
+
+enum class Quien { Admin, Operador, Estadisticas };
+
+struct Paso {
+    Quien quien;
+    const char* sql;
+    long error;  // 0: runs
+};
+
+// Each login on its own database, in order: each row sees what the rows before it did.
+const Paso kPasos[] = {
+    // The statistics login: its configuration table and nothing else.
+    {Quien::Estadisticas, "SELECT Valor FROM TA_CONFIGURACION WHERE Clave = 'TIMEOUT'", 0},
+    {Quien::Estadisticas, "UPDATE TA_CONFIGURACION SET Valor = '360' WHERE Clave = 'TIMEOUT'", 0},
+    {Quien::Estadisticas,
+     "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, ValorAux, PoliticaNegocio) VALUES "
+     "('Prueba', 'PRUEBA', '1', '', 0)",
+     0},
+    {Quien::Estadisticas, "DELETE FROM TA_CONFIGURACION WHERE Clave = 'PRUEBA'", 0},
+    {Quien::Estadisticas, "CREATE TABLE Propia (x int)", 262},
+    {Quien::Estadisticas, "DROP TABLE TA_CONFIGURACION", 3701},
+    {Quien::Estadisticas, "ALTER TABLE TA_CONFIGURACION ADD Extra int", 1088},
+    {Quien::Estadisticas, "USE DEMO", 916},
+    {Quien::Estadisticas, "USE master; SELECT * FROM qx_logins", 208},
+    {Quien::Estadisticas, "SELECT name FROM sys.objects", 0},
+    {Quien::Estadisticas, "SELECT * FROM qx_objetos", 208},
+    {Quien::Estadisticas, "CREATE LOGIN intruso WITH PASSWORD = 'x'", 15247},
+    {Quien::Estadisticas, "ALTER LOGIN admin WITH PASSWORD = 'x'", 15151},
+    {Quien::Estadisticas, "ALTER SERVER ROLE sysadmin ADD MEMBER QX_ESTADISTICAS", 15151},
+    {Quien::Estadisticas, "CREATE USER otro FOR LOGIN operador", 15247},
+    {Quien::Estadisticas, "GRANT SELECT ON TA_CONFIGURACION TO public", 15151},
+    // The operator: the confidential accounts by no spelling, their view yes.
+    {Quien::Operador, "SELECT COUNT(*) FROM SS_MA_CUENTAS", 0},
+    {Quien::Operador, "SELECT * FROM MA_CUENTAS", 229},
+    {Quien::Operador, "SELECT * FROM [MA_CUENTAS]", 229},
+    {Quien::Operador, "SELECT * FROM dbo.MA_CUENTAS", 229},
+    {Quien::Operador, "SELECT * FROM [dbo].[MA_CUENTAS] c WHERE c.Confidencial = 1", 229},
+    {Quien::Operador, "SELECT COUNT(*) FROM SS_MA_CUENTAS s JOIN MA_CUENTAS c ON 1 = 1", 229},
+    {Quien::Operador, "SELECT 1 WHERE EXISTS (SELECT 1 FROM MA_CUENTAS)", 229},
+    {Quien::Operador, "SELECT * FROM SS_MA_CUENTAS UNION ALL SELECT * FROM MA_CUENTAS", 229},
+    {Quien::Operador, "EXEC('SELECT * FROM MA_CUENTAS')", 229},
+    {Quien::Operador, "EXEC sp_executesql N'SELECT * FROM MA_CUENTAS'", 229},
+    {Quien::Operador, "CREATE VIEW Mia AS SELECT * FROM MA_CUENTAS", 262},
+    {Quien::Operador, "UPDATE MA_CUENTAS SET Confidencial = 0", 229},
+    {Quien::Operador, "DELETE FROM MA_CUENTAS", 229},
+    {Quien::Operador, "SELECT COUNT(*) FROM MA_CHOFERES", 0},
+    {Quien::Operador, "SELECT COUNT(*) FROM TA_USUARIOS", 0},
+    {Quien::Operador, "UPDATE TA_USUARIOS SET Administrador = 1 WHERE Nombre = 'operador'", 229},
+    {Quien::Operador, "INSERT INTO TA_TAREAS VALUES ('operador', '900')", 229},
+    {Quien::Operador,
+     "INSERT INTO Control_Acceso (Maquina, Usuario, Formulario, Tarea, Ingreso) VALUES "
+     "('PC', 'OPERADOR', 'QUILLON', 'PRUEBA', '20260101')",
+     0},
+    {Quien::Operador, "INSERT INTO AUX_ERR (Proceso, Error) VALUES ('prueba', 1)", 0},
+    {Quien::Operador, "DROP TABLE MA_CHOFERES", 3701},
+    {Quien::Operador, "ALTER TABLE MA_CHOFERES ADD Extra int", 1088},
+    {Quien::Operador, "SELECT * FROM qx_columnas", 208},
+    {Quien::Operador, "GRANT SELECT ON MA_CUENTAS TO operador", 15151},
+    {Quien::Operador, "ALTER ROLE db_owner ADD MEMBER operador", 15151},
+    {Quien::Operador, "USE QX_ESTADISTICAS", 916},
+    // The administrator is sysadmin, and still never reaches the engine's tables.
+    {Quien::Admin, "SELECT COUNT(*) FROM MA_CUENTAS WHERE Confidencial = 1", 0},
+    {Quien::Admin, "SELECT * FROM qx_objetos", 208},
+    {Quien::Admin, "USE QX_ESTADISTICAS", 0},
+};
+
+TEST_F(Demo, EachLoginDoesWhatItMayAndNothingElse) {
+    const ado::Lanzamiento l = ado::leerLanzamiento(lanzamiento_);
+    ado::Connection admin;
+    admin.Open(ado::cadenaSqlServer(l), l.usuario, l.clave);
+    ado::Connection operador;
+    operador.Open(ado::cadenaSqlServer(ado::demo::lanzamientoOperador(kClaveOperador)),
+                  ado::demo::kOperador, kClaveOperador);
+    ado::Connection estadisticas;
+    estadisticas.Open(ado::cadenaSqlServer(ado::Lanzamiento{
+                          ado::demo::kServidor, ado::demo::kBaseEstadisticas, {}, {}}),
+                      app::usuarioEstadisticas(), app::claveEstadisticas());
+    for (const Paso& p : kPasos) {
+        ado::Connection& cn = p.quien == Quien::Admin      ? admin
+                              : p.quien == Quien::Operador ? operador
+                                                           : estadisticas;
+        EXPECT_EQ(numeroDe(cn, QString::fromUtf8(p.sql)), p.error) << p.sql;
+    }
+    // The statistics login has no user in the main database: it cannot even connect.
+    ado::Connection fuera;
+    try {
+        fuera.Open(ado::cadenaSqlServer(l), app::usuarioEstadisticas(),
+                   app::claveEstadisticas());
+        ADD_FAILURE() << "the statistics login entered the main database";
+    } catch (const platform::RunError& e) {
+        EXPECT_EQ(e.nativeError(), 4060);
+    }
+    // The operator is no administrator of the family's programs either.
+    EXPECT_EQ(contar(operador, QStringLiteral("SELECT Administrador FROM TA_USUARIOS WHERE "
+                                              "Nombre = 'operador'")),
+              0);
 }
 
 TEST(DemoArchivos, LaunchTextIsWrittenForItsOwnerOnly) {

@@ -227,9 +227,9 @@ TEST_F(ClavesForaneas, WithCheckWithNocheckAndTurningConstraintsOffAndOn) {
               4917);
     ok(QStringLiteral("DELETE FROM Pedidos"));
     ok(QStringLiteral("ALTER TABLE Pedidos WITH CHECK CHECK CONSTRAINT ALL"));
-    EXPECT_EQ(filas(QStringLiteral("SELECT k.al_borrar, e.no_confiable FROM qx_claves_foraneas k "
-                                   "LEFT JOIN qx_estado_restricciones e ON e.id = k.id")),
-              (std::vector<std::vector<QVariant>>{{0, QVariant()}}));
+    EXPECT_EQ(filas(QStringLiteral("SELECT delete_referential_action, is_not_trusted FROM "
+                                   "sys.foreign_keys")),
+              (std::vector<std::vector<QVariant>>{{0, 0}}));
 }
 
 TEST_F(ClavesForaneas, TheCatalogueKeepsTheReferencedTableColumnsAndActions) {
@@ -237,10 +237,14 @@ TEST_F(ClavesForaneas, TheCatalogueKeepsTheReferencedTableColumnsAndActions) {
                       "FOREIGN KEY (Cliente) REFERENCES dbo.Clientes ON DELETE CASCADE ON UPDATE "
                       "SET NULL NOT FOR REPLICATION)"));
     const auto f = filas(QStringLiteral(
-        "SELECT o.xtype, t.name, r.name, k.al_borrar, k.al_actualizar, c.columna, c.referida "
-        "FROM qx_claves_foraneas k JOIN sysobjects o ON o.id = k.id JOIN sysobjects t ON t.id = "
-        "o.parent_obj JOIN sysobjects r ON r.id = k.referida JOIN qx_columnas_foraneas c ON "
-        "c.clave = k.id"));
+        "SELECT o.xtype, t.name, r.name, f.delete_referential_action, "
+        "f.update_referential_action, (SELECT c.name FROM sys.columns c WHERE c.object_id = "
+        "k.parent_object_id AND c.column_id = k.parent_column_id), (SELECT c.name FROM "
+        "sys.columns c WHERE c.object_id = k.referenced_object_id AND c.column_id = "
+        "k.referenced_column_id) FROM sys.foreign_keys f JOIN sysobjects o ON o.id = f.object_id "
+        "JOIN sysobjects t ON t.id = f.parent_object_id JOIN sysobjects r ON r.id = "
+        "f.referenced_object_id JOIN sys.foreign_key_columns k ON k.constraint_object_id = "
+        "f.object_id"));
     ASSERT_EQ(f.size(), 1u);
     EXPECT_EQ(f[0], (std::vector<QVariant>{"F", "Pedidos", "Clientes", 1, 2, "Cliente", "Codigo"}));
     // Renaming either table or the columns keeps the key working.

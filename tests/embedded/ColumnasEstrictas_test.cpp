@@ -111,6 +111,7 @@ TEST_F(ColumnasEstrictas, DateformatYLanguageCambianLaLecturaDeLaSesion) {
 }
 
 TEST_F(ColumnasEstrictas, ElIdiomaDeCadaLoginEmpiezaSuSesion) {
+    // The new logins have no user in Gestion: they connect to master, as guest.
     ok(QStringLiteral("CREATE LOGIN familia WITH PASSWORD = 'clave2', DEFAULT_LANGUAGE = Español"));
     ok(QStringLiteral("CREATE LOGIN visita WITH PASSWORD = 'clave3'"));
     EXPECT_EQ(falla(QStringLiteral("CREATE LOGIN visita WITH PASSWORD = 'x'")).NativeError, 15025);
@@ -118,7 +119,7 @@ TEST_F(ColumnasEstrictas, ElIdiomaDeCadaLoginEmpiezaSuSesion) {
         falla(QStringLiteral("ALTER LOGIN nadie WITH DEFAULT_LANGUAGE = us_english")).NativeError,
         15151);
     auto fecha = [&](const char* login, const char* clave) {
-        auto c = ado::embedded::abrir(servidor, QStringLiteral("Gestion"), QString::fromUtf8(login),
+        auto c = ado::embedded::abrir(servidor, QStringLiteral("master"), QString::fromUtf8(login),
                                       QString::fromUtf8(clave));
         const auto r = c->ejecutar(QStringLiteral("SELECT CONVERT(varchar(10), CAST('7/4/1996' "
                                                   "AS datetime), 120)"),
@@ -130,7 +131,7 @@ TEST_F(ColumnasEstrictas, ElIdiomaDeCadaLoginEmpiezaSuSesion) {
     ok(QStringLiteral("ALTER LOGIN visita WITH DEFAULT_LANGUAGE = Spanish"));
     EXPECT_EQ(fecha("visita", "clave3"), QStringLiteral("1996-04-07"));
     // Only an administrator changes other logins (SQL Server's 15151 for ALTER LOGIN).
-    auto visita = ado::embedded::abrir(servidor, QStringLiteral("Gestion"),
+    auto visita = ado::embedded::abrir(servidor, QStringLiteral("master"),
                                        QStringLiteral("visita"), QStringLiteral("clave3"));
     try {
         visita->ejecutar(QStringLiteral("ALTER LOGIN familia WITH DEFAULT_LANGUAGE = us_english"),

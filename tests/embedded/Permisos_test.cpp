@@ -13,6 +13,8 @@ class Permisos : public prueba::ServidorLocal {
         ok(QStringLiteral("CREATE TABLE MA_CHOFERES (Codigo nvarchar(10), Nombre nvarchar(40))"));
         ok(QStringLiteral("INSERT INTO MA_CHOFERES VALUES ('C1', 'Ana')"));
         ok(QStringLiteral("CREATE TABLE qx_propia (x int)"));
+        // The owner's rights, as a login of a server made before users existed keeps.
+        ok(QStringLiteral("CREATE USER estadisticas; ALTER ROLE db_owner ADD MEMBER estadisticas"));
     }
 
     std::unique_ptr<ado::ConexionProveedor> conectar(const QString& login, const QString& clave,
@@ -54,6 +56,7 @@ const Caso kCatalogo[] = {
     {"IF EXISTS (SELECT * FROM qx_columnas) PRINT 'si'", 208},
     {"EXEC('SELECT * FROM qx_objetos')", 208},
     {"SELECT * INTO Copia FROM qx_objetos", 208},
+    {"SELECT COUNT(*) FROM sys.objects CROSS JOIN qx_objetos", 208},
     {"SELECT * FROM qx_claves_foraneas", 208},
     {"SELECT clave FROM Gestion.dbo.qx_columnas_foraneas", 208},
     {"SELECT * FROM [qx_estado_restricciones]", 208},
@@ -189,6 +192,8 @@ TEST_F(Permisos, SoloSysadminAdministraLosLogins) {
     EXPECT_EQ(alConectar(servidor, QStringLiteral("operador"), QStringLiteral("o2")), 18470);
     EXPECT_EQ(alConectar(servidor, QStringLiteral("viejo"), QStringLiteral("v1")), 18456);
     ok(QStringLiteral("ALTER LOGIN operador ENABLE"));
+    EXPECT_EQ(alConectar(servidor, QStringLiteral("operador"), QStringLiteral("o2")), 4060);
+    ok(QStringLiteral("CREATE USER operador"));
     EXPECT_EQ(alConectar(servidor, QStringLiteral("operador"), QStringLiteral("o2")), 0);
     ok(QStringLiteral("DROP LOGIN operador"));
     EXPECT_EQ(alConectar(servidor, QStringLiteral("operador"), QStringLiteral("o2")), 18456);
@@ -248,6 +253,7 @@ const Caso kOperador[] = {
     {"SELECT Nombre FROM dbo.MA_CUENTAS WHERE Codigo = '900'", 229},
     {"SELECT COUNT(*) FROM MA_CUENTAS", 229},
     {"SELECT s.Nombre FROM SS_MA_CUENTAS s JOIN MA_CUENTAS c ON c.Codigo = s.Codigo", 229},
+    {"SELECT COUNT(*) FROM SS_MA_CUENTAS s JOIN MA_CUENTAS c ON 1 = 1", 229},
     {"SELECT Nombre FROM SS_MA_CUENTAS WHERE Codigo IN (SELECT Codigo FROM MA_CUENTAS)", 229},
     {"EXEC('SELECT Nombre FROM MA_CUENTAS')", 229},
     {"DECLARE @n int; SET @n = (SELECT COUNT(*) FROM MA_CUENTAS)", 229},
@@ -310,12 +316,13 @@ TEST_F(PermisosDeBase, LosRolesYLosPermisosDanYQuitan) {
     EXPECT_EQ(lee("INSERT INTO MA_CHOFERES VALUES ('C4', 'Leo')"), 229);
     ok(QStringLiteral("ALTER ROLE db_datawriter ADD MEMBER operador"));
     EXPECT_EQ(lee("UPDATE MA_CHOFERES SET Nombre = 'Ana' WHERE Codigo = 'C1'"), 0);
-    // db_owner and db_ddladmin change the schema; dropping the user ends the limits.
+    // db_ddladmin changes the schema; dropping the user leaves the login nothing.
     ok(QStringLiteral("ALTER ROLE db_ddladmin ADD MEMBER operador"));
     EXPECT_EQ(lee("CREATE TABLE Propia (x int)"), 0);
     EXPECT_EQ(lee("DROP TABLE Propia"), 0);
     ok(QStringLiteral("DROP USER operador"));
-    EXPECT_EQ(lee("SELECT * FROM MA_CUENTAS"), 0);
+    EXPECT_EQ(lee("SELECT * FROM MA_CHOFERES"), 229);
+    EXPECT_EQ(alConectar(servidor, QStringLiteral("operador"), QStringLiteral("o")), 4060);
     EXPECT_EQ(numero(*cn, QStringLiteral("DROP USER operador")), 15151);
     EXPECT_EQ(numero(*cn, QStringLiteral("GRANT SELECT ON Nada TO choferes")), 15151);
     EXPECT_EQ(numero(*cn, QStringLiteral("GRANT SELECT ON MA_CUENTAS TO nadie")), 15151);

@@ -80,7 +80,7 @@ TEST_F(Servidor, NombresSinDistinguirMayusculasYArchivosPrivados) {
 
 TEST_F(Servidor, ElRolDeAdministradorDelLogin) {
     ado::embedded::crearLogin(servidor, QStringLiteral("estadisticas"), QStringLiteral("x"), false);
-    auto comun = ado::embedded::abrir(servidor, QStringLiteral("Gestion"),
+    auto comun = ado::embedded::abrir(servidor, QStringLiteral("master"),
                                       QStringLiteral("estadisticas"), QStringLiteral("x"));
     EXPECT_EQ(valor(QStringLiteral("SELECT IS_SRVROLEMEMBER('sysadmin')")).toInt(), 1);
     const auto r =
