@@ -27,6 +27,12 @@ class Reglas : public ::testing::Test {
         // registration's first test succeeds with it.
         ado::embedded::crearLogin(kServidor, QStringLiteral("VENTAS"), QStringLiteral("VENTAS"),
                                   false);
+        // Its user there is the database's owner, given by an administrator.
+        ado::embedded::crearLogin(kServidor, QStringLiteral("sa"), QStringLiteral("Admin.1"), true);
+        ado::embedded::abrir(kServidor, QStringLiteral("VENTAS"), QStringLiteral("sa"),
+                             QStringLiteral("Admin.1"))
+            ->ejecutar(QStringLiteral("CREATE USER VENTAS; ALTER ROLE db_owner ADD MEMBER VENTAS"),
+                       30);
     }
     void SetUp() override { operador_.aceptarAvisos(true); }
 

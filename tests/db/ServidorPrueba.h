@@ -4,7 +4,7 @@
 // server "PRUEBAS" with a main database "BASE" (the family's configuration,
 // permission, audit and error tables, and a Clientes table) and the statistics
 // database "QX_ESTADISTICAS". Logins: "admin" (administrator), "ana" (not an
-// administrator) and the statistics login.
+// administrator) and the statistics login, both owners of both databases.
 #include "ado/Connection.h"
 #include "ado/Lanzamiento.h"
 #include "ado/embedded/Embebido.h"
@@ -120,6 +120,14 @@ inline void crearServidor() {
                  "'Top_Default', ' 50 ', NULL)",
              });
     ejecutar(app::kBaseEstadisticas, {tablaConfiguracion()});
+    // Both logins own both databases, as every login of a server made before
+    // users existed does.
+    for (const QString& base : {kBase, app::kBaseEstadisticas}) {
+        for (const QString& login : {kUsuario, app::kUsuarioEstadisticas}) {
+            ejecutar(base, {QStringLiteral("CREATE USER [%1]; ALTER ROLE db_owner ADD MEMBER [%1]")
+                                .arg(login)});
+        }
+    }
 }
 
 // The shared connections closed and the globals as before start-up, and the
