@@ -174,6 +174,7 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     registrarSuma(raw);
     registrarAritmetica(raw);
     registrarFuncionesControl(raw, &sesion_);
+    registrarFuncionesPermisos(raw, &sesion_);
     sqlite3_progress_handler(raw, 4000, &progresoConexion, this);
     guardia_.instalar(raw, &sesion_);
     try {

@@ -128,6 +128,8 @@ void ConexionEmbebida::ejecutarAnidado(const QString& sql) {
         std::vector<QVariant> guardados;
         ~Literales() { c.parametros_ = std::move(guardados); }
     } literales{*this, parametros_};
+    // Checked as the caller's own statements, from their compilation on.
+    const Guardia::Cadena cadena(guardia_, false);
     const std::shared_ptr<Lote> lote = analizar(sql);
     correrAmbito(*lote, {}, QString(), {});
 }

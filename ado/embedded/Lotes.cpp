@@ -232,6 +232,15 @@ QString firmaLiteral(const Token& t) {
 
 std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql) {
     parametros_.clear();
+    // A restricted session's plans were authorized under the permissions of
+    // their day: a GRANT, DENY or REVOKE since (from any connection) drops them.
+    if (!sesion_.administrador) {
+        const qint64 version = versionPermisos(db_.get());
+        if (version != versionPermisos_) {
+            lotes_.clear();
+            versionPermisos_ = version;
+        }
+    }
     auto it = lotes_.find(sql);
     if (it != lotes_.end()) {
         return it->second;
