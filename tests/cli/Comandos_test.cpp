@@ -57,6 +57,29 @@ TEST(Comandos, RefusedInputExitsWithTheSameStatusInEverySubcommand) {
     EXPECT_TRUE(ayuda.texto.contains("2  entrada rechazada")) << ayuda.texto.toStdString();
 }
 
+// The designer's and the upgrade's subcommands tell a login that may not change
+// the schema so, and fail, before anything runs.
+TEST(Comandos, TheDesignerAndTheUpgradeNeedALoginThatMayChangeTheSchema) {
+    demoCreada();
+    const QString operador = QStringLiteral("--conexion=") +
+                             ado::textoLanzamiento(
+                                 ado::demo::lanzamientoOperador(pruebas::kClaveOperador));
+    const QStringList casos[] = {
+        {"campo", "agregar", "--tabla=MA_VEHICULOS", "--nombre=Peso", "--tipo=nvarchar",
+         "--tamano=10", operador},
+        {"verificar", "--tablas", "--campos", operador},
+    };
+    for (const QStringList& argumentos : casos) {
+        SCOPED_TRACE(argumentos.join(' ').toStdString());
+        const Salida s = correr(kPrograma, argumentos);
+        EXPECT_NE(s.estado, 0);
+        EXPECT_TRUE((s.texto + s.errores).contains("db_ddladmin"))
+            << s.texto.toStdString() << s.errores.toStdString();
+    }
+    const Salida ver = correr(kPrograma, {"campo", "ver", "--tabla=MA_VEHICULOS", operador});
+    EXPECT_EQ(ver.estado, 0) << ver.errores.toStdString();
+}
+
 TEST(Comandos, LookupSearchesAColumnOfATableAsTheDialogDoes) {
     const Salida orden = correr(
         kPrograma, {"consulta", "--tabla=MA_VEHICULOS", "--campo-busqueda=matricula", "--sql",
