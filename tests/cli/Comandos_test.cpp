@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -78,6 +79,26 @@ TEST(Comandos, TheDesignerAndTheUpgradeNeedALoginThatMayChangeTheSchema) {
     }
     const Salida ver = correr(kPrograma, {"campo", "ver", "--tabla=MA_VEHICULOS", operador});
     EXPECT_EQ(ver.estado, 0) << ver.errores.toStdString();
+}
+
+TEST(Comandos, TheDemoPrintsTheOperatorsPasswordOnceAndKeepsItForItsOwner) {
+    QTemporaryDir raiz;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QUILLON_DATOS"), raiz.path());
+    const Salida s = correr(kPrograma, {"demo"}, entorno);
+    ASSERT_EQ(s.estado, 0) << s.errores.toStdString();
+    const QString ruta = QDir(raiz.path()).filePath(QStringLiteral("lanzamiento-DEMO-operador.txt"));
+    QFile archivo(ruta);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(archivo.readAll()).trimmed();
+    EXPECT_TRUE(texto.contains(QStringLiteral("@Usuario=operador;"))) << texto.toStdString();
+    EXPECT_TRUE(s.texto.contains(texto)) << s.texto.toStdString();
+    EXPECT_EQ(QFileInfo(ruta).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    // The server exists now: the password is not printed again.
+    const Salida otra = correr(kPrograma, {"demo"}, entorno);
+    EXPECT_EQ(otra.estado, 0);
+    EXPECT_FALSE(otra.texto.contains(texto));
 }
 
 TEST(Comandos, LookupSearchesAColumnOfATableAsTheDialogDoes) {
