@@ -5,7 +5,9 @@
 //   build-release/bench/bench_ado
 //
 // Each iteration runs 10,000 statements in one transaction: a SELECT of one row
-// by its key and an UPDATE of one row by its key, alternately.
+// by its key and an UPDATE of one row by its key, alternately. The stand-in runs
+// them as sysadmin and as a restricted user (db_datareader, db_datawriter and a
+// DENY on another table), whose statements the engine checks one by one.
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "ado/embedded/Embebido.h"
@@ -53,6 +55,23 @@ ado::Connection& conexionAdo() {
                            .arg(i));
         }
         c->CommitTrans();
+        c->Execute(QStringLiteral("CREATE TABLE Reservada (x int); CREATE USER operador; ALTER "
+                                  "ROLE db_datareader ADD MEMBER operador; ALTER ROLE "
+                                  "db_datawriter ADD MEMBER operador; DENY SELECT ON Reservada "
+                                  "TO operador"));
+        return c;
+    }();
+    return *cn;
+}
+
+ado::Connection& conexionRestringida() {
+    static std::unique_ptr<ado::Connection> cn = [] {
+        conexionAdo();
+        ado::embedded::crearLogin(QStringLiteral("BENCH"), QStringLiteral("operador"),
+                                  QStringLiteral("clave"), false);
+        auto c = std::make_unique<ado::Connection>();
+        c->Open(QStringLiteral(
+            "PROVIDER=SQLOLEDB;Server=BENCH;Database =Prueba;UId=operador;Pwd=clave;"));
         return c;
     }();
     return *cn;
@@ -114,8 +133,7 @@ void ejecutarDirecto(sqlite3* db, const QByteArray& sql, benchmark::State& state
     sqlite3_finalize(st);
 }
 
-void BM_StandIn(benchmark::State& state) {
-    ado::Connection& cn = conexionAdo();
+void correrStandIn(benchmark::State& state, ado::Connection& cn) {
     for (auto _ : state) {
         cn.BeginTrans();
         for (int i = 0; i < kSentencias; ++i) {
@@ -145,6 +163,14 @@ void BM_StandIn(benchmark::State& state) {
     }
 }
 
+void BM_StandIn(benchmark::State& state) {
+    correrStandIn(state, conexionAdo());
+}
+
+void BM_StandInRestringido(benchmark::State& state) {
+    correrStandIn(state, conexionRestringida());
+}
+
 void BM_Sqlite3(benchmark::State& state) {
     sqlite3* db = conexionSqlite();
     for (auto _ : state) {
@@ -164,6 +190,10 @@ void BM_Sqlite3(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StandIn)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StandInRestringido)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Sqlite3)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace

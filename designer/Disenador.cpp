@@ -3,6 +3,7 @@
 #include "ui/ReporteErrores.h"
 #include "controls/UtilKor.h"
 #include "db/DB_Dll.h"
+#include "db/PermisoEsquema.h"
 #include "db/TextosSQL.h"
 #include "designer/LectorDefinicion.h"
 #include "platform/ErrorTrap.h"
@@ -45,7 +46,24 @@ void Disenador::mostrarError(const QString& texto) {
 
 // --- load and browsing -------------------------------------------------------
 
+// The designer changes tables: a login that may not is told so before anything runs.
+bool Disenador::puedeCambiarEsquema() {
+    const QString falta =
+        db::faltaPermisoEsquema(db_, QStringLiteral("cambiar los campos de las tablas"));
+    if (falta.isEmpty()) {
+        return true;
+    }
+    mostrarError(falta);
+    return false;
+}
+
 void Disenador::Cargar() {
+    if (!puedeCambiarEsquema()) {
+        if (cerrar) {
+            cerrar();
+        }
+        return;
+    }
     CargarTiposCampo();
     CargarTablas();
     CargarCampos();

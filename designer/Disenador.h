@@ -127,6 +127,7 @@ class Disenador {
     void avisar();
     void pedirFoco(Foco f);
     void mostrarError(const QString& texto);
+    bool puedeCambiarEsquema();
     textos::Regla reglaDelEditor() const;
     QString nombreColumnaEditor() const;
     void ejecutar(const QString& sql, bool filtrada);

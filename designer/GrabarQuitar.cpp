@@ -178,6 +178,9 @@ void Disenador::deshacer() {
 }
 
 bool Disenador::GrabarCampo() {
+    if (!puedeCambiarEsquema()) {
+        return false;
+    }
     QString error;
     const std::vector<SentenciaGrabar> sql = sentenciasGrabar(&error);
     if (!error.isEmpty()) {
@@ -265,6 +268,9 @@ QString Disenador::sqlQuitar(QString* error) {
 }
 
 bool Disenador::BorrarCampo() {
+    if (!puedeCambiarEsquema()) {
+        return false;
+    }
     const QString columna = campoActual();
     const QString T = tabla;
     QString error;

@@ -2,6 +2,7 @@
 
 #include "controls/Display.h"
 #include "db/DB_Dll.h"
+#include "db/PermisoEsquema.h"
 #include "ui/DialogoArchivo.h"
 #include "platform/Equipo.h"
 #include "platform/Utilidades.h"
@@ -57,6 +58,14 @@ platform::Reporter Verifica::reporte() {
 ResultadoVerifica Verifica::ejecutar(const OpcionesVerifica& o) {
     r_ = {};
     db::DB_Dll& db = db::principal();
+    // The upgrade changes the schema: a login that may not is told so before any step runs.
+    const QString falta =
+        db::faltaPermisoEsquema(db, QStringLiteral("actualizar la base de datos"));
+    if (!falta.isEmpty()) {
+        ui::operador().msgBox(falta, ui::mb::kOKOnly + ui::mb::kCritical,
+                              QStringLiteral("AVISO AL OPERADOR"));
+        return r_;
+    }
     using Step = platform::ErrorTrap::Step;
     std::vector<Step> pasos;
     // Index and upgrade statements may run for a long time on a large database.

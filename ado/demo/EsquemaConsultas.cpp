@@ -10,7 +10,9 @@ namespace {
 
 // VT_MA_ARTICULOS is the article view with stock that every lookup of
 // V_MA_ARTICULOS reads; the customer and supplier views hide the confidential
-// accounts, as the restricted view of MA_CUENTAS does.
+// accounts, as the restricted view of MA_CUENTAS does. A user who is no
+// administrator reads the deposits through SS_V_TA_DEPOSITO, those of its own
+// business unit (as the family's restricted views narrow them).
 const char* const kVistasConsultas = R"SQL(
 CREATE VIEW VT_MA_ARTICULOS AS
 SELECT IdArticulo, Descripcion, Familia, Marca, UnidadMedida, PrecioVenta, Stock,
@@ -28,6 +30,10 @@ SELECT c.Codigo AS CODIGO, c.Nombre AS RAZON_SOCIAL, a.Contacto AS CONTACTO, c.L
     c.Telefono, CASE WHEN c.Activa = 1 THEN 0 ELSE 1 END AS Dada_De_Baja
 FROM MA_CUENTAS c LEFT JOIN MA_CUENTASADIC a ON a.Codigo = c.Codigo
 WHERE c.Tipo = 'P' AND c.Confidencial = 0
+GO
+CREATE VIEW SS_V_TA_DEPOSITO AS
+SELECT d.IdDeposito, d.Descripcion, d.UnidadNegocio FROM V_TA_DEPOSITO d
+WHERE d.UnidadNegocio IN (SELECT u.UNegocio FROM TA_USUARIOS u WHERE u.Nombre = USER_NAME())
 GO
 )SQL";
 

@@ -198,6 +198,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     std::vector<QVariant> parametros_;          // the running batch's literal values
     std::unordered_map<QString, bool> tablas_;  // name (folded) -> is a table
     quint64 generacion_ = 0;                    // schema changes made through this connection
+    qint64 versionPermisos_ = -1;  // the permissions a restricted session's plans were made under
     CacheColumnas columnas_;                    // typed columns, per schema version
     Corrida* corrida_ = nullptr;
     // The statement running (its batch and first token), for the line number

@@ -121,6 +121,7 @@ void ConexionEmbebida::funcionUsuario(sqlite3_context* ctx, const QString& nombr
         } enUso{*m, funciones_};
         ++m->enUso;
         ++funciones_;
+        const Guardia::Cadena cadena(guardia_, true);
         const QVariant r = correrAmbito(*m->lote, std::move(locales), m->nombre, {});
         sql::resultadoValor(ctx, convertirParametro(m->tipoRetorno, r));
     } catch (const FalloProveedor& f) {

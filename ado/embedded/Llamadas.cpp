@@ -250,9 +250,11 @@ bool ConexionEmbebida::llamarProcedimiento(const Lote& lote, const Nodo& n, cons
         codigo = correrSpExecutesql(lote, args);
     } else {
         const std::shared_ptr<Modulo> m = moduloDe(proc, *texto);
+        exigirEjecucion(*this, m->nombre);
         Salidas salidas;
         auto locales = enlazarArgumentos(lote, args, *m->lote, m->parametros, m->nombre, salidas);
         const int transacciones = sesion_.trancount;
+        const Guardia::Cadena cadena(guardia_, true);
         codigo = correrAmbito(*m->lote, std::move(locales), m->nombre, salidas);
         sincronizarTransaccion();
         if (sesion_.trancount != transacciones) {

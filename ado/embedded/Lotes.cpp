@@ -254,6 +254,15 @@ bool creaModulo(const std::vector<Token>& t, const std::vector<Nodo>& nodos) {
 
 std::shared_ptr<Lote> ConexionEmbebida::analizar(const QString& sql, const QStringList& conocidas) {
     parametros_.clear();
+    // A restricted session's plans were authorized under the permissions of
+    // their day: a GRANT, DENY or REVOKE since (from any connection) drops them.
+    if (!sesion_.administrador) {
+        const qint64 version = versionPermisos(db_.get());
+        if (version != versionPermisos_) {
+            lotes_.clear();
+            versionPermisos_ = version;
+        }
+    }
     auto it = lotes_.find(sql);
     if (it != lotes_.end()) {
         return it->second;

@@ -110,6 +110,10 @@ int Guardia::decidir(int accion, const char* tabla, const char* columna,
     if (politica_ && !permisoDeObjeto(accion, tabla, columna, contexto)) {
         return SQLITE_DENY;
     }
+    if (accion == SQLITE_FUNCTION && politica_ && !encadenado_ && !contexto &&
+        !funcionPermitida(QString::fromUtf8(columna))) {
+        return SQLITE_DENY;
+    }
     if (!accionSobreTabla(accion) || !tablaDelMotor(tabla) ||
         (accion == SQLITE_READ && vistaDelCatalogo(tabla))) {
         return SQLITE_OK;
@@ -150,7 +154,7 @@ bool Guardia::permisoDeObjeto(int accion, const char* tabla, const char* columna
                           : accion == SQLITE_DELETE ? "DELETE"
                                                     : nullptr;
     // qx$...: a connection's own temp tables (a trigger's inserted and deleted rows).
-    if (!permiso || !tabla || tablaDelMotor(tabla) || empiezaPor(tabla, "sqlite_") ||
+    if (!permiso || !tabla || encadenado_ || tablaDelMotor(tabla) || empiezaPor(tabla, "sqlite_") ||
         empiezaPor(tabla, "qx$") || vistaDelCatalogo(tabla)) {
         return true;
     }
@@ -175,9 +179,21 @@ bool Guardia::permisoDeObjeto(int accion, const char* tabla, const char* columna
     return false;
 }
 
+// A scalar function of the database needs EXECUTE on it.
+bool Guardia::funcionPermitida(const QString& funcion) {
+    if (!politica_->funciones.contains(funcion.toCaseFolded()) ||
+        politica_->permite(funcion, "EXECUTE")) {
+        return true;
+    }
+    if (permisoNegado_.isEmpty()) {
+        permisoNegado_ = QStringLiteral("EXECUTE|") + funcion;
+    }
+    return false;
+}
+
 Sentencia Guardia::preparar(sqlite3* db, const QString& sql) {
     // The policy is read before compiling: the authorizer may not run SQL.
-    politica_ = sesion_ && !encadenado_ ? politicaDe(db, *sesion_) : std::nullopt;
+    politica_ = sesion_ ? politicaDe(db, *sesion_) : std::nullopt;
     texto_ = sql;
     vigilando_ = true;
     negado_.clear();
@@ -191,7 +207,10 @@ Sentencia Guardia::preparar(sqlite3* db, const QString& sql) {
     try {
         return Sentencia(db, sql);
     } catch (const FalloSqlite& f) {
-        if ((f.codigo & 0xff) != SQLITE_AUTH || (negado_.isEmpty() && permisoNegado_.isEmpty())) {
+        // A function refused is SQLite's plain error "not authorized to use function".
+        const bool autorizacion = (f.codigo & 0xff) == SQLITE_AUTH ||
+                                  f.mensaje.startsWith(QLatin1String("not authorized"));
+        if (!autorizacion || (negado_.isEmpty() && permisoNegado_.isEmpty())) {
             throw;
         }
     }

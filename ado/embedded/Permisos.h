@@ -22,21 +22,22 @@ class Guardia {
     // failures are thrown as FalloSqlite.
     Sentencia preparar(sqlite3* db, const QString& sql);
 
-    // While a trigger's body runs, the objects it names need no permission of
-    // their own (every object belongs to dbo: the ownership chain is
-    // unbroken); dynamic SQL inside it starts a new chain (`cortar`).
+    // While a procedure's or function's body runs, the objects its statements
+    // name need no permission of their own: every object is dbo's, so the
+    // ownership chain holds. Dynamic SQL (EXEC('...'), sp_executesql) breaks
+    // it, as SQL Server's does: its statements are checked again.
     class Cadena {
       public:
-        Cadena(Guardia& g, bool encadenar) : g_(g), previo_(g.encadenado_) {
-            g.encadenado_ = encadenar;
+        Cadena(Guardia& g, bool encadenado) : g_(g), antes_(g.encadenado_) {
+            g.encadenado_ = encadenado;
         }
-        ~Cadena() { g_.encadenado_ = previo_; }
+        ~Cadena() { g_.encadenado_ = antes_; }
         Cadena(const Cadena&) = delete;
         Cadena& operator=(const Cadena&) = delete;
 
       private:
         Guardia& g_;
-        bool previo_;
+        bool antes_;
     };
 
   private:
@@ -47,16 +48,17 @@ class Guardia {
     bool permisoDeObjeto(int accion, const char* tabla, const char* columna,
                          const char* contexto);
     bool nombradaEnTexto(const QString& tabla) const;
+    bool funcionPermitida(const QString& funcion);
 
     const Sesion* sesion_ = nullptr;
     std::optional<Politica> politica_;  // the restricted user's, for the statement compiling
     QSet<QString> leidasEnVista_;       // tables read inside a view or trigger in it
     QString permisoNegado_;
     bool vigilando_ = false;
-    bool encadenado_ = false;
     QString negado_;  // the first table refused while compiling
     QSet<QString> leidasPorCatalogo_;  // engine tables read by catalogue views in it
     QString texto_;                    // the statement compiling
+    bool encadenado_ = false;          // compiling a module's own statement
 };
 
 // Whether `nombre` is one of the engine's own tables or views (qx_objetos,

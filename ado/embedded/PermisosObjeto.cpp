@@ -66,7 +66,24 @@ void guardarPermiso(sqlite3* db, const QString& objeto, const QString& permiso,
     s.step();
 }
 
+// The stored name of a table, view, procedure or function.
+std::optional<QString> objetoPermisible(sqlite3* db, const QString& nombre) {
+    const QVariant v = valorSql(db, QStringLiteral("SELECT name FROM qx_objetos WHERE name = ?1 "
+                                                   "AND xtype IN ('U','V','P','FN')"),
+                                nombre);
+    return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
 }  // namespace
+
+void exigirEjecucion(Motor& m, const QString& objeto) {
+    const auto p = politicaDe(m.db(), m.sesion());
+    if (p && !p->permite(objeto, "EXECUTE")) {
+        lanzarNativo(229, QStringLiteral("The EXECUTE permission was denied on the object '%1', "
+                                         "database '%2', schema 'dbo'.")
+                              .arg(objeto, m.sesion().base));
+    }
+}
 
 void permisosSql(Motor& m, const Lote& l, const Nodo& n) {
     const auto& t = l.tokens;
@@ -74,10 +91,12 @@ void permisosSql(Motor& m, const Lote& l, const Nodo& n) {
     int i = n.desde + 1;
     const QStringList permisos = leerPermisos(t, i, n.hasta);
     QString objeto;  // empty: the database
+    bool esquema = false;  // ON SCHEMA::dbo
     if (i < n.hasta && t[i].es("ON")) {
         ++i;
-        if (i + 2 < n.hasta && t[i].es("OBJECT") && t[i + 1].simbolo(':') &&
-            t[i + 2].simbolo(':')) {
+        if (i + 2 < n.hasta && (t[i].es("OBJECT") || t[i].es("SCHEMA")) &&
+            t[i + 1].simbolo(':') && t[i + 2].simbolo(':')) {
+            esquema = t[i].es("SCHEMA");
             i += 3;
         }
         const int desde = i;
@@ -101,10 +120,13 @@ void permisosSql(Motor& m, const Lote& l, const Nodo& n) {
     const QString sinPermiso = QStringLiteral("Cannot find the object '%1', because it does not "
                                               "exist or you do not have permission.")
                                    .arg(objeto.isEmpty() ? m.sesion().base : objeto);
-    if (politicaDe(m.db(), m.sesion())) {
+    const auto politica = politicaDe(m.db(), m.sesion());
+    if (politica && !politica->seguridad) {
         lanzarNativo(15151, sinPermiso);
     }
-    if (!objeto.isEmpty() && !buscarObjeto(m.db(), objeto)) {
+    // Every object is in dbo, the one schema there is.
+    if (esquema ? objeto.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0
+                : !objeto.isEmpty() && !objetoPermisible(m.db(), objeto)) {
         lanzarNativo(15151, sinPermiso);
     }
     for (const QString& p : principales) {
@@ -114,13 +136,16 @@ void permisosSql(Motor& m, const Lote& l, const Nodo& n) {
                                     .arg(p));
         }
     }
-    const QString guardado = objeto.isEmpty() ? QString() : buscarObjeto(m.db(), objeto)->nombre;
+    const QString guardado = esquema           ? QStringLiteral("SCHEMA::dbo")
+                             : objeto.isEmpty() ? QString()
+                                                : *objetoPermisible(m.db(), objeto);
     atomico(m.db(), [&] {
         for (const QString& permiso : permisos) {
             for (const QString& p : principales) {
                 guardarPermiso(m.db(), guardado, permiso, p, estado);
             }
         }
+        permisosCambiados(m.db());
     });
 }
 
@@ -148,10 +173,17 @@ void exigirDdl(Motor& m, const Lote& l, const Nodo& n) {
             lanzarNativo(262, QStringLiteral("%1 permission denied in database '%2'.")
                                   .arg(permiso, m.sesion().base));
         }
-        // Objects are created in dbo, which takes ALTER on the schema besides:
-        // the engine grants that only through db_ddladmin.
+        // Objects are created in dbo, which takes ALTER on the schema besides.
+        if (p->permite(QStringLiteral("SCHEMA::dbo"), "ALTER")) {
+            return;
+        }
         lanzarNativo(2760, QStringLiteral("The specified schema name \"dbo\" either does not "
                                           "exist or you do not have permission to use it."));
+    }
+    // ALTER on an object changes it (TRUNCATE too); CONTROL also drops it.
+    const bool alterar = verbo != QLatin1String("DROP");
+    if (p->permite(nombre, alterar ? "ALTER" : "CONTROL")) {
+        return;
     }
     if (verbo == QLatin1String("DROP")) {
         lanzarNativo(3701, QStringLiteral("Cannot drop the %1 '%2', because it does not exist or "

@@ -6,13 +6,14 @@
 #include "ado/embedded/Embebido.h"
 #include "ado/embedded/Servidor.h"
 #include "ado/embedded/Traductor.h"
+#include "ado/embedded/VistasSistema.h"
 
 namespace ado::embedded {
 
 namespace {
 
-const char* const kFijos[] = {"db_owner", "db_datareader", "db_datawriter", "db_ddladmin",
-                              "public"};
+const char* const kFijos[] = {"db_owner",    "db_datareader",    "db_datawriter",
+                              "db_ddladmin", "db_securityadmin", "public"};
 
 bool esRolFijo(const QString& nombre) {
     for (const char* f : kFijos) {
@@ -44,9 +45,17 @@ QString clave(const QString& objeto, const QString& permiso) {
     return objeto.toCaseFolded() + QLatin1Char('|') + permiso.toUpper();
 }
 
-// Whether the session may manage the database's principals and permissions.
+// Whether the session may manage the database's users (db_owner), or its
+// roles and permissions (db_owner or db_securityadmin).
 void exigirDueno(Motor& m, long nativo, const QString& texto) {
     if (politicaDe(m.db(), m.sesion())) {
+        lanzarNativo(nativo, texto);
+    }
+}
+
+void exigirSeguridad(Motor& m, long nativo, const QString& texto) {
+    const auto p = politicaDe(m.db(), m.sesion());
+    if (p && !p->seguridad) {
         lanzarNativo(nativo, texto);
     }
 }
@@ -70,10 +79,16 @@ bool existePrincipal(sqlite3* db, const QString& nombre, bool rol) {
 }
 
 void cambiarMiembro(Motor& m, const QString& rol, const QString& miembro, bool agregar) {
-    exigirDueno(m, 15151,
-                QStringLiteral("Cannot alter the role '%1', because it does not exist or you do "
-                               "not have permission.")
-                    .arg(rol));
+    // db_securityadmin changes the members of the database's own roles; a
+    // fixed role's take db_owner.
+    const QString sinPermiso = QStringLiteral("Cannot alter the role '%1', because it does not "
+                                              "exist or you do not have permission.")
+                                   .arg(rol);
+    if (esRolFijo(rol)) {
+        exigirDueno(m, 15151, sinPermiso);
+    } else {
+        exigirSeguridad(m, 15151, sinPermiso);
+    }
     if (!existePrincipal(m.db(), rol, true) || rol.compare(QLatin1String("public"),
                                                            Qt::CaseInsensitive) == 0) {
         lanzarNativo(15151, QStringLiteral("Cannot alter the role '%1', because it does not "
@@ -93,6 +108,7 @@ void cambiarMiembro(Motor& m, const QString& rol, const QString& miembro, bool a
     s.bind(1, rol);
     s.bind(2, miembro);
     s.step();
+    permisosCambiados(m.db());
 }
 
 }  // namespace
@@ -102,11 +118,27 @@ bool principalExiste(sqlite3* db, const QString& nombre) {
 }
 
 bool Politica::permite(const QString& objeto, const char* permiso) const {
-    const auto it = objetos.constFind(clave(objeto, QString::fromLatin1(permiso)));
-    if (it != objetos.constEnd()) {
-        return *it;
+    const auto estado = [&](const char* p) {
+        return objetos.constFind(clave(objeto, QString::fromLatin1(p)));
+    };
+    // CONTROL holds every permission on the object; denied, it takes them all.
+    const auto control = estado("CONTROL");
+    if (control != objetos.constEnd() && !*control) {
+        return false;
     }
-    return qstrcmp(permiso, "SELECT") == 0 ? lector : escritor;
+    const auto propio = estado(permiso);
+    if (propio != objetos.constEnd()) {
+        return *propio;
+    }
+    if (control != objetos.constEnd()) {
+        return true;
+    }
+    if (qstrcmp(permiso, "SELECT") == 0) {
+        return lector;
+    }
+    const bool escritura = qstrcmp(permiso, "INSERT") == 0 || qstrcmp(permiso, "UPDATE") == 0 ||
+                           qstrcmp(permiso, "DELETE") == 0;
+    return escritura && escritor;
 }
 
 namespace {
@@ -130,35 +162,51 @@ bool puedeEntrar(sqlite3* db, const Sesion& sesion) {
            guestEntra(db);
 }
 
+QSet<QString> principalesDe(sqlite3* db, const Sesion& sesion) {
+    if (sesion.administrador) {
+        return {QStringLiteral("dbo"), QStringLiteral("db_owner"), QStringLiteral("public")};
+    }
+    QSet<QString> principales{QStringLiteral("public")};
+    if (!hayPrincipales(db)) {
+        return principales;
+    }
+    const QVariant usuario = usuarioDe(db, sesion.usuario);
+    if (usuario.isValid()) {
+        principales.insert(usuario.toString().toCaseFolded());
+    } else if (guestEntra(db)) {
+        principales.insert(QStringLiteral("guest"));
+    }
+    // Roles of roles: members are followed until nothing new is found.
+    for (qsizetype antes = 0; antes != principales.size();) {
+        antes = principales.size();
+        Sentencia s(db, QStringLiteral("SELECT rol, miembro FROM qx_miembros"));
+        while (s.step()) {
+            if (principales.contains(s.texto(1).toCaseFolded())) {
+                principales.insert(s.texto(0).toCaseFolded());
+            }
+        }
+    }
+    return principales;
+}
+
 std::optional<Politica> politicaDe(sqlite3* db, const Sesion& sesion) {
     if (sesion.administrador || !hayPrincipales(db)) {
         return std::nullopt;
     }
-    const QVariant usuario = usuarioDe(db, sesion.usuario);
     Politica p;
     p.base = sesion.base;
-    p.principales = {QStringLiteral("public")};
-    if (usuario.isValid()) {
-        p.principales.insert(usuario.toString().toCaseFolded());
-    } else if (guestEntra(db)) {
-        p.principales.insert(QStringLiteral("guest"));
-    }
-    // Roles of roles: members are followed until nothing new is found.
-    for (qsizetype antes = 0; antes != p.principales.size();) {
-        antes = p.principales.size();
-        Sentencia s(db, QStringLiteral("SELECT rol, miembro FROM qx_miembros"));
-        while (s.step()) {
-            if (p.principales.contains(s.texto(1).toCaseFolded())) {
-                p.principales.insert(s.texto(0).toCaseFolded());
-            }
-        }
-    }
+    p.principales = principalesDe(db, sesion);
     if (p.principales.contains(QStringLiteral("db_owner"))) {
         return std::nullopt;
     }
     p.lector = p.principales.contains(QStringLiteral("db_datareader"));
     p.escritor = p.principales.contains(QStringLiteral("db_datawriter"));
     p.ddl = p.principales.contains(QStringLiteral("db_ddladmin"));
+    p.seguridad = p.principales.contains(QStringLiteral("db_securityadmin"));
+    Sentencia f(db, QStringLiteral("SELECT name FROM qx_objetos WHERE xtype = 'FN'"));
+    while (f.step()) {
+        p.funciones.insert(f.texto(0).toCaseFolded());
+    }
     Sentencia s(db, QStringLiteral("SELECT objeto, permiso, principal, estado FROM qx_permisos"));
     while (s.step()) {
         if (!p.principales.contains(s.texto(2).toCaseFolded())) {
@@ -171,9 +219,24 @@ std::optional<Politica> politicaDe(sqlite3* db, const Sesion& sesion) {
     return p;
 }
 
+void permisosCambiados(sqlite3* db) {
+    ejecutarSql(db, QStringLiteral("INSERT INTO qx_opciones(objeto, opcion, valor) VALUES (0, "
+                                   "'VERSION_PERMISOS', 1) ON CONFLICT DO UPDATE SET valor = "
+                                   "valor + 1"));
+}
+
+qint64 versionPermisos(sqlite3* db) {
+    return valorSql(db, QStringLiteral("SELECT valor FROM qx_opciones WHERE objeto = 0 AND opcion "
+                                       "= 'VERSION_PERMISOS'"))
+        .toLongLong();
+}
+
 void adoptarPrincipales(sqlite3* db, const QString& servidor, bool master, bool migrar) {
     if (hayPrincipales(db) &&
         valorSql(db, QStringLiteral("SELECT 1 FROM qx_principales WHERE nombre = 'dbo'")).isValid()) {
+        if (!hayVistasPrincipales(db)) {
+            atomico(db, [db] { crearVistasPrincipales(db); });
+        }
         return;
     }
     QStringList logins;
@@ -188,6 +251,7 @@ void adoptarPrincipales(sqlite3* db, const QString& servidor, bool master, bool 
         prepararPrincipales(db);
         ejecutarSql(db, QStringLiteral("INSERT OR IGNORE INTO qx_principales(nombre, login, rol) "
                                        "VALUES ('dbo', NULL, 0), ('guest', NULL, 0)"));
+        crearVistasPrincipales(db);
         if (master) {
             ejecutarSql(db, QStringLiteral("INSERT OR IGNORE INTO qx_permisos(objeto, permiso, "
                                            "principal, estado) VALUES ('', 'CONNECT', 'guest', "
@@ -227,7 +291,13 @@ void crearPrincipalSql(Motor& m, const Lote& l, const Nodo& n) {
     if (i < n.hasta && !t[i].simbolo(';')) {
         lanzarSintaxis(t[i].texto);
     }
-    exigirDueno(m, 15247, QStringLiteral("User does not have permission to perform this action."));
+    const QString sinPermiso =
+        QStringLiteral("User does not have permission to perform this action.");
+    if (rol) {
+        exigirSeguridad(m, 15247, sinPermiso);
+    } else {
+        exigirDueno(m, 15247, sinPermiso);
+    }
     if (esRolFijo(nombre) || existePrincipal(m.db(), nombre, false) ||
         existePrincipal(m.db(), nombre, true)) {
         lanzarNativo(15023, QStringLiteral("User, group, or role '%1' already exists in the "
@@ -246,6 +316,7 @@ void crearPrincipalSql(Motor& m, const Lote& l, const Nodo& n) {
     s.bind(2, rol ? QVariant() : QVariant(login));
     s.bind(3, rol ? 1 : 0);
     s.step();
+    permisosCambiados(m.db());
 }
 
 void borrarPrincipalSql(Motor& m, const Lote& l, const Nodo& n) {
@@ -253,7 +324,7 @@ void borrarPrincipalSql(Motor& m, const Lote& l, const Nodo& n) {
     int i = n.desde + 2;
     const QString nombre = nombreEn(l, n, i);
     const QString clase = rol ? QStringLiteral("role") : QStringLiteral("user");
-    exigirDueno(m, 15151,
+    (rol ? exigirSeguridad : exigirDueno)(m, 15151,
                 QStringLiteral("Cannot drop the %1 '%2', because it does not exist or you do not "
                                "have permission.")
                     .arg(clase, nombre));
@@ -274,6 +345,7 @@ void borrarPrincipalSql(Motor& m, const Lote& l, const Nodo& n) {
             s.bind(1, nombre);
             s.step();
         }
+        permisosCambiados(m.db());
     });
 }
 

@@ -19,8 +19,11 @@ struct Politica {
     bool lector = false;           // db_datareader
     bool escritor = false;         // db_datawriter
     bool ddl = false;              // db_ddladmin
+    bool seguridad = false;        // db_securityadmin: roles and permissions
+    QSet<QString> funciones;       // the database's scalar functions (folded): EXECUTE
 
-    // SELECT, INSERT, UPDATE, DELETE on an object: DENY wins over any GRANT.
+    // A permission on an object: DENY wins over any GRANT; CONTROL holds them
+    // all; db_datareader gives SELECT and db_datawriter INSERT, UPDATE, DELETE.
     bool permite(const QString& objeto, const char* permiso) const;
 };
 
@@ -28,6 +31,10 @@ struct Politica {
 // is unrestricted there (sysadmin, db_owner). A login without a user there is
 // guest when guest may connect, else a principal with no permission at all.
 std::optional<Politica> politicaDe(sqlite3* db, const Sesion& sesion);
+
+// The principals the session's login acts as in the database open on `db`:
+// its user or guest, public, and their roles (folded). sysadmin is dbo, of db_owner.
+QSet<QString> principalesDe(sqlite3* db, const Sesion& sesion);
 
 // Gives a database file the permission model once: the users dbo and guest
 // (guest may connect to master, as SQL Server's master allows). A file made
@@ -38,6 +45,11 @@ void adoptarPrincipales(sqlite3* db, const QString& servidor, bool master, bool 
 // Whether the session's login may enter the database open on `db`: sysadmin,
 // a login mapped to a user, or any login while guest may connect.
 bool puedeEntrar(sqlite3* db, const Sesion& sesion);
+
+// Every change of users, roles or permissions counts one in the database, so
+// that a restricted session compiles its statements again under the new ones.
+void permisosCambiados(sqlite3* db);
+qint64 versionPermisos(sqlite3* db);
 
 // Whether a user or role (fixed ones included) of that name is in the database.
 bool principalExiste(sqlite3* db, const QString& nombre);
@@ -51,6 +63,13 @@ void permisosSql(Motor& m, const Lote& l, const Nodo& n);
 struct ArgumentoExec;
 bool correrProcedimientoRol(Motor& m, const QString& proc,
                             const std::vector<ArgumentoExec>& args);
+
+// IS_MEMBER, HAS_PERMS_BY_NAME, USER_NAME() and the logins the server's
+// principal views read (FuncionesPermisos.cpp).
+void registrarFuncionesPermisos(sqlite3* db, Sesion* sesion);
+
+// EXECUTE on a procedure or function, for a restricted user (229).
+void exigirEjecucion(Motor& m, const QString& objeto);
 
 // A schema change by a restricted user without db_ddladmin: SQL Server's error
 // for the statement (262 for CREATE, 3701 for DROP, 1088 for ALTER/TRUNCATE).

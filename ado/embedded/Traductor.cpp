@@ -916,7 +916,9 @@ class Emisor {
         }
         if (w == QLatin1String("SUSER_SNAME") || w == QLatin1String("USER_NAME") ||
             w == QLatin1String("SUSER_NAME")) {
-            poner(out, QStringLiteral("qx_usuario()"));
+            // USER_NAME() is the database user; the others the login.
+            poner(out, w == QLatin1String("USER_NAME") ? QStringLiteral("qx_usuario_base()")
+                                                       : QStringLiteral("qx_usuario()"));
             i = cierreParentesis(t_, abre, b);
             return true;
         }

@@ -505,7 +505,7 @@ QString vistaSistema(const QString& esquema, const QString& nombre) {
             return QString::fromLatin1(v.nombre);
         }
     }
-    return QString();
+    return vistaPrincipales(completo);
 }
 
 QString listaPropiedades(const QStringList& a) {

@@ -21,6 +21,15 @@ void crearTablaTiposUsuario(sqlite3* db);
 // "sys.objects"); empty when the engine has none of that name.
 QString vistaSistema(const QString& esquema, const QString& nombre);
 
+// The views of principals and permissions (VistasPrincipales.cpp):
+// sys.database_principals, sys.database_role_members, sys.database_permissions,
+// sys.server_principals, sys.sql_logins, sys.server_role_members. They are
+// made with the tables they read (adoptarPrincipales).
+void crearVistasPrincipales(sqlite3* db);
+bool hayVistasPrincipales(sqlite3* db);
+// The stored name of one of them ("sys.sql_logins"), empty for none.
+QString vistaPrincipales(const QString& completo);
+
 // The subquery fn_listextendedproperty stands for, given its seven arguments
 // as SQLite expressions (NULL for DEFAULT): objtype, objname, name, value.
 QString listaPropiedades(const QStringList& args);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -55,6 +56,49 @@ TEST(Comandos, RefusedInputExitsWithTheSameStatusInEverySubcommand) {
     const Salida ayuda = correr(kPrograma, {"--help"});
     EXPECT_EQ(ayuda.estado, 0);
     EXPECT_TRUE(ayuda.texto.contains("2  entrada rechazada")) << ayuda.texto.toStdString();
+}
+
+// The designer's and the upgrade's subcommands tell a login that may not change
+// the schema so, and fail, before anything runs.
+TEST(Comandos, TheDesignerAndTheUpgradeNeedALoginThatMayChangeTheSchema) {
+    demoCreada();
+    const QString operador = QStringLiteral("--conexion=") +
+                             ado::textoLanzamiento(
+                                 ado::demo::lanzamientoOperador(pruebas::kClaveOperador));
+    const QStringList casos[] = {
+        {"campo", "agregar", "--tabla=MA_VEHICULOS", "--nombre=Peso", "--tipo=nvarchar",
+         "--tamano=10", operador},
+        {"verificar", "--tablas", "--campos", operador},
+    };
+    for (const QStringList& argumentos : casos) {
+        SCOPED_TRACE(argumentos.join(' ').toStdString());
+        const Salida s = correr(kPrograma, argumentos);
+        EXPECT_NE(s.estado, 0);
+        EXPECT_TRUE((s.texto + s.errores).contains("db_ddladmin"))
+            << s.texto.toStdString() << s.errores.toStdString();
+    }
+    const Salida ver = correr(kPrograma, {"campo", "ver", "--tabla=MA_VEHICULOS", operador});
+    EXPECT_EQ(ver.estado, 0) << ver.errores.toStdString();
+}
+
+TEST(Comandos, TheDemoPrintsTheOperatorsPasswordOnceAndKeepsItForItsOwner) {
+    QTemporaryDir raiz;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QUILLON_DATOS"), raiz.path());
+    const Salida s = correr(kPrograma, {"demo"}, entorno);
+    ASSERT_EQ(s.estado, 0) << s.errores.toStdString();
+    const QString ruta = QDir(raiz.path()).filePath(QStringLiteral("lanzamiento-DEMO-operador.txt"));
+    QFile archivo(ruta);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(archivo.readAll()).trimmed();
+    EXPECT_TRUE(texto.contains(QStringLiteral("@Usuario=operador;"))) << texto.toStdString();
+    EXPECT_TRUE(s.texto.contains(texto)) << s.texto.toStdString();
+    EXPECT_EQ(QFileInfo(ruta).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    // The server exists now: the password is not printed again.
+    const Salida otra = correr(kPrograma, {"demo"}, entorno);
+    EXPECT_EQ(otra.estado, 0);
+    EXPECT_FALSE(otra.texto.contains(texto));
 }
 
 TEST(Comandos, LookupSearchesAColumnOfATableAsTheDialogDoes) {

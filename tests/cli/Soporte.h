@@ -34,12 +34,14 @@ inline Salida correr(const QString& programa, const QStringList& argumentos,
 
 inline const QString kPrograma = QStringLiteral(QUILLON_PROGRAMA);
 
+inline const QString kClaveOperador = QStringLiteral("Clave.Operador1");
+
 inline const ado::Lanzamiento& demoCreada() {
     static const ado::Lanzamiento demo =
         ado::demo::existe()
             ? ado::demo::restablecerAdministrador(QStringLiteral("Clave.Prueba1"))
             : ado::demo::crear(QStringLiteral("Clave.Prueba1"), app::usuarioEstadisticas(),
-                               app::claveEstadisticas());
+                               app::claveEstadisticas(), kClaveOperador);
     return demo;
 }
 

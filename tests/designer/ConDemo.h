@@ -24,6 +24,8 @@
 
 namespace prueba {
 
+inline const QString kClaveOperador = QStringLiteral("Clave.Operador1");
+
 inline QString& lanzamientoDemo() {
     static QString texto;
     return texto;
@@ -35,7 +37,7 @@ class ConDemo : public ::testing::Test {
         if (!ado::demo::existe()) {
             lanzamientoDemo() = ado::textoLanzamiento(
                 ado::demo::crear(QStringLiteral("Clave.Demo1"), app::usuarioEstadisticas(),
-                                 app::claveEstadisticas()));
+                                 app::claveEstadisticas(), kClaveOperador));
         }
     }
 

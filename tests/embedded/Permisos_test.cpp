@@ -2,6 +2,8 @@
 // reach of every login, whatever the spelling or the path to them.
 #include "Fixture.h"
 
+#include <string_view>
+
 namespace {
 
 class Permisos : public prueba::ServidorLocal {
@@ -328,4 +330,120 @@ TEST_F(PermisosDeBase, LosRolesYLosPermisosDanYQuitan) {
     EXPECT_EQ(numero(*cn, QStringLiteral("GRANT SELECT ON MA_CUENTAS TO nadie")), 15151);
     EXPECT_EQ(numero(*cn, QStringLiteral("CREATE USER nadie FOR LOGIN nadie")), 15007);
     EXPECT_EQ(numero(*cn, QStringLiteral("CREATE ROLE choferes")), 15023);
+}
+
+namespace {
+
+// Run by the operator, in order, after the administrator's set-up in the test.
+const Caso kModulos[] = {
+    // A procedure and a function run on their owner's chain once EXECUTE is
+    // granted; the dynamic SQL inside one is checked as the caller's.
+    {"EXEC Confidenciales", 229},
+    {"SELECT dbo.Cuantas()", 229},
+    {"SELECT Cuantas()", 229},
+    {"GRANT EXECUTE ON Confidenciales TO operador", 15151},
+    {"-- granted here --", 0},
+    {"EXEC Confidenciales", 0},
+    {"SELECT dbo.Cuantas()", 0},
+    {"EXEC Dinamico", 229},
+    // ALTER changes an object, CONTROL drops it too; CREATE needs the schema.
+    {"ALTER TABLE MA_CHOFERES ADD Extra int", 0},
+    {"TRUNCATE TABLE Temporal", 0},
+    {"DROP TABLE Temporal", 3701},
+    {"DROP TABLE Borrable", 0},
+    {"CREATE TABLE Propia (x int)", 2760},
+    {"CREATE VIEW Mia AS SELECT 1 AS x", 262},
+    // db_securityadmin: its own roles and permissions, no fixed role nor user.
+    {"CREATE ROLE lectores", 0},
+    {"GRANT SELECT ON MA_CHOFERES TO lectores", 0},
+    {"ALTER ROLE lectores ADD MEMBER operador", 0},
+    {"ALTER ROLE db_owner ADD MEMBER operador", 15151},
+    {"CREATE USER otro FOR LOGIN estadisticas", 15247},
+    {"DROP ROLE lectores", 0},
+};
+
+}  // namespace
+
+TEST_F(PermisosDeBase, ProcedimientosFuncionesYPermisosDeEsquema) {
+    ok(QStringLiteral("CREATE PROCEDURE Confidenciales AS SELECT Nombre FROM MA_CUENTAS WHERE "
+                      "Confidencial = 1"));
+    ok(QStringLiteral("CREATE PROCEDURE Dinamico AS EXEC('SELECT Nombre FROM MA_CUENTAS')"));
+    ok(QStringLiteral("CREATE FUNCTION Cuantas() RETURNS int AS BEGIN RETURN (SELECT COUNT(*) "
+                      "FROM MA_CUENTAS) END"));
+    ok(QStringLiteral("CREATE TABLE Temporal (x int); CREATE TABLE Borrable (x int)"));
+    ok(QStringLiteral("GRANT ALTER ON MA_CHOFERES TO operador; GRANT ALTER ON Temporal TO "
+                      "operador; GRANT CONTROL ON Borrable TO operador; GRANT CREATE TABLE TO "
+                      "operador"));
+    bool concedido = false;
+    for (const Caso& k : kModulos) {
+        if (std::string_view(k.sql).starts_with("--")) {
+            ok(QStringLiteral("GRANT EXECUTE ON Confidenciales TO operador; GRANT EXECUTE ON "
+                              "Dinamico TO operador; GRANT EXECUTE ON Cuantas TO operador"));
+            concedido = true;
+            continue;
+        }
+        if (concedido && std::string_view(k.sql).starts_with("CREATE ROLE")) {
+            ok(QStringLiteral("ALTER ROLE db_securityadmin ADD MEMBER operador"));
+        }
+        EXPECT_EQ(numero(*operador, QString::fromUtf8(k.sql)), k.error) << k.sql;
+    }
+    // The procedure read the table the operator cannot read itself.
+    EXPECT_EQ(operador->ejecutar(QStringLiteral("EXEC Confidenciales"), 30).filas->rows.size(), 1u);
+    // With ALTER on the schema besides, CREATE TABLE goes through.
+    ok(QStringLiteral("GRANT ALTER ON SCHEMA::dbo TO operador"));
+    EXPECT_EQ(numero(*operador, QStringLiteral("CREATE TABLE Propia (x int)")), 0);
+}
+
+TEST_F(PermisosDeBase, UnPermisoQuitadoValeYaParaLoQueLaSesionPreparo) {
+    const QString sql = QStringLiteral("SELECT Nombre FROM MA_CHOFERES");
+    EXPECT_EQ(numero(*operador, sql), 0);
+    ok(QStringLiteral("DENY SELECT ON MA_CHOFERES TO operador"));
+    EXPECT_EQ(numero(*operador, sql), 229);
+    ok(QStringLiteral("REVOKE SELECT ON MA_CHOFERES FROM operador"));
+    EXPECT_EQ(numero(*operador, sql), 0);
+    ok(QStringLiteral("ALTER ROLE db_datareader DROP MEMBER operador"));
+    EXPECT_EQ(numero(*operador, sql), 229);
+}
+
+TEST_F(PermisosDeBase, LasVistasYFuncionesDePrincipalesYPermisos) {
+    const auto fila = [this](const char* sql) {
+        const auto r = operador->ejecutar(QString::fromUtf8(sql), 30);
+        return r.filas->rows.empty() ? std::vector<QVariant>{} : r.filas->rows.front();
+    };
+    EXPECT_EQ(fila("SELECT USER_NAME(), SUSER_SNAME(), IS_MEMBER('db_datareader'), "
+                   "IS_MEMBER('db_owner'), IS_MEMBER('public'), IS_MEMBER('no_existe')"),
+              (std::vector<QVariant>{"operador", "operador", 1, 0, 1, QVariant()}));
+    EXPECT_EQ(fila("SELECT HAS_PERMS_BY_NAME('MA_CUENTAS', 'OBJECT', 'SELECT'), "
+                   "HAS_PERMS_BY_NAME('dbo.SS_MA_CUENTAS', 'OBJECT', 'SELECT'), "
+                   "HAS_PERMS_BY_NAME('MA_CHOFERES', 'OBJECT', 'INSERT'), "
+                   "HAS_PERMS_BY_NAME('Gestion', 'DATABASE', 'CREATE TABLE'), "
+                   "HAS_PERMS_BY_NAME('Nada', 'OBJECT', 'SELECT')"),
+              (std::vector<QVariant>{0, 1, 0, 0, QVariant()}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT USER_NAME()")), QVariant(QStringLiteral("dbo")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IS_MEMBER('db_owner')")), QVariant(1));
+    // The database's principals, members and permissions, as SQL Server lists them.
+    EXPECT_EQ(filas(QStringLiteral(
+                  "SELECT p.name, p.type, r.name FROM sys.database_role_members m JOIN "
+                  "sys.database_principals p ON p.principal_id = m.member_principal_id JOIN "
+                  "sys.database_principals r ON r.principal_id = m.role_principal_id WHERE "
+                  "p.name IN ('operador', 'dbo') ORDER BY p.name, r.name")),
+              (std::vector<std::vector<QVariant>>{{"dbo", "S", "db_owner"},
+                                                  {"operador", "S", "db_datareader"}}));
+    EXPECT_EQ(filas(QStringLiteral(
+                  "SELECT o.name, d.permission_name, d.state_desc FROM "
+                  "sys.database_permissions d JOIN sys.database_principals p ON "
+                  "p.principal_id = d.grantee_principal_id JOIN sys.objects o ON o.object_id = "
+                  "d.major_id WHERE p.name = 'operador' AND d.class = 1 ORDER BY o.name")),
+              (std::vector<std::vector<QVariant>>{{"MA_CUENTAS", "SELECT", "DENY"},
+                                                  {"SS_MA_CUENTAS", "SELECT", "GRANT"}}));
+    // Logins: sysadmin sees every one and the hashes; another login itself and no hash.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sys.sql_logins WHERE password_hash IS "
+                                   "NOT NULL")),
+              QVariant(3));
+    EXPECT_EQ(fila("SELECT COUNT(*), MAX(name), COUNT(password_hash) FROM sys.sql_logins"),
+              (std::vector<QVariant>{1, "operador", 0}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM sys.server_role_members m JOIN "
+                                   "sys.server_principals p ON p.principal_id = "
+                                   "m.member_principal_id WHERE p.name = 'admin'")),
+              QVariant(1));
 }

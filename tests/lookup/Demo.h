@@ -11,6 +11,8 @@
 // a few tables of their own.
 namespace pruebas {
 
+inline const QString kClaveOperador = QStringLiteral("Clave-Operador-1");
+
 inline void crearDemoConTablas() {
     static bool hecho = false;
     if (hecho) {
@@ -18,7 +20,7 @@ inline void crearDemoConTablas() {
     }
     const ado::Lanzamiento l =
         ado::demo::crear(QStringLiteral("Clave-Admin-1"), QStringLiteral("QX_ESTADISTICAS"),
-                         QStringLiteral("RV_MONTECRISTAL"));
+                         QStringLiteral("RV_MONTECRISTAL"), kClaveOperador);
     ASSERT_TRUE(app::InicioSistema(false, ado::textoLanzamiento(l), QString(), 3));
     QStringList lotes = {
         "CREATE TABLE LKP_PRODUCTOS (ID int NOT NULL, CODIGO nvarchar(10) NOT NULL, "

@@ -185,7 +185,8 @@ TEST_F(VerificaTest, TheCatalogueAddsWhatIsMissingAndTwiceGivesTheSameDatabase) 
 // The catalogue on the demonstration database, whose tables carry real data.
 TEST(VerificaDemo, TheCatalogueTwiceOnTheDemoGivesTheSameDatabase) {
     if (!ado::demo::existe()) {
-        ado::demo::crear("Demo.Clave.2026", "QX_ESTADISTICAS", "Estadisticas.2026");
+        ado::demo::crear("Demo.Clave.2026", "QX_ESTADISTICAS", "Estadisticas.2026",
+                         "Operador.2026");
     }
     db::DB_Dll& db = db::principal();
     if (db.gCnn->State() == ado::adStateOpen) {
@@ -235,6 +236,41 @@ TEST(VerificaDemo, TheCatalogueTwiceOnTheDemoGivesTheSameDatabase) {
     EXPECT_EQ(filas("SELECT CODIGO FROM MA_CUENTAS ORDER BY CODIGO"), cuentas);
     EXPECT_EQ(filas("SELECT COUNT(*) FROM V_MA_ARTICULOS"), antes);
     EXPECT_EQ(op.mensajes(), QStringList({"PROCESO FINALIZADO", "PROCESO FINALIZADO"}));
+}
+
+// A login that may not change the schema is told so, and no step runs.
+TEST(VerificaDemo, ALoginWithoutSchemaRightsIsToldBeforeAnythingRuns) {
+    if (!ado::demo::existe()) {
+        ado::demo::crear("Demo.Clave.2026", "QX_ESTADISTICAS", "Estadisticas.2026",
+                         "Operador.2026");
+    }
+    db::DB_Dll& db = db::principal();
+    if (db.gCnn->State() == ado::adStateOpen) {
+        db.gCnn->Close();
+    }
+    db.gServidor = ado::demo::kServidor;
+    db.gDBName = ado::demo::kBase;
+    db.gUsuario = ado::demo::kOperador;
+    db.gUserPassWord = "Operador.2026";
+    db.OpenServerADODB(false, 3, QString(), true, false);
+    ASSERT_TRUE(db.gOpenFlag);
+    Operador op;
+    Verifica v;
+    OpcionesVerifica o;
+    o.tablas = true;
+    o.campos = true;
+    o.indices = true;
+    const ResultadoVerifica r = v.ejecutar(o);
+    EXPECT_FALSE(r.completo);
+    EXPECT_FALSE(r.tablaCreada);
+    ASSERT_EQ(op.mensajes().size(), 1);
+    EXPECT_TRUE(op.mensajes().front().contains("db_ddladmin")) << op.mensajes().front().toStdString();
+    EXPECT_TRUE(op.mensajes().front().contains("operador"));
+    db.gCnn->Close();
+    db.gUsuario = ado::demo::kAdministrador;
+    db.gUserPassWord = "Demo.Clave.2026";
+    db.OpenServerADODB(false, 3, QString(), true, false);
+    EXPECT_FALSE(existe("V_TA_Percepcion"));
 }
 
 TEST_F(VerificaTest, AnErrorClosesTheBannerAndTheOperatorChoosesToGoOn) {
