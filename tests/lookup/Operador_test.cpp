@@ -64,10 +64,10 @@ class ComoOperador : public ::testing::Test {
 TEST_F(ComoOperador, ArrancaConsultaConfiguraYQuedaAuditado) {
     db::DB_Dll& base = db::principal();
     EXPECT_FALSE(base.gEsAdmin);
-    EXPECT_EQ(app::gUsuarioLogeado.toLower(), QStringLiteral("operador"));
+    EXPECT_EQ(app::inicio().gUsuarioLogeado.toLower(), QStringLiteral("operador"));
     // The statistics login read its configuration table (the time-out) and writes it.
     EXPECT_TRUE(db::estadisticas().gOpenFlag);
-    EXPECT_EQ(app::gTiempoSQL, 360);
+    EXPECT_EQ(app::inicio().gTiempoSQL, 360);
     EXPECT_TRUE(app::GrabaCfgQX(QStringLiteral("PruebaOperador"), QStringLiteral("1"),
                                 QStringLiteral("a"), false, QStringLiteral("Prueba"), true));
     QString aux;
