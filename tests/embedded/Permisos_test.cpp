@@ -340,7 +340,7 @@ const Caso kModulos[] = {
     // granted; the dynamic SQL inside one is checked as the caller's.
     {"EXEC Confidenciales", 229},
     {"SELECT dbo.Cuantas()", 229},
-    {"SELECT Cuantas()", 229},
+    {"SELECT Cuantas()", 195},  // a user function needs its schema, before any right
     {"GRANT EXECUTE ON Confidenciales TO operador", 15151},
     {"-- granted here --", 0},
     {"EXEC Confidenciales", 0},
