@@ -41,6 +41,9 @@ ado::Connection& conexionAdo() {
         ado::embedded::crearServidor(servidor);
         ado::embedded::crearBase(servidor, QStringLiteral("Prueba"));
         ado::embedded::crearLogin(servidor, QStringLiteral("sa"), QStringLiteral("clave"), true);
+        // The restricted run's login: its user below needs it to exist first.
+        ado::embedded::crearLogin(servidor, QStringLiteral("operador"), QStringLiteral("clave"),
+                                  false);
         auto c = std::make_unique<ado::Connection>();
         c->Open(
             QStringLiteral("PROVIDER=SQLOLEDB;Server=BENCH;Database =Prueba;UId=sa;Pwd=clave;"));
@@ -67,8 +70,6 @@ ado::Connection& conexionAdo() {
 ado::Connection& conexionRestringida() {
     static std::unique_ptr<ado::Connection> cn = [] {
         conexionAdo();
-        ado::embedded::crearLogin(QStringLiteral("BENCH"), QStringLiteral("operador"),
-                                  QStringLiteral("clave"), false);
         auto c = std::make_unique<ado::Connection>();
         c->Open(QStringLiteral(
             "PROVIDER=SQLOLEDB;Server=BENCH;Database =Prueba;UId=operador;Pwd=clave;"));
