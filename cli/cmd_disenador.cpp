@@ -1,5 +1,5 @@
 #include "cli/Comandos.h"
-#include "cli/ventanas/Ventanas.h"
+#include "cli/ventanas/ModuloVentanas.h"
 #include "platform/Equipo.h"
 
 #include <dlfcn.h>

@@ -6,7 +6,7 @@
 // ever (the targets restore them every so many inputs: opening a connection
 // costs a password hash, too much to pay for each input).
 #include "ado/embedded/Embebido.h"
-#include "fuzz/Comun.h"
+#include "fuzz/EntradaFuzz.h"
 
 namespace fuzz {
 

@@ -2,7 +2,7 @@
 // or as malformed, never a crash; and any value quoted by valorCadena reads back
 // as it was, whatever it holds, without adding or hiding a key.
 #include "ado/CadenaConexion.h"
-#include "fuzz/Comun.h"
+#include "fuzz/EntradaFuzz.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 // (statement mode), with the macros replaced and the deletion guard asked.
 // A batch read again from its offsets, as a later pass reads it, must be the
 // batch the first reading gave.
-#include "fuzz/Comun.h"
+#include "fuzz/EntradaFuzz.h"
 #include "platform/LectorLineas.h"
 #include "platform/TextoPlano.h"
 #include "scripts/Guardia.h"

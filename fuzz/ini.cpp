@@ -2,7 +2,7 @@
 // the first three lines, the file after them. Any file reads without a crash;
 // and a plain value written under a plain key reads back as written, whatever
 // the rest of the file holds (the program keeps its settings this way).
-#include "fuzz/Comun.h"
+#include "fuzz/EntradaFuzz.h"
 #include "platform/Ini.h"
 
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "ado/CadenaConexion.h"
 #include "ado/Lanzamiento.h"
 #include "app/Inicio.h"
-#include "fuzz/Comun.h"
+#include "fuzz/EntradaFuzz.h"
 
 #include <cstdlib>
 

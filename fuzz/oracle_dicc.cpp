@@ -2,7 +2,7 @@
 // splitting of a batch into the statements run one by one: any text is
 // translated or split, never a crash or a hang.
 #include "db/TraduccionOracle.h"
-#include "fuzz/Comun.h"
+#include "fuzz/EntradaFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
     const QString texto = fuzz::texto(datos, largo);

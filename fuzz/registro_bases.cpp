@@ -2,7 +2,7 @@
 // damaged lines in part, never a crash; an entry that can be registered again
 // (no field the registry refuses) reads back as registered, password included.
 #include "access/RegistroBases.h"
-#include "fuzz/Comun.h"
+#include "fuzz/EntradaFuzz.h"
 
 #include <QFile>
 #include <cstdlib>

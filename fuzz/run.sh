@@ -25,7 +25,7 @@ if [ -z "${SIN_COMPILAR:-}" ]; then
 fi
 
 # Text readers take inputs up to 4 KiB; a TDS session's messages need more room.
-largo() { case "$1" in tds) echo 16384 ;; *) echo 4096 ;; esac; }
+largo() { case "$1" in tds_sesion) echo 16384 ;; *) echo 4096 ;; esac; }
 
 correr() {
   local t=$1

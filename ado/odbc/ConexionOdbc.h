@@ -3,7 +3,7 @@
 #include "ado/Proveedor.h"
 #include "ado/odbc/CadenaOdbc.h"
 #include "ado/odbc/Manejadores.h"
-#include "ado/odbc/Sentencias.h"
+#include "ado/odbc/SentenciasOdbc.h"
 
 #include <QHash>
 #include <QString>

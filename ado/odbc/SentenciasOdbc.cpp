@@ -1,4 +1,4 @@
-#include "ado/odbc/Sentencias.h"
+#include "ado/odbc/SentenciasOdbc.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "access/AccesoDirecto.h"
 
-#include "Soporte.h"
+#include "SoporteAcceso.h"
 
 #include <gtest/gtest.h>
 

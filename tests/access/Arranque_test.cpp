@@ -1,7 +1,7 @@
 // The connection at start-up asks the operator through the access dialog when
 // its parameters are missing or wrong.
-#include "Soporte.h"
-#include "Ventanas.h"
+#include "SoporteAcceso.h"
+#include "GuionDialogos.h"
 #include "access/qt/DialogoAccesoQt.h"
 #include "ado/Constantes.h"
 #include "ado/demo/Demo.h"

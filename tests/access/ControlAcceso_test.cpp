@@ -1,6 +1,6 @@
 #include "access/ControlAcceso.h"
 
-#include "Soporte.h"
+#include "SoporteAcceso.h"
 #include "ado/Constantes.h"
 #include "ado/embedded/Embebido.h"
 #include "db/DB_Dll.h"

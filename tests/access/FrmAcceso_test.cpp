@@ -1,7 +1,7 @@
 #include "access/qt/FrmAcceso.h"
 
-#include "Soporte.h"
-#include "Ventanas.h"
+#include "SoporteAcceso.h"
+#include "GuionDialogos.h"
 #include "access/qt/DialogoAccesoQt.h"
 #include "ado/Constantes.h"
 #include "ado/embedded/Embebido.h"

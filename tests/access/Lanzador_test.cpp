@@ -1,6 +1,6 @@
 #include "access/Lanzador.h"
 
-#include "Soporte.h"
+#include "SoporteAcceso.h"
 #include "ui/OperadorGuionado.h"
 
 #include <gtest/gtest.h>

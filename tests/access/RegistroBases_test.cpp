@@ -1,6 +1,6 @@
 #include "access/RegistroBases.h"
 
-#include "Soporte.h"
+#include "SoporteAcceso.h"
 #include "ui/ReporteErrores.h"
 #include "platform/ArchivoTexto.h"
 #include "platform/Utilidades.h"

@@ -1,6 +1,6 @@
 // The INCLUDE columns of an index in the catalogue, as sys.index_columns shows
 // them on SQL Server, through their renames and drops.
-#include "ServidorPrueba.h"
+#include "BasePorPrueba.h"
 
 namespace pruebas {
 namespace {

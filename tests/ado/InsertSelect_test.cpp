@@ -1,7 +1,7 @@
 // INSERT ... SELECT without a column list into a table with an identity
 // column: SQL Server's implicit list leaves the identity out, whether or not
 // the values need converting.
-#include "ServidorPrueba.h"
+#include "BasePorPrueba.h"
 
 namespace pruebas {
 namespace {

@@ -1,6 +1,6 @@
 // A batch with several results through ADO: NextRecordset walks them, and a
 // tool reads the whole outcome, errors included, without an exception.
-#include "ServidorPrueba.h"
+#include "BasePorPrueba.h"
 
 #include "ado/Constantes.h"
 #include "ado/Proveedor.h"

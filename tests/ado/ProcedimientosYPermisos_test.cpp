@@ -1,7 +1,7 @@
 // Through the ADO connection (and, as tds.*, through ODBC and the TDS
 // endpoint): the procedural layer's outcomes a client sees and a restricted
 // login's column permissions.
-#include "ServidorPrueba.h"
+#include "BasePorPrueba.h"
 
 namespace pruebas {
 namespace {

@@ -1,4 +1,4 @@
-#include "ServidorPrueba.h"
+#include "BasePorPrueba.h"
 
 #include "ado/Constantes.h"
 

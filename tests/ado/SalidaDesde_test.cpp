@@ -1,6 +1,6 @@
 // OUTPUT that reads the other tables of the statement's FROM clause, as SQL
 // Server allows in UPDATE ... FROM, DELETE ... FROM and MERGE (its source).
-#include "ServidorPrueba.h"
+#include "BasePorPrueba.h"
 
 namespace pruebas {
 namespace {

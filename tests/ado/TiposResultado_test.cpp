@@ -1,7 +1,7 @@
 // The types of a result's computed columns, as SQL Server gives them to ADO:
 // data type precedence, the precision and scale of decimal arithmetic,
 // literals, conversions, aggregates and the built-in functions.
-#include "ServidorPrueba.h"
+#include "BasePorPrueba.h"
 
 #include "ado/Constantes.h"
 

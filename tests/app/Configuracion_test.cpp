@@ -5,7 +5,7 @@
 #include "app/Inicio.h"
 #include "db/DB_Dll.h"
 #include "platform/Equipo.h"
-#include "tests/db/ServidorPrueba.h"
+#include "tests/db/ServidorFamilia.h"
 #include "ui/OperadorGuionado.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "platform/Equipo.h"
 #include "platform/Ini.h"
 #include "platform/Utilidades.h"
-#include "tests/db/ServidorPrueba.h"
+#include "tests/db/ServidorFamilia.h"
 #include "ui/OperadorGuionado.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "app/LoteTransaccional.h"
 #include "db/DB_Dll.h"
 #include "platform/Equipo.h"
-#include "tests/db/ServidorPrueba.h"
+#include "tests/db/ServidorFamilia.h"
 #include "ui/OperadorGuionado.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "app/Inicio.h"
 #include "app/MascaraConsultas.h"
 #include "platform/Utilidades.h"
-#include "tests/cli/Soporte.h"
+#include "tests/cli/ProgramaEnPrueba.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // 1 when the server refused it, an error was logged or the run stopped at an
 // error, 3 when it needed an answer; the endpoint's, once stopped by a signal
 // as a service manager does.
-#include "tests/cli/Soporte.h"
+#include "tests/cli/ProgramaEnPrueba.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>

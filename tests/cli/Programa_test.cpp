@@ -3,7 +3,7 @@
 #include "ado/Lanzamiento.h"
 #include "ado/demo/Demo.h"
 #include "app/ClavesPredeterminadas.h"
-#include "tests/cli/Soporte.h"
+#include "tests/cli/ProgramaEnPrueba.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // quillon script and quillon verificar as an administrator runs them: what the
 // exit status says, each upgrade step with its own tick and path, and a binary
 // file that never reaches the terminal.
-#include "tests/cli/Soporte.h"
+#include "tests/cli/ProgramaEnPrueba.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,6 +1,6 @@
 // quillon sql as an administrator reads it: a whole batch in order, from an
 // argument, a script file split on GO lines, or standard input.
-#include "tests/cli/Soporte.h"
+#include "tests/cli/ProgramaEnPrueba.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>

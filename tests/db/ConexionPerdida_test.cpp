@@ -3,7 +3,7 @@
 #include "ado/embedded/Embebido.h"
 #include "db/DB_Dll.h"
 #include "db/FinPrograma.h"
-#include "tests/db/ServidorPrueba.h"
+#include "tests/db/ServidorFamilia.h"
 #include "ui/OperadorGuionado.h"
 
 #include <gtest/gtest.h>

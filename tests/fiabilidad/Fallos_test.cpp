@@ -8,7 +8,7 @@
 #include "app/LoteTransaccional.h"
 #include "db/FinPrograma.h"
 #include "scripts/Ejecutar.h"
-#include "tests/db/ServidorPrueba.h"
+#include "tests/db/ServidorFamilia.h"
 #include "tests/fiabilidad/Fallos.h"
 #include "tests/support/TestEnv.h"
 #include "ui/OperadorGuionado.h"

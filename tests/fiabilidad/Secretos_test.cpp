@@ -8,7 +8,7 @@
 #include "app/LoteTransaccional.h"
 #include "platform/Utilidades.h"
 #include "scripts/Ejecutar.h"
-#include "tests/db/ServidorPrueba.h"
+#include "tests/db/ServidorFamilia.h"
 #include "tests/support/TestEnv.h"
 #include "ado/Recordset.h"
 #include "ado/odbc/AjustesOdbc.h"

@@ -1,6 +1,6 @@
 #include "lookup/qt/Lib_FrmCons3.h"
 #include "lookup/qt/Lib_FrmCons3Tree.h"
-#include "tests/lookup/Demo.h"
+#include "tests/lookup/DemoConTablas.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "ado/Recordset.h"
 #include "app/MascaraConsultas.h"
 #include "lookup/Lib_ClsCons3.h"
-#include "tests/lookup/Demo.h"
+#include "tests/lookup/DemoConTablas.h"
 #include "tests/support/TestEnv.h"
 #include "ui/OperadorGuionado.h"
 

@@ -8,7 +8,7 @@
 #include "app/Globales.h"
 #include "app/MascaraConsultas.h"
 #include "lookup/Lib_ClsCons3.h"
-#include "tests/lookup/Demo.h"
+#include "tests/lookup/DemoConTablas.h"
 #include "ui/OperadorGuionado.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Diagnostic records, ADO numbers, type mapping and the statements the provider writes.
 #include "ado/odbc/Diagnosticos.h"
 #include "ado/Constantes.h"
-#include "ado/odbc/Sentencias.h"
+#include "ado/odbc/SentenciasOdbc.h"
 #include "ado/odbc/TiposOdbc.h"
 
 #include "ado/odbc/Manejadores.h"  // ODBC's type numbers

@@ -1,7 +1,7 @@
 // The script runner on a real database: batches, passes, tolerated and logged
 // errors, the deletion guard, statement mode, encodings and stopping at an error.
 #include "scripts/Ejecutar.h"
-#include "Soporte.h"
+#include "SoporteGuiones.h"
 #include "platform/Ini.h"
 #include "scripts/ArchivoErrores.h"
 

@@ -1,7 +1,7 @@
 // The script runner's answer to each server error, by number: tolerated when a
 // script runs again over objects it made, logged otherwise.
 #include "scripts/Ejecutar.h"
-#include "Soporte.h"
+#include "SoporteGuiones.h"
 
 using namespace soporte;
 using scripts::Ejecutar;

@@ -3,7 +3,7 @@
 // added apart and turned on, extended properties on tables and columns,
 // indexes, views through sp_executesql, rows with IDENTITY_INSERT), 2,000
 // batches of it, runs through the script runner with no logged error.
-#include "Soporte.h"
+#include "SoporteGuiones.h"
 #include "scripts/Ejecutar.h"
 
 using namespace soporte;

@@ -1,7 +1,7 @@
 // The upgrade window on the offscreen platform: captions, default paths, browse
 // buttons, a run and the cancel button.
 #include "scripts/qt/FrmVerifica.h"
-#include "Soporte.h"
+#include "SoporteGuiones.h"
 #include "platform/Equipo.h"
 #include "platform/Utilidades.h"
 #include "scripts/qt/CajaEstadoQt.h"

@@ -2,7 +2,7 @@
 // type, sys.columns, sys.indexes, INFORMATION_SCHEMA.COLUMNS, sysobjects, the
 // extended properties) runs twice: the second run changes nothing and logs
 // nothing, because every guard sees what the first run made.
-#include "Soporte.h"
+#include "SoporteGuiones.h"
 #include "scripts/Ejecutar.h"
 
 using namespace soporte;

@@ -4,7 +4,7 @@
 // procedures give the same answers as the queries they stand for.
 #include "scripts/Verifica.h"
 
-#include "Soporte.h"
+#include "SoporteGuiones.h"
 #include "ado/Connection.h"
 #include "ado/demo/Demo.h"
 

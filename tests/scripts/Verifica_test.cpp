@@ -3,7 +3,7 @@
 #include "scripts/Verifica.h"
 
 #include <QRegularExpression>
-#include "Soporte.h"
+#include "SoporteGuiones.h"
 #include "ado/Connection.h"
 #include "ado/demo/Demo.h"
 #include "controls/Display.h"

@@ -1,7 +1,7 @@
 // The shape of the tree where the resolver depends on it: precedence, the
 // place of each node in the source, and the parts of statements that the
 // printed text alone would not show.
-#include "Comun.h"
+#include "SoporteParser.h"
 
 namespace prueba_tsql {
 namespace {

@@ -1,5 +1,5 @@
 // The tokenizer: each kind of token with its text, line and column.
-#include "Comun.h"
+#include "SoporteParser.h"
 
 #include "ado/embedded/tsql/TsqlFichas.h"
 

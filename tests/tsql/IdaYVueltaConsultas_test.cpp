@@ -1,5 +1,5 @@
 // SELECT and expressions: each line one form, printed back as written.
-#include "Comun.h"
+#include "SoporteParser.h"
 
 namespace prueba_tsql {
 namespace {

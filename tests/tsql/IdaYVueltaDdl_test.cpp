@@ -1,5 +1,5 @@
 // Definitions, rights, principals and maintenance.
-#include "Comun.h"
+#include "SoporteParser.h"
 
 namespace prueba_tsql {
 namespace {

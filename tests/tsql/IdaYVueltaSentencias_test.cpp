@@ -1,5 +1,5 @@
 // Data statements, variables, control of flow, transactions, EXEC, cursors.
-#include "Comun.h"
+#include "SoporteParser.h"
 
 namespace prueba_tsql {
 namespace {

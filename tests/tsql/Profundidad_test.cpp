@@ -1,7 +1,7 @@
 // Hostile shapes: long runs parse in one flat node; deep nesting fails with
 // SQL Server's 191 instead of exhausting the stack. Nothing here is timed (the
-// figures are in bench/tsql_parser.cpp); each case only has to finish.
-#include "Comun.h"
+// figures are in bench/tsql_parser_lineal.cpp); each case only has to finish.
+#include "SoporteParser.h"
 
 namespace prueba_tsql {
 namespace {

@@ -1,6 +1,6 @@
 // MERGE through the ADO stand-in, as the family's applications send it (and,
 // as tds.*, through ODBC and the TDS endpoint): counts, OUTPUT and errors.
-#include "ServidorPrueba.h"
+#include "BasePorPrueba.h"
 
 namespace pruebas {
 namespace {

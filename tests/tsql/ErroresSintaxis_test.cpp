@@ -1,5 +1,5 @@
 // Syntax errors with SQL Server's number, wording and line.
-#include "Comun.h"
+#include "SoporteParser.h"
 
 namespace prueba_tsql {
 namespace {

@@ -2,7 +2,7 @@
 // TDS endpoint (FreeTDS's ODBC driver underneath), beside FreeTDS's own bsqldb
 // fetching the same query from the same endpoint. Target: Quillon within 1.3x.
 //
-//   build-release/bench/bench_tds
+//   build-release/bench/bench_tds_filas
 //
 // bsqldb is timed as a process (start, login, fetch, print to /dev/null); its
 // start and login cost a few milliseconds of the total.

@@ -1,6 +1,6 @@
 // Statements, recordsets, DatosTabla and the schema members on a real local server.
 #include "db/DB_Dll.h"
-#include "tests/db/ServidorPrueba.h"
+#include "tests/db/ServidorFamilia.h"
 #include "ui/OperadorGuionado.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "cli/ventanas/Ventanas.h"
+#include "cli/ventanas/ModuloVentanas.h"
 #include "access/qt/DialogoAccesoQt.h"
 #include "ado/Constantes.h"
 #include "app/Inicio.h"
