@@ -1,5 +1,6 @@
 #include "ado/embedded/Catalogo.h"
 
+#include "ado/embedded/ClavesForaneas.h"
 #include "ado/embedded/Embebido.h"
 
 #include "ado/embedded/Lexico.h"
@@ -15,7 +16,8 @@ namespace {
 // 4: foreign keys' tables and columns, constraints' state, index names scoped
 //    by table.
 // 5: sys.foreign_keys, sys.foreign_key_columns, REFERENTIAL_CONSTRAINTS.
-constexpr int kVersion = 7;
+// 8: foreign keys checked when the statement ends (their triggers mark rows).
+constexpr int kVersion = 8;
 
 const char* kEsquema = R"SQL(
 CREATE TABLE IF NOT EXISTS qx_objetos(
@@ -131,6 +133,9 @@ void prepararCatalogo(sqlite3* db) {
         if (version > 0 && version < 4) {
             nombrarIndicesPorTabla(db);
             convertirValoresAnteriores(db);
+        }
+        if (version > 0 && version < 8) {
+            fk::rehacerTodos(db);
         }
         ejecutarSql(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
         ejecutarSql(db, QStringLiteral("COMMIT"));

@@ -331,6 +331,15 @@ void rehacerDisparadores(sqlite3* db, qint64 tabla) {
     }
 }
 
+void rehacerTodos(sqlite3* db) {
+    for (const ClaveForanea& k : leerDonde(db, QStringLiteral("k.id > ?1"), 0)) {
+        quitarDisparadores(db, k.id);
+        if (!k.deshabilitada) {
+            crearDisparadores(db, k);
+        }
+    }
+}
+
 void borrar(sqlite3* db, qint64 id) {
     quitarDisparadores(db, id);
     for (const char* sql : {"DELETE FROM qx_columnas_foraneas WHERE clave = ?1",

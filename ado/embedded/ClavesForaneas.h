@@ -44,6 +44,8 @@ std::optional<ClaveForanea> leer(sqlite3* db, qint64 id);
 // Drops and makes again the triggers of every key of or towards `tabla`, after
 // its name, a column's name or a default changed.
 void rehacerDisparadores(sqlite3* db, qint64 tabla);
+// Makes every key's triggers again (a file whose triggers refused row by row).
+void rehacerTodos(sqlite3* db);
 // Drops a key's triggers and its rows in the catalogue (not its qx_objetos row).
 void borrar(sqlite3* db, qint64 id);
 // NOCHECK / CHECK CONSTRAINT. Turning a key on with `comprobar` checks the rows

@@ -177,6 +177,7 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
     registrarAritmetica(raw);
     registrarFuncionesControl(raw, &sesion_);
     registrarFuncionesDisparo(raw, this);
+    foraneas_.instalar(raw);
     registrarFuncionesPermisos(raw, &sesion_);
     sqlite3_progress_handler(raw, 4000, &progresoConexion, this);
     guardia_.instalar(raw, &sesion_);

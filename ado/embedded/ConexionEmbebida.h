@@ -4,6 +4,7 @@
 // of a local server, speaking T-SQL through the translator.
 #include "ado/embedded/Embebido.h"
 #include "ado/embedded/CapturaFilas.h"
+#include "ado/embedded/ForaneasDiferidas.h"
 #include "ado/embedded/Disparadores.h"
 #include "ado/embedded/EscrituraTipada.h"
 #include "ado/embedded/FallosPrueba.h"
@@ -124,6 +125,8 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     // Runs a prepared statement: its rows affected, or -1 when it gave rows or
     // assigned variables.
     long correrPlan(Plan& p);
+    long correrEscritura(Plan& p);
+    void conClaves(const Plan& p, const std::function<void()>& escritura);
     // Triggers (Disparos.cpp): a write statement whose table or view has
     // triggers to run is run here with them; false when there are none.
     bool correrConDisparadores(const Lote& lote, const Nodo& n);
@@ -255,6 +258,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     // The triggers running now, innermost last; their bodies read from their
     // text; the tables and views with triggers, while nothing changed the schema.
     CapturaFilas captura_;
+    fk::Diferidas foraneas_;
     std::vector<Disparo> disparos_;
     struct CuerpoCacheado {
         QString texto;

@@ -19,6 +19,7 @@
 #include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/TiposResultado.h"
 #include "ado/embedded/Traductor.h"
+#include "ado/embedded/UnicosAlFinal.h"
 #include "ado/embedded/VariablesDeclaradas.h"
 
 #include <cstdlib>
@@ -400,6 +401,8 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
     }
+    p.claves =
+        p.verbo != QLatin1String("SELECT") && fk::Diferidas::tieneClaves(db_.get(), p.destino);
     if (p.verbo == QLatin1String("SELECT") && p.asignaciones.isEmpty() && !tipada) {
         const int visibles = p.stmt.columnas() - (p.tablaBase.isEmpty() ? 0 : 1);
         bool declaradas = true;
@@ -600,13 +603,44 @@ void ConexionEmbebida::correrDml(const Lote& lote, const Nodo& n) {
     }
 }
 
+long ConexionEmbebida::correrEscritura(Plan& p) {
+    const auto pasos = [&] {
+        while (p.stmt.step()) {
+        }
+    };
+    try {
+        pasos();
+    } catch (const FalloSqlite& f) {
+        if (p.verbo != QLatin1String("UPDATE") || !esFalloDeUnico(f)) {
+            throw;
+        }
+        p.stmt.reset();
+        enlazarVariables(p.stmt);
+        reintentarSinUnicos(db_.get(), p.destino, f, pasos);
+    }
+    return sqlite3_changes(db_.get());
+}
+
+// A write on a table with foreign keys has them checked when it ends.
+void ConexionEmbebida::conClaves(const Plan& p, const std::function<void()>& escritura) {
+    if (p.claves) {
+        foraneas_.correr(db_.get(), escritura);
+    } else {
+        escritura();
+    }
+}
+
 long ConexionEmbebida::correrPlan(Plan& p) {
     if (copiaSinChecks(p)) {
         // A copy whose values already fit their columns (a table rebuild's)
         // skips the per-row length checks.
         try {
-            return correrSinChecks(db_.get(), QString::fromUtf8(sqlite3_sql(p.stmt.get())),
-                                   [this](Sentencia& s) { enlazarVariables(s); });
+            long filas = 0;
+            conClaves(p, [&] {
+                filas = correrSinChecks(db_.get(), QString::fromUtf8(sqlite3_sql(p.stmt.get())),
+                                        [this](Sentencia& s) { enlazarVariables(s); });
+            });
+            return filas;
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
         }
@@ -643,9 +677,7 @@ long ConexionEmbebida::correrPlan(Plan& p) {
             }
             resultado(armarFilas(std::move(r)));
         } else {
-            while (p.stmt.step()) {
-            }
-            filas = sqlite3_changes(db_.get());
+            conClaves(p, [&] { filas = correrEscritura(p); });
         }
         p.stmt.reset();
     } catch (const FalloSqlite& f) {

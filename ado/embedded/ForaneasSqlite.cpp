@@ -13,8 +13,7 @@ namespace {
 const QString kMarca = QStringLiteral("\x01K");
 
 QString marca(const ClaveForanea& k, char lado, const char* verbo) {
-    return literal(kMarca + QString::number(k.id) + QLatin1Char(':') + QLatin1Char(lado) +
-                   QLatin1Char(':') + QLatin1String(verbo));
+    return literal(textoMarca(k.id, lado, QLatin1String(verbo)));
 }
 
 QString nombreDisparador(qint64 id, char tipo) {
@@ -96,8 +95,28 @@ QString accion(sqlite3* db, const ClaveForanea& k, Accion a, bool alBorrar) {
            asignaciones.join(QStringLiteral(", ")) + donde;
 }
 
+// A row the key may refuse is left to the end of the statement (qx_fk, see
+// ForaneasDiferidas.h): the referencing row by its rowid, a referenced row by
+// the key values it had. A new row that refers to another table is refused at
+// once: that table does not change under the statement, and SQL Server's plan
+// checks such a row as it goes in, before a later row can break anything else.
 QString rechazo(const ClaveForanea& k, char lado, const char* verbo) {
-    return QStringLiteral("SELECT RAISE(ABORT, ") + marca(k, lado, verbo) + QStringLiteral(");");
+    if (lado == 'F' && k.tablaId != k.referidaId) {
+        return QStringLiteral("SELECT RAISE(ABORT, ") + marca(k, lado, verbo) +
+               QStringLiteral(");");
+    }
+    QString datos;
+    if (lado == 'F') {
+        datos = QStringLiteral("NEW.rowid");
+    } else {
+        QStringList viejos;
+        for (const QString& c : k.columnasReferidas) {
+            viejos << QStringLiteral("OLD.") + citar(c);
+        }
+        datos = viejos.join(QStringLiteral(", "));
+    }
+    return QStringLiteral("SELECT qx_fk(") + marca(k, lado, verbo) + QStringLiteral(", ") + datos +
+           QStringLiteral(");");
 }
 
 // The referenced side: a delete ('d') or a key update ('a') of a referenced row.
@@ -166,6 +185,28 @@ void quitarDisparadores(sqlite3* db, qint64 id) {
     for (char tipo : {'i', 'u', 'd', 'a'}) {
         ejecutarSql(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + nombreDisparador(id, tipo));
     }
+}
+
+QString textoMarca(qint64 id, char lado, const QString& verbo) {
+    return kMarca + QString::number(id) + QLatin1Char(':') + QLatin1Char(lado) + QLatin1Char(':') +
+           verbo;
+}
+
+QString consultaPendiente(const ClaveForanea& k, char lado) {
+    QString donde;
+    if (lado == 'F') {
+        donde = QStringLiteral("qx_h.rowid = ?1");
+    } else {
+        QStringList iguales;
+        for (int i = 0; i < k.columnas.size(); ++i) {
+            iguales << QStringLiteral("qx_h.") + citar(k.columnas[i]) +
+                           QStringLiteral(" = ?%1").arg(i + 1);
+        }
+        donde = iguales.join(QStringLiteral(" AND "));
+    }
+    return QStringLiteral("SELECT 1 FROM ") + citar(k.tabla) + QStringLiteral(" AS qx_h WHERE ") +
+           donde + QStringLiteral(" AND ") + huerfana(k, QStringLiteral("qx_h.")) +
+           QStringLiteral(" LIMIT 1");
 }
 
 void comprobarFilas(Motor& m, const ClaveForanea& k) {

@@ -31,6 +31,7 @@ struct Plan {
     bool insertaSelect = false;
     std::optional<bool> copiaSinChecks;
     std::pair<quint64, qint64> esquemaCopia{0, 0};
+    bool claves = false;  // a write whose table has foreign keys' triggers
 };
 
 // A call of a table-valued function in a statement's FROM: "[dbo.]f(args)",

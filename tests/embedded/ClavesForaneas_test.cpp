@@ -136,6 +136,68 @@ TEST_F(ClavesForaneas, ATableReferencingItselfAndAKeyOfTwoColumns) {
                              "table \"dbo.Lineas\"."));
 }
 
+// SQL Server checks a key once the statement has run, not row by row.
+TEST_F(ClavesForaneas, KeysAreCheckedWhenTheStatementEnds) {
+    ok(QStringLiteral("CREATE TABLE Empleados (Id int NOT NULL CONSTRAINT PK_Empleados PRIMARY "
+                      "KEY, Jefe int NULL CONSTRAINT FK_Empleados_Empleados REFERENCES "
+                      "Empleados (Id))"));
+    pedidos(QString());  // Pedidos 1 ALFKI, 2 BONAP, 3 NULL
+    const QString ref = QStringLiteral(
+        "The %1 statement conflicted with the SAME TABLE REFERENCE constraint "
+        "\"FK_Empleados_Empleados\". The conflict occurred in database \"Gestion\", table "
+        "\"dbo.Empleados\", column 'Jefe'.");
+    const struct {
+        const char* sql;
+        QString falla;       // empty: it runs
+        const char* despues;  // Empleados' Id:Jefe pairs, then Clientes' codes
+    } casos[] = {
+        // Each row's boss comes later in the same statement.
+        {"INSERT INTO Empleados VALUES (1, 2), (2, 3), (3, NULL)", {}, "1:2 2:3 3:- | ALFKI BONAP GEN"},
+        {"INSERT INTO Empleados (Id, Jefe) SELECT Id + 10, CASE WHEN Id < 3 THEN Id + 11 END "
+         "FROM Empleados",
+         {},
+         "1:2 2:3 3:- 11:12 12:13 13:- | ALFKI BONAP GEN"},
+        // A whole tree goes in one DELETE; part of it cannot.
+        {"DELETE FROM Empleados WHERE Id > 11", ref.arg(QStringLiteral("DELETE")),
+         "1:2 2:3 3:- 11:12 12:13 13:- | ALFKI BONAP GEN"},
+        {"DELETE FROM Empleados WHERE Id > 10", {}, "1:2 2:3 3:- | ALFKI BONAP GEN"},
+        // Referenced keys that move keep their rows referenced...
+        {"UPDATE Empleados SET Id = 4 - Id, Jefe = CASE Jefe WHEN 2 THEN 2 WHEN 3 THEN 1 END",
+         {}, "1:- 2:1 3:2 | ALFKI BONAP GEN"},
+        {"UPDATE Clientes SET Codigo = CASE Codigo WHEN 'ALFKI' THEN 'BONAP' WHEN 'BONAP' THEN "
+         "'ALFKI' ELSE Codigo END",
+         {}, "1:- 2:1 3:2 | ALFKI BONAP GEN"},
+        // ...and one that goes away while referenced is refused.
+        {"UPDATE Empleados SET Id = Id + 1", ref.arg(QStringLiteral("UPDATE")),
+         "1:- 2:1 3:2 | ALFKI BONAP GEN"},
+        {"DELETE FROM Empleados", {}, "| ALFKI BONAP GEN"},
+    };
+    for (const auto& c : casos) {
+        if (c.falla.isEmpty()) {
+            ok(QString::fromUtf8(c.sql));
+        } else {
+            const ado::Error e = falla(QString::fromUtf8(c.sql));
+            EXPECT_EQ(e.NativeError, 547) << c.sql;
+            EXPECT_EQ(e.Description, c.falla) << c.sql;
+        }
+        QStringList estado;
+        for (const auto& f : filas(QStringLiteral("SELECT Id, Jefe FROM Empleados ORDER BY Id"))) {
+            estado << f[0].toString() + QLatin1Char(':') +
+                          (f[1].isNull() ? QStringLiteral("-") : f[1].toString());
+        }
+        estado << QStringLiteral("|");
+        for (const auto& f : filas(QStringLiteral("SELECT Codigo FROM Clientes ORDER BY Codigo"))) {
+            estado << f[0].toString();
+        }
+        EXPECT_EQ(estado.join(QLatin1Char(' ')), QString::fromUtf8(c.despues)) << c.sql;
+    }
+    // Inside a transaction a refused statement leaves what came before it.
+    ok(QStringLiteral("BEGIN TRAN; INSERT INTO Empleados VALUES (5, NULL)"));
+    EXPECT_EQ(falla(QStringLiteral("INSERT INTO Empleados VALUES (6, 5), (7, 8)")).NativeError, 547);
+    ok(QStringLiteral("COMMIT"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Empleados")).toInt(), 1);
+}
+
 TEST_F(ClavesForaneas, DefinitionsSqlServerRefuses) {
     ok(QStringLiteral("CREATE TABLE Pedidos (Numero int NOT NULL, Cliente nvarchar(10) NULL)"));
     ok(QStringLiteral("CREATE TABLE Pedidos2 (Numero int NOT NULL PRIMARY KEY)"));
