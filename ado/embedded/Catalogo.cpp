@@ -15,7 +15,7 @@ namespace {
 // 4: foreign keys' tables and columns, constraints' state, index names scoped
 //    by table.
 // 5: sys.foreign_keys, sys.foreign_key_columns, REFERENTIAL_CONSTRAINTS.
-constexpr int kVersion = 7;
+constexpr int kVersion = 8;
 
 const char* kEsquema = R"SQL(
 CREATE TABLE IF NOT EXISTS qx_objetos(
@@ -203,7 +203,8 @@ void borrarObjeto(sqlite3* db, qint64 id) {
           "parent_obj = ?1)",
           "DELETE FROM qx_estado_restricciones WHERE id IN (SELECT id FROM qx_objetos WHERE id = "
           "?1 OR parent_obj = ?1)",
-          "DELETE FROM qx_opciones WHERE objeto = ?1 AND opcion LIKE 'INCLUDE:%'"}) {
+          "DELETE FROM qx_opciones WHERE objeto = ?1 AND (opcion LIKE 'INCLUDE:%' OR opcion LIKE "
+          "'CALCULADA:%')"}) {
         Sentencia b(db, QString::fromLatin1(sql));
         b.bind(1, id);
         b.step();
