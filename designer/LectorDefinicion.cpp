@@ -40,13 +40,16 @@ QString columnas(const QString& tabla) {
                "c.is_identity AS identidad, "
                "CAST(ic.seed_value AS bigint) AS semilla, "
                "CAST(ic.increment_value AS bigint) AS incremento, "
-               "dc.name AS nombre_defecto, dc.definition AS defecto "
+               "dc.name AS nombre_defecto, dc.definition AS defecto, "
+               "cc.definition AS calculo, cc.is_persisted AS persistida "
                "FROM sys.columns c "
                "JOIN sys.types t ON t.user_type_id = c.user_type_id "
                "LEFT JOIN sys.identity_columns ic ON ic.object_id = c.object_id "
                "AND ic.column_id = c.column_id "
                "LEFT JOIN sys.default_constraints dc ON dc.parent_object_id = c.object_id "
                "AND dc.parent_column_id = c.column_id "
+               "LEFT JOIN sys.computed_columns cc ON cc.object_id = c.object_id "
+               "AND cc.column_id = c.column_id "
                "WHERE c.object_id = ") +
            objeto(tabla) + QStringLiteral(" ORDER BY c.column_id");
 }
@@ -157,6 +160,8 @@ DefinicionTabla leerDefinicionSqlServer(db::DB_Dll& base, const QString& tabla) 
         }
         c.nombrePorDefecto = texto(rs, "nombre_defecto");
         c.porDefecto = texto(rs, "defecto");
+        c.calculo = texto(rs, "calculo");
+        c.persistida = logico(rs, "persistida");
         t.columnas.push_back(c);
     });
     if (t.columnas.empty()) {

@@ -46,7 +46,17 @@ void leerColumnas(db::DB_Dll& base, DefinicionTabla& t) {
             c.porDefecto = campo(rs, "COLUMN_DEFAULT");
             t.columnas.push_back(c);
         });
-    // Identity flags and default names, which INFORMATION_SCHEMA leaves out.
+    // Computed columns, identity flags and default names, which INFORMATION_SCHEMA leaves out.
+    recorrer(base,
+             QStringLiteral("SELECT name, definition, is_persisted FROM sys.computed_columns "
+                            "WHERE object_id = ") +
+                 idTabla(t.nombre),
+             [&](ado::Recordset& rs) {
+                 if (ColumnaTabla* c = t.columna(campo(rs, "name"))) {
+                     c->calculo = campo(rs, "definition");
+                     c->persistida = rs[QStringLiteral("is_persisted")].Value().toInt() != 0;
+                 }
+             });
     recorrer(base,
              QStringLiteral("SELECT name FROM sys.columns WHERE is_identity = 1 AND object_id = ") +
                  idTabla(t.nombre),

@@ -55,6 +55,11 @@ QString loteCrear(const DefinicionTabla& t, const QString& columna) {
         if (platform::IgualesTexto(c.nombre, columna)) {
             continue;
         }
+        if (!c.calculo.isEmpty()) {
+            defs << QStringLiteral("    ") + nombreSQL(c.nombre) + QStringLiteral(" AS ") +
+                        c.calculo + (c.persistida ? QStringLiteral(" PERSISTED") : QString());
+            continue;
+        }
         QString d =
             QStringLiteral("    ") + nombreSQL(c.nombre) + QStringLiteral(" ") + tipoDeclarado(c);
         if (c.identidad) {
@@ -204,7 +209,8 @@ QStringList lotesQuitarCampo(const DefinicionTabla& t, const QString& columna) {
     QStringList quedan;
     bool identidad = false;
     for (const ColumnaTabla& c : t.columnas) {
-        if (!platform::IgualesTexto(c.nombre, columna)) {
+        // A computed column computes itself on the new table; it takes no values.
+        if (!platform::IgualesTexto(c.nombre, columna) && c.calculo.isEmpty()) {
             quedan << c.nombre;
             identidad = identidad || c.identidad;
         }

@@ -22,6 +22,10 @@ struct ColumnaTabla {
     bool identidad = false;
     long long semilla = 1;
     long long incremento = 1;
+    // A computed column: its expression as the server shows it ("([a]*(2))"),
+    // "" for a column that holds its values; PERSISTED when stored.
+    QString calculo;
+    bool persistida = false;
 };
 
 struct IndiceTabla {

@@ -2,6 +2,7 @@
 // place is done by rebuilding the table.
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ClavesForaneas.h"
+#include "ado/embedded/ColumnasCalculadas.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
@@ -23,6 +24,9 @@ bool tablaVacia(Motor& m, const QString& tabla) {
 }
 
 void agregarColumna(Motor& m, const Objeto& tabla, DefColumna c) {
+    if (!c.calculoTsql.isEmpty()) {
+        return agregarCalculada(m, tabla, c);
+    }
     const bool vacia = tablaVacia(m, tabla.nombre);
     const bool conDefecto = !c.defectoTsql.isEmpty();
     if (c.noNulo && !conDefecto && !c.identidad && c.tipo.base != QLatin1String("timestamp") &&
@@ -201,8 +205,22 @@ void borrarRestriccion(Motor& m, const Objeto& tabla, const QString& nombre) {
     borrarObjeto(m.db(), id);
 }
 
+// SQL Server refuses to drop or change a column a computed column reads.
+void exigirSinCalculada(Motor& m, const Objeto& tabla, const QString& columna, const char* que) {
+    const QString calculada = calculadaQueUsa(m.db(), tabla.id, columna);
+    if (!calculada.isEmpty()) {
+        throw FalloProveedor{
+            {errorNativo(5074, QStringLiteral("The column '%1' is dependent on column '%2'.")
+                                   .arg(calculada, columna)),
+             errorNativo(4922, QStringLiteral("ALTER TABLE %1 %2 failed because one or more "
+                                              "objects access this column.")
+                                   .arg(QLatin1String(que), columna))}};
+    }
+}
+
 void borrarColumna(Motor& m, const Objeto& tabla, const QString& columna) {
     exigirSinClave(m, tabla, columna, "DROP COLUMN");
+    exigirSinCalculada(m, tabla, columna, "DROP COLUMN");
     auto actuales = columnasDe(m, tabla.nombre, tabla.id);
     std::vector<DefColumna> quedan;
     QStringList origen;
@@ -257,6 +275,7 @@ void borrarColumna(Motor& m, const Objeto& tabla, const QString& columna) {
                                    .arg(columna))}};
     }
     borrarColumnas(m.db(), tabla.nombre, columna);
+    olvidarCalculada(m.db(), tabla.id, columna);
 }
 
 // SQL Server refuses to change a column that a default, a check or an index
@@ -309,6 +328,7 @@ void exigirSinDependientes(Motor& m, const Objeto& tabla, const DefColumna& actu
 
 void cambiarColumna(Motor& m, const Objeto& tabla, const DefColumna& nueva) {
     exigirSinClave(m, tabla, nueva.nombre, "ALTER COLUMN");
+    exigirSinCalculada(m, tabla, nueva.nombre, "ALTER COLUMN");
     auto actuales = columnasDe(m, tabla.nombre, tabla.id);
     QStringList origen;
     bool hallada = false;
@@ -317,6 +337,11 @@ void cambiarColumna(Motor& m, const Objeto& tabla, const DefColumna& nueva) {
         origen << citar(a.nombre);
         if (a.nombre.compare(nueva.nombre, Qt::CaseInsensitive) == 0) {
             hallada = true;
+            if (!a.calculoTsql.isEmpty()) {
+                lanzarNativo(4928, QStringLiteral("Cannot alter column '%1' because it is "
+                                                  "'COMPUTED'.")
+                                       .arg(a.nombre));
+            }
             exigirSinDependientes(m, tabla, a, nueva);
             // The old values become the new type's as SQL Server converts them, or fail.
             const TipoSql& t = nueva.tipo;

@@ -197,7 +197,7 @@ void columnas(Motor& m, const std::vector<QVariant>& p) {
                 QStringLiteral(
                     "SELECT o.name, p.name, coalesce(c.tipo, p.type), coalesce(c.identidad, 0), "
                     "p.\"notnull\", d.texto, p.cid + 1 FROM qx_objetos o JOIN "
-                    "pragma_table_info(o.name) p LEFT JOIN qx_columnas c ON c.tabla = o.name AND "
+                    "pragma_table_xinfo(o.name) p LEFT JOIN qx_columnas c ON c.tabla = o.name AND "
                     "c.columna = p.name LEFT JOIN qx_objetos d ON d.xtype = 'D' AND d.parent_obj "
                     "= o.id AND d.columna = p.name WHERE o.xtype IN ('U','V') AND o.name LIKE ?1 "
                     "AND (?2 IS NULL OR p.name LIKE ?2) ORDER BY o.name, p.cid"));
@@ -276,7 +276,8 @@ Filas columnasDeAyuda(Motor& m, qint64 id) {
                       {"FixedLenNullInSource", adVarChar, 35},
                       {"Collation", adVarWChar, 128}});
     Sentencia s(m.db(), QStringLiteral("SELECT name, system_type_id, max_length, precision, "
-                                       "scale, is_nullable, collation_name FROM \"sys.columns\" "
+                                       "scale, is_nullable, collation_name, is_computed "
+                                       "FROM \"sys.columns\" "
                                        "WHERE object_id = ?1 ORDER BY column_id"));
     s.bind(1, id);
     while (s.step()) {
@@ -289,8 +290,8 @@ Filas columnasDeAyuda(Motor& m, qint64 id) {
         const bool fijo = esUnoDe(tipo, {"char", "nchar", "binary"});
         auto campo = [](qint64 v) { return QString::number(v).leftJustified(5); };
         f.rows.push_back(
-            {s.texto(0), tipo, QStringLiteral("no"), static_cast<int>(s.entero(2)),
-             numerico ? campo(s.entero(3)) : QStringLiteral("     "),
+            {s.texto(0), tipo, s.entero(7) ? QStringLiteral("yes") : QStringLiteral("no"),
+             static_cast<int>(s.entero(2)), numerico ? campo(s.entero(3)) : QStringLiteral("     "),
              numerico && tipo != QLatin1String("float") && tipo != QLatin1String("real")
                  ? campo(s.entero(4))
                  : QStringLiteral("     "),

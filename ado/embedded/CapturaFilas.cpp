@@ -87,7 +87,7 @@ std::vector<std::pair<char, int>> disparadoresDe(const Objeto& o) {
 
 QStringList definicionesColumnas(sqlite3* db, const QString& tabla, QStringList* nombres) {
     QStringList defs;
-    Sentencia s(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?1, 'main')"));
+    Sentencia s(db, QStringLiteral("SELECT name, type FROM pragma_table_xinfo(?1, 'main')"));
     s.bind(1, tabla);
     while (s.step()) {
         const QString nombre = s.texto(0);

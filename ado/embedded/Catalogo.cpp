@@ -16,7 +16,8 @@ namespace {
 // 4: foreign keys' tables and columns, constraints' state, index names scoped
 //    by table.
 // 5: sys.foreign_keys, sys.foreign_key_columns, REFERENTIAL_CONSTRAINTS.
-// 8: foreign keys checked when the statement ends (their triggers mark rows).
+// 8: foreign keys checked when the statement ends (their triggers mark rows);
+//    computed columns in the sys views.
 constexpr int kVersion = 8;
 
 const char* kEsquema = R"SQL(
@@ -208,7 +209,8 @@ void borrarObjeto(sqlite3* db, qint64 id) {
           "parent_obj = ?1)",
           "DELETE FROM qx_estado_restricciones WHERE id IN (SELECT id FROM qx_objetos WHERE id = "
           "?1 OR parent_obj = ?1)",
-          "DELETE FROM qx_opciones WHERE objeto = ?1 AND opcion LIKE 'INCLUDE:%'"}) {
+          "DELETE FROM qx_opciones WHERE objeto = ?1 AND (opcion LIKE 'INCLUDE:%' OR opcion LIKE "
+          "'CALCULADA:%')"}) {
         Sentencia b(db, QString::fromLatin1(sql));
         b.bind(1, id);
         b.step();

@@ -24,7 +24,7 @@ namespace {
 // The table's columns as it spells them.
 QStringList columnasDe(sqlite3* db, const QString& tabla) {
     QStringList out;
-    Sentencia s(db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+    Sentencia s(db, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1)"));
     s.bind(1, tabla);
     while (s.step()) {
         out << s.texto(0);
@@ -91,7 +91,7 @@ QString tipoBase(sqlite3* db, const QString& tabla, const QString& columna) {
                                 tabla, columna);
     if (!escrito.isValid()) {
         escrito = valorSql(db,
-                           QStringLiteral("SELECT type FROM pragma_table_info(?1) WHERE name = "
+                           QStringLiteral("SELECT type FROM pragma_table_xinfo(?1) WHERE name = "
                                           "?2 COLLATE NOCASE"),
                            tabla, columna);
     }

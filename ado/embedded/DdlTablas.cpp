@@ -1,6 +1,7 @@
 // CREATE TABLE, DROP and TRUNCATE with SQL Server's rules and messages.
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ClavesForaneas.h"
+#include "ado/embedded/ColumnasCalculadas.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
@@ -251,6 +252,7 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
                            "column per table is allowed.")
                 .arg(nombre));
     }
+    tiparCalculadas(m, nombre, cols);
     QStringList defs;
     for (const DefColumna& c : cols)
         defs << definicionSqlite(c);
@@ -321,6 +323,7 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
             declaradas.push_back({c.nombre, c.tipo.texto(), c.identidad});
         }
         registrarColumnas(m.db(), nombre, declaradas);
+        registrarCalculadas(m.db(), tabla.id, cols);
         for (const DefColumna& c : cols) {
             registrarDefecto(m, tabla, c);
             if (c.pk || c.unico) {

@@ -3,6 +3,7 @@
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ClavesForaneas.h"
 #include "ado/embedded/Colaciones.h"
+#include "ado/embedded/ColumnasCalculadas.h"
 #include "ado/embedded/CopiaLargos.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Funciones.h"
@@ -175,18 +176,37 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
     }
     c.nombre = t[i++].texto;
     if (i < b && t[i].es("AS")) {
-        lanzarSintaxis(t[i].texto);  // computed columns
+        // "c AS expression [PERSISTED [NOT NULL]] [constraints]": no type of its own.
+        const int fin = buscarEnNivel(t, i + 1, b, [&](int k) {
+            return k > i + 1 &&
+                   (t[k].es("PERSISTED") || t[k].es("CONSTRAINT") || t[k].es("PRIMARY") ||
+                    t[k].es("UNIQUE") || t[k].es("CHECK") || t[k].es("REFERENCES") ||
+                    t[k].es("FOREIGN") ||
+                    (t[k].es("NOT") && k + 1 < b && t[k + 1].es("NULL") && !t[k - 1].es("IS")));
+        });
+        if (fin == i + 1)
+            lanzarSintaxis(t[i].texto);
+        c.calculoTsql = textoDe(l, i + 1, fin);
+        i = fin;
+    } else {
+        // The type: "nvarchar (20)", "[nvarchar] (4)", "dbo.int", "national char varying (9)".
+        const int desdeTipo = i;
+        const QString escrito = leerTipoEscrito(t, i, b);
+        if (escrito.isEmpty()) {
+            lanzarSintaxis(desdeTipo < b ? t[desdeTipo].texto : t[b - 1].texto);
+        }
+        c.tipo = tipoDeclarado(escrito, &c.noNulo);  // sysname and NOT NULL aliases
     }
-    // The type: "nvarchar (20)", "[nvarchar] (4)", "dbo.int", "national char varying (9)".
-    const int desdeTipo = i;
-    const QString escrito = leerTipoEscrito(t, i, b);
-    if (escrito.isEmpty()) {
-        lanzarSintaxis(desdeTipo < b ? t[desdeTipo].texto : t[b - 1].texto);
-    }
-    c.tipo = tipoDeclarado(escrito, &c.noNulo);  // sysname and NOT NULL aliases
     QString nombreRestriccion;
     while (i < b && !t[i].simbolo(',')) {
-        if (t[i].es("IDENTITY")) {
+        if (t[i].es("PERSISTED") && !c.calculoTsql.isEmpty()) {
+            c.persistida = true;
+            ++i;
+        } else if (c.calculoTsql.isEmpty() ? false
+                                           : (t[i].es("IDENTITY") || t[i].es("DEFAULT") ||
+                                              t[i].es("COLLATE") || t[i].es("ROWGUIDCOL"))) {
+            lanzarSintaxis(t[i].texto);  // not for a computed column
+        } else if (t[i].es("IDENTITY")) {
             c.identidad = true;
             ++i;
             if (i < b && t[i].simbolo('('))
@@ -319,6 +339,16 @@ Restriccion leerRestriccion(const Lote& l, int& i, int b) {
 
 QString definicionSqlite(const DefColumna& c) {
     QString d = citar(c.nombre);
+    if (!c.calculoTsql.isEmpty()) {
+        // SQLite's generated column: computed on read, or stored and kept current.
+        if (c.tipo.conocido())
+            d += QLatin1Char(' ') + c.tipo.declaracionSqlite();
+        if (c.noNulo)
+            d += QStringLiteral(" NOT NULL");
+        return d + QStringLiteral(" GENERATED ALWAYS AS (") + expresionCalculada(c.calculoTsql) +
+               (c.persistida ? QStringLiteral(") STORED") : QStringLiteral(") VIRTUAL")) +
+               c.tipo.colacionSqlite();
+    }
     if (c.identidad) {
         d += QStringLiteral(" INTEGER PRIMARY KEY");
     } else {
@@ -344,13 +374,14 @@ QString definicionSqlite(const DefColumna& c) {
 std::vector<DefColumna> columnasDe(Motor& m, const QString& tabla, qint64 idTabla) {
     std::vector<DefColumna> out;
     // The named DEFAULT constraints come in the same query: one per column at most.
-    Sentencia s(
-        m.db(),
-        QStringLiteral("SELECT p.name, p.type, p.\"notnull\", p.dflt_value, c.tipo, "
-                       "coalesce(c.identidad, 0), d.name, d.texto FROM pragma_table_info(?1) p "
-                       "LEFT JOIN qx_columnas c ON c.tabla = ?1 AND c.columna = p.name "
-                       "LEFT JOIN qx_objetos d ON d.xtype = 'D' AND d.parent_obj = ?2 AND "
-                       "d.columna = p.name ORDER BY p.cid"));
+    Sentencia s(m.db(),
+                QStringLiteral("SELECT p.name, p.type, p.\"notnull\", p.dflt_value, c.tipo, "
+                               "coalesce(c.identidad, 0), d.name, d.texto, p.hidden, k.valor "
+                               "FROM pragma_table_xinfo(?1) p "
+                               "LEFT JOIN qx_columnas c ON c.tabla = ?1 AND c.columna = p.name "
+                               "LEFT JOIN qx_objetos d ON d.xtype = 'D' AND d.parent_obj = ?2 AND "
+                               "d.columna = p.name LEFT JOIN qx_opciones k ON k.objeto = ?2 AND "
+                               "k.opcion = 'CALCULADA:' || p.name ORDER BY p.cid"));
     s.bind(1, tabla);
     s.bind(2, idTabla);
     while (s.step()) {
@@ -363,6 +394,10 @@ std::vector<DefColumna> columnasDe(Motor& m, const QString& tabla, qint64 idTabl
         if (!s.esNulo(6)) {
             c.nombreDefecto = s.texto(6);
             c.defectoTsql = s.texto(7);
+        }
+        if (s.entero(8) >= 2) {
+            c.calculoTsql = s.texto(9);
+            c.persistida = s.entero(8) == 3;
         }
         out.push_back(c);
     }
@@ -425,7 +460,8 @@ void reconstruir(Motor& m, const QString& tabla, qint64 idTabla,
     QStringList destino;
     QStringList fuente;
     for (std::size_t k = 0; k < nuevas.size(); ++k) {
-        if (!origen[static_cast<int>(k)].isEmpty()) {
+        // A computed column computes itself again.
+        if (!origen[static_cast<int>(k)].isEmpty() && nuevas[k].calculoTsql.isEmpty()) {
             destino << citar(nuevas[k].nombre);
             fuente << origen[static_cast<int>(k)];
         }

@@ -40,6 +40,10 @@ struct DefColumna {
     QString nombreCheck;
     std::optional<Referencia> referencia;  // an inline REFERENCES
     QString nombreReferencia;
+    // A computed column ("c AS expression [PERSISTED]"): its expression as
+    // written; its type is the expression's (ColumnasCalculadas.h).
+    QString calculoTsql;
+    bool persistida = false;
 };
 
 struct Restriccion {

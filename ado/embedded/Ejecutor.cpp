@@ -312,6 +312,7 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
         return plan(*d, d->nodos.front());
     }
     OpcionesTraduccion op;
+    op.firmas = &lote.firmas;
     // A prefix LIKE on an indexed text column seeks instead of reading every row.
     op.columnaTextoCi = [this](const QString& tabla, const QString& columna) {
         return columnaDeTextoCi(db_.get(), tabla, columna);

@@ -43,4 +43,17 @@ Tope traducirTope(const std::vector<Token>& t, int select, int top, int b,
 // OFFSET ... clause, and the index of the last token used.
 Tope traducirDesplazamiento(const std::vector<Token>& t, int i, int b, const TraducirRango& tr);
 
+// "(SELECT ...) [AS] d (a, b)" or "(VALUES (...), ...) [AS] v (a, b)" at the
+// "(" `i`: the derived table written for SQLite with its columns so named (a
+// VALUES column converted to the type its constants' precedence gives), and the
+// index of the column list's ")"; `fin` is `i` when no such table opens there.
+struct TablaDerivada {
+    QString sql;
+    int fin = 0;
+};
+// `firmas`: what the literals bound as "?N" are (Lote::firmas), when known.
+TablaDerivada traducirTablaDerivada(const std::vector<Token>& t, int i, int b,
+                                    const TraducirRango& tr,
+                                    const std::vector<QString>* firmas = nullptr);
+
 }  // namespace ado::embedded

@@ -367,6 +367,18 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "qx_try_convert", 3, sesion, fnTryConvert, false);
     crear(db, "qx_try_convert", 4, sesion, fnTryConvert, false);
     crear(db, "qx_a", 2, sesion, fnAColumna, false);
+    // Their twins for computed columns, which SQLite computes only with functions
+    // declared deterministic: over a typed column's values they are.
+    crear(db, "year_c", 1, sesion, fnAnio);
+    crear(db, "month_c", 1, sesion, fnMes);
+    crear(db, "day_c", 1, sesion, fnDia);
+    crear(db, "dateadd_c", 3, sesion, fnDateadd);
+    crear(db, "datediff_c", 3, sesion, fnDatediff);
+    for (int n = 2; n <= 4; ++n) {
+        crear(db, "qx_convert_c", n, sesion, fnConvert);
+        crear(db, "qx_try_convert_c", n, sesion, fnTryConvert);
+    }
+    crear(db, "qx_a_c", 2, sesion, fnAColumna);
     const char* tipos[] = {"qx_tipo_base",      "qx_tipo_largo",   "qx_tipo_octetos",
                            "qx_tipo_precision", "qx_tipo_escala",  "qx_tipo_oledb",
                            "qx_tipo_fecha",     "qx_tipo_banderas"};

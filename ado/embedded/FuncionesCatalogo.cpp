@@ -167,25 +167,30 @@ struct ColumnaCatalogo {
     QString tipo;
     bool nulos = true;
     bool identidad = false;
+    bool calculada = false;
 };
 
 std::optional<ColumnaCatalogo> columnaDe(sqlite3* db, qint64 objeto, const QVariant& columna,
                                          const QVariant& posicion = QVariant()) {
-    Sentencia s(db,
-                QStringLiteral(
-                    "SELECT p.cid + 1, p.name, coalesce(c.tipo, p.type), p.\"notnull\", "
-                    "coalesce(c.identidad, 0) FROM qx_objetos o JOIN pragma_table_info(o.name) p "
-                    "LEFT JOIN qx_columnas c ON c.tabla = o.name AND c.columna = p.name "
-                    "WHERE o.id = ?1 AND o.xtype IN ('U','V') AND (p.name = ?2 COLLATE QXCI OR "
-                    "p.cid + 1 = ?3)"));
+    Sentencia s(db, QStringLiteral(
+                        "SELECT p.cid + 1, p.name, coalesce(c.tipo, p.type), p.\"notnull\", "
+                        "coalesce(c.identidad, 0), p.hidden >= 2 FROM qx_objetos o "
+                        "JOIN pragma_table_xinfo(o.name) p "
+                        "LEFT JOIN qx_columnas c ON c.tabla = o.name AND c.columna = p.name "
+                        "WHERE o.id = ?1 AND o.xtype IN ('U','V') AND (p.name = ?2 COLLATE QXCI OR "
+                        "p.cid + 1 = ?3)"));
     s.bind(1, objeto);
     s.bind(2, columna);
     s.bind(3, posicion);
     if (!s.step()) {
         return std::nullopt;
     }
-    ColumnaCatalogo c{static_cast<int>(s.entero(0)), s.texto(1), s.texto(2), s.entero(3) == 0,
-                      s.entero(4) != 0};
+    ColumnaCatalogo c{static_cast<int>(s.entero(0)),
+                      s.texto(1),
+                      s.texto(2),
+                      s.entero(3) == 0,
+                      s.entero(4) != 0,
+                      s.entero(5) != 0};
     c.nulos = c.nulos && !c.identidad;
     return c;
 }
@@ -249,6 +254,8 @@ QX_FN(fnColumnProperty) {
             return sqlite3_result_int(ctx, c->identidad ? 1 : 0);
         if (p == QLatin1String("columnid"))
             return sqlite3_result_int(ctx, c->id);
+        if (p == QLatin1String("iscomputed"))
+            return sqlite3_result_int(ctx, c->calculada ? 1 : 0);
         if (p == QLatin1String("precision")) {
             // Characters for text types, as SQL Server's COLUMNPROPERTY gives them.
             const bool unicode = t.id == 231 || t.id == 239;
@@ -263,8 +270,8 @@ QX_FN(fnColumnProperty) {
             const bool unicode = t.id == 231 || t.id == 239;
             return sqlite3_result_int(ctx, t.largo < 0 ? -1 : (unicode ? t.largo / 2 : t.largo));
         }
-        if (esUnoDe(p, {"iscomputed", "isrowguidcol", "isfulltextindexed", "isidnotforrepl",
-                        "issparse", "iscolumnset", "isxmlindexable", "isdeterministic", "isprecise",
+        if (esUnoDe(p, {"isrowguidcol", "isfulltextindexed", "isidnotforrepl", "issparse",
+                        "iscolumnset", "isxmlindexable", "isdeterministic", "isprecise",
                         "systemdataaccess", "userdataaccess"}))
             return sqlite3_result_int(ctx, 0);
         sqlite3_result_null(ctx);

@@ -17,7 +17,7 @@ QString opcion(const QString& indice) {
 void exigirIncluibles(sqlite3* db, const QString& tabla, const QStringList& claves,
                       const QStringList& incluidas) {
     QStringList columnas;
-    Sentencia s(db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+    Sentencia s(db, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1)"));
     s.bind(1, tabla);
     while (s.step()) {
         columnas << s.texto(0);

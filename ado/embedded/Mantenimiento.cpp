@@ -65,7 +65,7 @@ void crearEstadisticas(Motor& m, const Lote& l, const Nodo& n) {
             continue;
         }
         const QVariant hay = valorSql(m.db(),
-                                      QStringLiteral("SELECT 1 FROM pragma_table_info(?1) WHERE "
+                                      QStringLiteral("SELECT 1 FROM pragma_table_xinfo(?1) WHERE "
                                                      "name = ?2 COLLATE QXCI"),
                                       tabla.nombre, t[k].texto);
         if (!hay.isValid()) {

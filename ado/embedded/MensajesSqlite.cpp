@@ -48,6 +48,9 @@ const Traduccion kTraducciones[] = {
     {R"x(misuse of window function .*|.* may not be used as a window function)x", 4108,
      "Windowed functions can only appear in the SELECT or ORDER BY clauses."},
     {R"x(no tables specified)x", 263, "Must specify table to select from."},
+    {R"x(cannot (?:INSERT into|UPDATE) generated column "(.*)")x", 271,
+     "The column \"%1\" cannot be modified because it is either a computed column or is the "
+     "result of a UNION operator."},
     {R"x(DISTINCT aggregates must have exactly one argument)x", 102, "Incorrect syntax near ','."},
     {R"x(a JOIN clause is required before (\w+))x", 102, "Incorrect syntax near the keyword '%1'."},
     {R"x(no such collation sequence: (.*))x", 448, "Invalid collation '%1'."},
@@ -72,9 +75,11 @@ const Traduccion kTraducciones[] = {
      "parameters. Reduce the number of parameters and resend the request."},
     {R"x(too many columns (?:on|in) (.*))x", 1702,
      "CREATE TABLE failed because the table '%1' exceeds the maximum of 1024 columns."},
-    {R"x(integer overflow)x", 8115, "Arithmetic overflow error converting expression to data type "
-                                  "bigint."},
-    {R"x(datatype mismatch)x", 245, "Conversion failed when converting the value to data type int."},
+    {R"x(integer overflow)x", 8115,
+     "Arithmetic overflow error converting expression to data type "
+     "bigint."},
+    {R"x(datatype mismatch)x", 245,
+     "Conversion failed when converting the value to data type int."},
     {R"x(string or blob too big)x", 8152, "String or binary data would be truncated."},
     {R"x(attempt to write a readonly database)x", 3906,
      "Failed to update database \"%0\" because the database is read-only."},

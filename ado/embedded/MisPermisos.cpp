@@ -120,7 +120,7 @@ std::vector<Fila> deObjeto(sqlite3* db, const Sesion& sesion, const QString& esc
     if (!tabla) {
         return out;
     }
-    Sentencia c(db, QStringLiteral("SELECT name FROM pragma_table_info(?1) ORDER BY cid"));
+    Sentencia c(db, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1) ORDER BY cid"));
     c.bind(1, objeto);
     while (c.step()) {
         const QString columna = c.texto(0);

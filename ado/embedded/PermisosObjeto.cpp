@@ -121,10 +121,11 @@ std::vector<std::pair<QString, QString>> destinosPermisos(
             lanzarSintaxis(QStringLiteral("("));
         }
         for (const QString& c : p.columnas) {
-            const QVariant propia = valorSql(
-                db, QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE name = ?2 "
-                                   "COLLATE NOCASE"),
-                objeto, c);
+            const QVariant propia =
+                valorSql(db,
+                         QStringLiteral("SELECT name FROM pragma_table_xinfo(?1) WHERE name = ?2 "
+                                        "COLLATE NOCASE"),
+                         objeto, c);
             if (!propia.isValid()) {
                 lanzarNativo(207, QStringLiteral("Invalid column name '%1'.").arg(c));
             }

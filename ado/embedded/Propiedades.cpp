@@ -99,7 +99,7 @@ Destino destinoDe(sqlite3* db, const QString& proc, const std::vector<QVariant>&
     if (t2 == QLatin1String("COLUMN")) {
         const QVariant c = valorSql(
             db,
-            QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE name = ?2 COLLATE QXCI"),
+            QStringLiteral("SELECT name FROM pragma_table_xinfo(?1) WHERE name = ?2 COLLATE QXCI"),
             o->nombre, n2);
         if (!c.isValid()) {
             objetoInvalido(d.descripcion);

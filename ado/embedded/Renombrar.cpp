@@ -2,6 +2,7 @@
 // SQL Server keeps (a view's text still names the old table).
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ClavesForaneas.h"
+#include "ado/embedded/ColumnasCalculadas.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
@@ -73,6 +74,7 @@ void spRename(Motor& m, const QString& objeto, const QString& nuevo, const QStri
             renombrarColumna(m.db(), o->nombre, col, nuevo);
             fk::renombrarColumna(m.db(), o->id, col, nuevo);
             renombrarColumnaIncluida(m.db(), o->id, col, nuevo);
+            renombrarEnCalculadas(m.db(), o->id, col, nuevo);
         });
         m.esquemaCambiado();
         return;

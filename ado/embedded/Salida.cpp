@@ -43,8 +43,8 @@ struct ColumnaEscrita {
 std::vector<ColumnaEscrita> columnasEscritas(sqlite3* db, const QString& tabla) {
     std::vector<ColumnaEscrita> out;
     Sentencia s(db,
-                (tabla.startsWith(QLatin1Char('#')) ? QStringLiteral("PRAGMA temp.table_info(")
-                                                    : QStringLiteral("PRAGMA main.table_info(")) +
+                (tabla.startsWith(QLatin1Char('#')) ? QStringLiteral("PRAGMA temp.table_xinfo(")
+                                                    : QStringLiteral("PRAGMA main.table_xinfo(")) +
                     literal(tabla) + QLatin1Char(')'));
     while (s.step()) {
         out.push_back({s.texto(1), s.texto(2)});

@@ -98,7 +98,7 @@ std::vector<ColumnaFuente> columnasDe(sqlite3* db, const QString& tabla, int pro
     bool faltan = false;
     try {
         Sentencia s(
-            db, QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?1, ?2)"));
+            db, QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_xinfo(?1, ?2)"));
         s.bind(1, QVariant(tabla));
         s.bind(2, QVariant(temporal ? QStringLiteral("temp") : QStringLiteral("main")));
         while (s.step()) {
@@ -389,6 +389,24 @@ std::map<int, QString> tiposDelResultado(sqlite3* db, const Lote& lote, const No
         }
     }
     return r;
+}
+
+QString tipoDeExpresion(sqlite3* db, const QString& tabla, const QString& expresion) {
+    tsql::Lote arbol;
+    try {
+        arbol = tsql::analizarLote(QStringLiteral("SELECT (") + expresion +
+                                   QStringLiteral(") FROM [") + tabla + QLatin1Char(']'));
+    } catch (...) {
+        return {};
+    }
+    if (arbol.sentencias.size() != 1 ||
+        arbol.sentencias.front()->clase != tsql::Sentencia::Clase::Select) {
+        return {};
+    }
+    const auto tipos = tiposDeConsulta(
+        db, *static_cast<const tsql::SentenciaSelect&>(*arbol.sentencias.front()).consulta,
+        [](const QString&) { return TipoSql{}; }, 0);
+    return tipos.size() == 1 && tipos.front() ? tipos.front()->texto() : QString();
 }
 
 }  // namespace ado::embedded

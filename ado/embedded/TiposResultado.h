@@ -29,6 +29,11 @@ using TipoDeVariable = std::function<TipoSql(const QString& variable)>;
 std::map<int, QString> tiposDelResultado(sqlite3* db, const Lote& lote, const Nodo& n,
                                          const TipoDeVariable& variable, bool declaradas);
 
+// The type SQL Server gives `expresion` (T-SQL) over the columns of table
+// `tabla` ("decimal(12,2)", "varchar(8)"), empty when the pass cannot tell: a
+// computed column's type.
+QString tipoDeExpresion(sqlite3* db, const QString& tabla, const QString& expresion);
+
 // Whether column `columna` of `filas` holds only values of `tipo`, as a check
 // on the pass: where the engine computed something else, the values' own types
 // stand rather than a type that would change them.

@@ -610,6 +610,12 @@ class Emisor {
                     return fin;
                 }
                 if (t.simbolo('(')) {
+                    if (const TablaDerivada d =
+                            traducirTablaDerivada(t_, i, b, subrango(), op_.firmas);
+                        d.fin > i) {
+                        poner(out, d.sql);
+                        return d.fin;
+                    }
                     if (i + 2 < b && esHint(t_[i + 1]) && t_[i + 2].simbolo(')') && i > a &&
                         (t_[i - 1].clase == Clase::Nombre || t_[i - 1].clase == Clase::Palabra) &&
                         !palabrasClave().contiene(t_[i - 1].texto)) {

@@ -44,6 +44,8 @@ struct OpcionesTraduccion {
     // The declared type of a column of one of `tablas` (the statement's), or
     // empty; when given, arithmetic on the column gets SQL Server's result type.
     std::function<QString(const QStringList& tablas, const QString& columna)> tipoColumna;
+    // What each literal bound as "?N" is (Lote::firmas), for the types of VALUES rows.
+    const std::vector<QString>* firmas = nullptr;
 };
 
 // Translates tokens [a, b). Throws FalloProveedor (102) for constructs that the

@@ -41,14 +41,24 @@ SELECT o.id AS object_id, p.name COLLATE QXCI AS name, p.cid + 1 AS column_id,
     END AS collation_name,
   CASE WHEN p."notnull" OR coalesce(c.identidad, 0) THEN 0 ELSE 1 END AS is_nullable,
   1 AS is_ansi_padded, 0 AS is_rowguidcol, coalesce(c.identidad, 0) AS is_identity,
-  0 AS is_computed, 0 AS is_filestream, 0 AS is_replicated, 0 AS is_non_sql_subscribed,
+  CASE WHEN p.hidden >= 2 THEN 1 ELSE 0 END AS is_computed, 0 AS is_filestream, 0 AS is_replicated, 0 AS is_non_sql_subscribed,
   0 AS is_merge_published, 0 AS is_dts_replicated, 0 AS is_xml_document,
   0 AS xml_collection_id, coalesce(d.id, 0) AS default_object_id, 0 AS rule_object_id,
   0 AS is_sparse, 0 AS is_column_set
-FROM qx_objetos o JOIN pragma_table_info(o.name) p
+FROM qx_objetos o JOIN pragma_table_xinfo(o.name) p
 LEFT JOIN qx_columnas c ON c.tabla = o.name AND c.columna = p.name
 LEFT JOIN qx_objetos d ON d.xtype = 'D' AND d.parent_obj = o.id AND d.columna = p.name
 WHERE o.xtype IN ('U','V'))SQL";
+
+// A computed column's expression as SQL Server shows it, kept by the catalogue.
+constexpr const char* kColumnasCalculadas = R"SQL(
+SELECT c.*, k.valor AS definition, 1 AS uses_database_collation,
+  CASE WHEN EXISTS (SELECT 1 FROM qx_objetos t JOIN pragma_table_xinfo(t.name) p
+    WHERE t.id = c.object_id AND p.name = c.name AND p.hidden = 3) THEN 1 ELSE 0 END
+    AS is_persisted
+FROM "sys.columns" c JOIN qx_opciones k ON k.objeto = c.object_id
+  AND k.opcion = 'CALCULADA:' || c.name
+WHERE c.is_computed = 1)SQL";
 
 // Tables are heaps (index 0) and every index is nonclustered (2 on, in the
 // order they were made): the engine keeps no clustered order.
@@ -92,7 +102,7 @@ WHERE i.index_id > 0)SQL";
 
 constexpr const char* kTablas = R"SQL(
 SELECT o.*, 0 AS lob_data_space_id, NULL AS filestream_data_space_id,
-  (SELECT count(*) FROM pragma_table_info(o.name)) AS max_column_id_used,
+  (SELECT count(*) FROM pragma_table_xinfo(o.name)) AS max_column_id_used,
   0 AS lock_on_bulk_load, 1 AS uses_ansi_nulls, 0 AS is_replicated,
   0 AS has_replication_filter, 0 AS is_merge_published, 0 AS is_sync_tran_subscribed,
   0 AS has_unchecked_assembly_data, 0 AS text_in_row_limit,
@@ -121,7 +131,7 @@ FROM "sys.objects" o LEFT JOIN "sys.indexes" i ON i.object_id = o.parent_object_
 WHERE o.type IN ('PK','UQ'))SQL";
 
 constexpr const char* kDefectos = R"SQL(
-SELECT o.*, (SELECT p.cid + 1 FROM qx_objetos t JOIN pragma_table_info(t.name) p
+SELECT o.*, (SELECT p.cid + 1 FROM qx_objetos t JOIN pragma_table_xinfo(t.name) p
     WHERE t.id = d.parent_obj AND p.name = d.columna COLLATE QXCI) AS parent_column_id,
   d.texto AS definition,
   CASE WHEN o.name GLOB 'DF__*' THEN 1 ELSE 0 END AS is_system_named
@@ -129,7 +139,7 @@ FROM "sys.objects" o JOIN qx_objetos d ON d.id = o.object_id WHERE o.type = 'D')
 
 constexpr const char* kChecks = R"SQL(
 SELECT o.*, 0 AS is_disabled, 0 AS is_not_for_replication, 0 AS is_not_trusted,
-  coalesce((SELECT p.cid + 1 FROM qx_objetos t JOIN pragma_table_info(t.name) p
+  coalesce((SELECT p.cid + 1 FROM qx_objetos t JOIN pragma_table_xinfo(t.name) p
     WHERE t.id = d.parent_obj AND p.name = d.columna COLLATE QXCI), 0) AS parent_column_id,
   CASE WHEN substr(d.texto, 1, 1) = '(' THEN d.texto ELSE '(' || d.texto || ')' END AS definition,
   1 AS uses_database_collation,
@@ -179,10 +189,10 @@ LEFT JOIN qx_estado_restricciones e ON e.id = o.object_id)SQL";
 constexpr const char* kColumnasForaneas = R"SQL(
 SELECT c.clave AS constraint_object_id, c.orden AS constraint_column_id,
   t.id AS parent_object_id,
-  (SELECT p.cid + 1 FROM pragma_table_info(t.name) p WHERE p.name = c.columna COLLATE QXCI)
+  (SELECT p.cid + 1 FROM pragma_table_xinfo(t.name) p WHERE p.name = c.columna COLLATE QXCI)
     AS parent_column_id,
   r.id AS referenced_object_id,
-  (SELECT p.cid + 1 FROM pragma_table_info(r.name) p WHERE p.name = c.referida COLLATE QXCI)
+  (SELECT p.cid + 1 FROM pragma_table_xinfo(r.name) p WHERE p.name = c.referida COLLATE QXCI)
     AS referenced_column_id
 FROM qx_columnas_foraneas c JOIN qx_claves_foraneas f ON f.id = c.clave
 JOIN qx_objetos k ON k.id = c.clave JOIN qx_objetos t ON t.id = k.parent_obj
@@ -196,7 +206,7 @@ SELECT p.clase AS class,
     AS class_desc,
   p.objeto AS major_id,
   CASE WHEN p.clase = 1 AND p.parte <> '' THEN
-      (SELECT c.cid + 1 FROM pragma_table_info(o.name) c WHERE c.name = p.parte COLLATE QXCI)
+      (SELECT c.cid + 1 FROM pragma_table_xinfo(o.name) c WHERE c.name = p.parte COLLATE QXCI)
     WHEN p.clase = 7 THEN
       (SELECT i.index_id FROM "sys.indexes" i WHERE i.object_id = p.objeto AND i.name = p.parte)
     ELSE 0 END AS minor_id,
@@ -325,7 +335,7 @@ SELECT qx_db() AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, o.name AS TABLE_NAME,
        THEN 'SQL_Latin1_General_CP1_CI_AS' END AS COLLATION_NAME,
   qx_tipo_oledb(coalesce(c.tipo, p.type)) AS qx_oledb,
   o.xtype AS qx_xtype
-FROM qx_objetos o JOIN pragma_table_info(o.name) p
+FROM qx_objetos o JOIN pragma_table_xinfo(o.name) p
 LEFT JOIN qx_columnas c ON c.tabla = o.name AND c.columna = p.name
 LEFT JOIN qx_objetos d ON d.xtype = 'D' AND d.parent_obj = o.id AND d.columna = p.name
 WHERE o.xtype IN ('U','V'))SQL";
@@ -391,6 +401,7 @@ WHERE k.parent_column_id > 0)SQL";
 const Vista kVistasSistema[] = {
     {"sys.objects", kObjetos},
     {"sys.columns", kColumnas},
+    {"sys.computed_columns", kColumnasCalculadas},
     {"sys.indexes", kIndices},
     {"sys.index_columns", kColumnasIndice},
     {"sys.tables", kTablas},

@@ -145,6 +145,24 @@ TEST_F(Quitar, RemovesTheColumnAndKeepsEverythingElse) {
     EXPECT_TRUE(d->ultimoScript().startsWith(QDir(testenv::temp()).absolutePath()));
 }
 
+TEST_F(Quitar, KeepsTheComputedColumnsAndTheirValues) {
+    ASSERT_TRUE(agregar("V_MA_ARTICULOS", "Origen", "nvarchar", "20"));
+    ASSERT_TRUE(agregar("V_MA_ARTICULOS", "Peso", "int"));
+    ASSERT_EQ(ejecutar("ALTER TABLE dbo.V_MA_ARTICULOS ADD Doble AS P_Peso * 2, "
+                       "Triple AS P_Peso * 3 PERSISTED"),
+              "");
+    ASSERT_EQ(ejecutar("UPDATE V_MA_ARTICULOS SET P_Peso = 5"), "");
+    d->seleccionarTabla("V_MA_ARTICULOS");
+    d->seleccionarCampo(indiceDe("P_Origen"));
+    confirmar();
+    EXPECT_TRUE(d->BorrarCampo());
+    EXPECT_EQ(uno("SELECT COUNT(*) FROM sys.computed_columns WHERE object_id = "
+                  "OBJECT_ID('V_MA_ARTICULOS') AND (name = 'Doble' AND is_persisted = 0 OR "
+                  "name = 'Triple' AND is_persisted = 1)"),
+              "2");
+    EXPECT_EQ(uno("SELECT MIN(Doble), MAX(Triple) FROM V_MA_ARTICULOS"), "10|15");
+}
+
 TEST_F(Quitar, RemovesTheOnlyCustomColumnOfAPlainTable) {
     ASSERT_TRUE(agregar("V_MA_ARTICULOS", "Origen", "nvarchar", "20"));
     const QString antes = fotoDe("V_MA_ARTICULOS");

@@ -268,3 +268,36 @@ TEST_F(Consultas, NumerosDeFilaSonBigint) {
 
 }  // namespace
 }  // namespace prueba
+
+namespace prueba {
+namespace {
+
+TEST_F(Consultas, TablasDerivadasNombranSusColumnas) {
+    comprobar({
+        {"SELECT n, s FROM (VALUES (1, 'a'), (2, 'b')) AS v(n, s) ORDER BY n DESC", "2,b;1,a"},
+        {"SELECT v.x FROM (VALUES (1), (2.5)) v (x) ORDER BY x", "1;2.5"},
+        {"SELECT c, total FROM (SELECT cliente, SUM(importe) FROM Venta GROUP BY cliente) "
+         "AS s(c, total) WHERE total > 20 ORDER BY c",
+         "Ana,40;Luis,35"},
+        {"SELECT d.a FROM (SELECT * FROM (VALUES (7)) x(y)) d(a)", "7"},
+        // The VALUES rows join the rest of the query as a table does.
+        {"SELECT v.etiqueta, COUNT(*) FROM Venta JOIN (VALUES ('Ana', 'A'), ('Eva', 'E')) "
+         "v(nombre, etiqueta) ON v.nombre = Venta.cliente GROUP BY v.etiqueta ORDER BY 1",
+         "A,2;E,1"},
+    });
+    // A column of numbers and texts takes the number's type, as every row is converted.
+    EXPECT_EQ(texto(QStringLiteral("SELECT x + 1 FROM (VALUES (1), ('2')) v(x) ORDER BY 1")),
+              QStringLiteral("2;3"));
+    comprobarErrores({
+        {"SELECT * FROM (VALUES (1), ('a')) v(x)", 245, "Conversion failed when converting"},
+        {"SELECT * FROM (VALUES (1, 2)) v(x)", 8158, "'v' has more columns than were specified"},
+        {"SELECT * FROM (VALUES (1)) v(x, y)", 8159, "'v' has fewer columns than were specified"},
+        {"SELECT * FROM (VALUES (1), (1, 2)) v(x, y)", 10709,
+         "The number of columns for each row in a table value constructor must be the same."},
+        {"SELECT * FROM (SELECT 1, 2) d(x, x)", 8156,
+         "The column 'x' was specified multiple times for 'd'."},
+    });
+}
+
+}  // namespace
+}  // namespace prueba

@@ -64,6 +64,10 @@ TEST_F(Merge, CadaClausulaEscribeSusFilasYCuentaElTotal) {
          "WHEN NOT MATCHED THEN INSERT (id, nombre, cant) VALUES (s.id, s.nombre, s.cant);",
          2,
          {{1, "UNO", 10}, {2, b, 20}, {3, c, 30}, {7, "siete", 7}}},
+        {"MERGE Stock t USING (SELECT id, cant * 2 FROM Novedad) AS s (clave, doble) "
+         "ON t.id = s.clave WHEN MATCHED THEN UPDATE SET cant = s.doble;",
+         2,
+         {{1, a, 10}, {2, b, 10}, {3, c, 0}}},
         {"WITH s AS (SELECT id, cant FROM Novedad WHERE cant > 0) "
          "MERGE Stock t USING s ON t.id = s.id WHEN MATCHED THEN DELETE;",
          1,
