@@ -8,7 +8,9 @@
 #include "ado/embedded/FuncionesAritmetica.h"
 #include "ado/embedded/Servidor.h"
 #include "ado/embedded/Suma.h"
+#include "ado/embedded/TemporalesGlobales.h"
 #include "ado/embedded/Tipos.h"
+#include "ado/embedded/VistasTempdb.h"
 #include "ado/embedded/valores/FechaPrecisa.h"
 
 #include <QDateTime>
@@ -138,6 +140,17 @@ ConexionEmbebida::~ConexionEmbebida() {
     if (db_ && sesion_.trancount > 0) {
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    if (db_) {
+        soltarTemporalesGlobales(db_.get(), carpeta_, this);
+    }
+}
+
+void ConexionEmbebida::temporalGlobal(const QString& tabla, bool creada) {
+    if (creada) {
+        registrarTemporalGlobal(carpeta_, tabla, this);
+    } else {
+        olvidarTemporalGlobal(carpeta_, tabla);
+    }
 }
 
 void ConexionEmbebida::abrirArchivo(const QString& archivo) {
@@ -160,8 +173,9 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
         throw FalloProveedor{{errorCabeceraInvalida(archivo, QStringLiteral("FILE SIZE"))}};
     }
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(archivo).constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(archivo).constData(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     BasePtr db(raw);
     if (rc != SQLITE_OK) {
         throw FalloProveedor{
@@ -198,6 +212,8 @@ void ConexionEmbebida::abrirArchivo(const QString& archivo) {
             throw FalloProveedor{{errorCabeceraInvalida(archivo, QStringLiteral("PageAudit"))}};
         }
         prepararCatalogo(raw);
+        adjuntarTemporalesGlobales(raw, carpeta_);
+        crearVistasTempdb(raw);
         adoptarPrincipales(raw, sesion_.servidor,
                            sesion_.base.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0,
                            true);

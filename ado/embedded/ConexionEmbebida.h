@@ -77,6 +77,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void ejecutarAnidado(const QString& sql) override;
     void esquemaCambiado() override;
     void mensaje(const Error& e) override;
+    void temporalGlobal(const QString& tabla, bool creada) override;
 
     void abrirArchivo(const QString& archivo);
     void comprobarEnlace() const;

@@ -6,6 +6,7 @@
 #include "ado/embedded/Definiciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Principales.h"
+#include "ado/embedded/TemporalesGlobales.h"
 #include "ado/embedded/TiposAlias.h"
 #include "ado/embedded/Traductor.h"
 #include "ado/embedded/VersionFila.h"
@@ -169,8 +170,9 @@ void crearClavesTemporales(Motor& m, const QString& tabla, const std::vector<Def
             citadas << citar(c);
         }
         const QString indice = QStringLiteral("qx$") + clase + QLatin1Char('$') + nombre;
-        ejecutarSql(m.db(), QStringLiteral("CREATE UNIQUE INDEX temp.") + citar(indice) +
-                                QStringLiteral(" ON ") + citar(tabla) + QStringLiteral(" (") +
+        ejecutarSql(m.db(), QStringLiteral("CREATE UNIQUE INDEX ") + esquemaTemporal(tabla) +
+                                QLatin1Char('.') + citar(indice) + QStringLiteral(" ON ") +
+                                citar(tabla) + QStringLiteral(" (") +
                                 citadas.join(QStringLiteral(", ")) + QLatin1Char(')'));
     };
     for (const DefColumna& c : cols) {
@@ -279,24 +281,42 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
             checks.push_back({nc, r.textoTsql});
         }
     }
-    exigirTemporalLocal(nombre);
     if (nombre.startsWith(QLatin1Char('#'))) {
-        // A temporary table lives with the connection, outside the database's catalogue.
-        const QVariant hay = valorSql(
-            m.db(),
-            QStringLiteral("SELECT 1 FROM temp.sqlite_schema WHERE name = ?1 COLLATE NOCASE"),
-            nombre);
+        // A temporary table lives with the connection (a global one with the
+        // server's sessions), outside the database's catalogue.
+        const QString esquema = esquemaTemporal(nombre);
+        if (esTemporalGlobal(nombre)) {
+            // A timestamp's triggers would be this connection's own: another
+            // session's writes would leave the column as it was.
+            for (const DefColumna& c : cols) {
+                if (c.tipo.base == QLatin1String("timestamp")) {
+                    lanzarNoSoportado(
+                        QStringLiteral("timestamp column in a global temporary "
+                                       "table"));
+                }
+            }
+        }
+        const QVariant hay = valorSql(m.db(),
+                                      QStringLiteral("SELECT 1 FROM ") + esquema +
+                                          QStringLiteral(".sqlite_schema WHERE name = ?1 COLLATE "
+                                                         "NOCASE AND type = 'table'"),
+                                      nombre);
         if (hay.isValid()) {
             yaExiste(nombre);
         }
         try {
-            ejecutarSql(m.db(), QStringLiteral("CREATE TEMP TABLE ") + citar(nombre) +
-                                    QStringLiteral(" (") + defs.join(QStringLiteral(", ")) +
-                                    QLatin1Char(')'));
-            prepararVersionFila(m.db(), nombre, cols, true);
-            crearClavesTemporales(m, nombre, cols, restr);
+            atomico(m.db(), [&] {
+                ejecutarSql(m.db(), QStringLiteral("CREATE TABLE ") + esquema + QLatin1Char('.') +
+                                        citar(nombre) + QStringLiteral(" (") +
+                                        defs.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                prepararVersionFila(m.db(), nombre, cols, true);
+                crearClavesTemporales(m, nombre, cols, restr);
+            });
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(m, f, QString(), nombre);
+        }
+        if (esTemporalGlobal(nombre)) {
+            m.temporalGlobal(nombre, true);
         }
         m.esquemaCambiado();
         return;
@@ -442,13 +462,19 @@ void ejecutarDrop(Motor& m, const Lote& l, const Nodo& n) {
         if (nombre.isEmpty())
             lanzarSintaxis(t[i].texto);
         if (clase.es("TABLE") && nombre.startsWith(QLatin1Char('#'))) {
+            const QString esquema = esquemaTemporal(nombre);
             const QVariant hay =
                 valorSql(m.db(),
-                         QStringLiteral("SELECT 1 FROM temp.sqlite_schema WHERE name = ?1 COLLATE "
-                                        "NOCASE AND type = 'table'"),
+                         QStringLiteral("SELECT 1 FROM ") + esquema +
+                             QStringLiteral(".sqlite_schema WHERE name = ?1 COLLATE "
+                                            "NOCASE AND type = 'table'"),
                          nombre);
             if (hay.isValid()) {
-                ejecutarSql(m.db(), QStringLiteral("DROP TABLE temp.") + citar(nombre));
+                ejecutarSql(m.db(), QStringLiteral("DROP TABLE ") + esquema + QLatin1Char('.') +
+                                        citar(nombre));
+                if (esTemporalGlobal(nombre)) {
+                    m.temporalGlobal(nombre, false);
+                }
                 m.esquemaCambiado();
             } else if (!siExiste) {
                 lanzarNativo(3701, QStringLiteral("Cannot drop the table '%1', because it does not "
@@ -515,7 +541,8 @@ void ejecutarTruncate(Motor& m, const Lote& l, const Nodo& n) {
     const QString nombre = leerNombreObjeto(t, i, n.hasta);
     if (nombre.startsWith(QLatin1Char('#'))) {
         try {
-            ejecutarSql(m.db(), QStringLiteral("DELETE FROM temp.") + citar(nombre));
+            ejecutarSql(m.db(), QStringLiteral("DELETE FROM ") + esquemaTemporal(nombre) +
+                                    QLatin1Char('.') + citar(nombre));
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(m, f, QStringLiteral("DELETE"), nombre);
         }

@@ -15,6 +15,7 @@
 #include "ado/embedded/Principales.h"
 #include "ado/embedded/RangoLike.h"
 #include "ado/embedded/Salida.h"
+#include "ado/embedded/TemporalesGlobales.h"
 #include "ado/embedded/TiposAlias.h"
 #include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/TiposResultado.h"
@@ -517,7 +518,6 @@ void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int int
     std::vector<Token> consulta(lote.tokens.begin() + n.desde, lote.tokens.begin() + into);
     consulta.insert(consulta.end(), lote.tokens.begin() + fin, lote.tokens.begin() + n.hasta);
     const Traduccion tr = traducir(consulta, 0, static_cast<int>(consulta.size()));
-    exigirTemporalLocal(tabla);
     const bool temporal = tabla.startsWith(QLatin1Char('#'));
     try {
         Sentencia s = guardia_.preparar(db_.get(), tr.sql);
@@ -543,8 +543,9 @@ void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int int
         const bool existe =
             temporal
                 ? valorSql(db_.get(),
-                           QStringLiteral(
-                               "SELECT 1 FROM temp.sqlite_schema WHERE name = ?1 COLLATE NOCASE"),
+                           QStringLiteral("SELECT 1 FROM ") + esquemaTemporal(tabla) +
+                               QStringLiteral(".sqlite_schema WHERE name = ?1 COLLATE NOCASE AND "
+                                              "type = 'table'"),
                            tabla)
                       .isValid()
                 : buscarCualquiera(db_.get(), tabla).has_value();
@@ -552,7 +553,8 @@ void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int int
             ddl::yaExiste(tabla);
         }
         atomico(db_.get(), [&] {
-            ejecutarSql(db_.get(), (temporal ? QStringLiteral("CREATE TEMP TABLE ")
+            ejecutarSql(db_.get(), (temporal ? QStringLiteral("CREATE TABLE ") +
+                                                   esquemaTemporal(tabla) + QLatin1Char('.')
                                              : QStringLiteral("CREATE TABLE ")) +
                                        citar(tabla) + QStringLiteral(" (") +
                                        defs.join(QStringLiteral(", ")) + QLatin1Char(')'));
@@ -575,6 +577,9 @@ void ConexionEmbebida::correrSelectInto(const Lote& lote, const Nodo& n, int int
         });
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(*this, f, QStringLiteral("INSERT"), tabla);
+    }
+    if (esTemporalGlobal(tabla)) {
+        temporalGlobal(tabla, true);
     }
     esquemaCambiado();
 }

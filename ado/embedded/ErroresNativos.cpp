@@ -176,12 +176,6 @@ void lanzarNoSoportado(const QString& nombre) {
                  QStringLiteral("'%1' is not supported by the embedded engine.").arg(nombre));
 }
 
-void exigirTemporalLocal(const QString& tabla) {
-    if (tabla.startsWith(QLatin1String("##"))) {
-        lanzarNoSoportado(QStringLiteral("Global temporary table (##%1)").arg(tabla.mid(2)));
-    }
-}
-
 void lanzarEnlacePerdido() {
     throw FalloProveedor{{Error{kProviderFailure,
                                 QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General "

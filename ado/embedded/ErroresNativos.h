@@ -48,11 +48,6 @@ Error errorArchivoDanado(const QString& archivo);
 // engine does not provide ("sys.indexes", "fn_listextendedproperty").
 [[noreturn]] void lanzarNoSoportado(const QString& nombre);
 
-// A table made as "##name": SQL Server's global temporary tables, seen by every
-// connection of the server, while each connection here keeps its temporary
-// tables to itself; refused by name rather than made private.
-void exigirTemporalLocal(const QString& tabla);
-
 // The lost-link failure (the server dropped the connection).
 [[noreturn]] void lanzarEnlacePerdido();
 

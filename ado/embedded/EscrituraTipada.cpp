@@ -2,6 +2,7 @@
 
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/EscrituraDesde.h"
+#include "ado/embedded/TemporalesGlobales.h"
 #include "ado/embedded/Tipos.h"
 #include "ado/embedded/Traductor.h"
 
@@ -280,7 +281,8 @@ std::vector<ColumnaTipada> columnasTipadas(sqlite3* db, const QString& tabla) {
     try {
         // The pragma compiles into a short fixed program, far cheaper to prepare
         // after each schema change than a query over its table-valued form.
-        Sentencia s(db, (temporal ? QStringLiteral("PRAGMA temp.table_info(")
+        Sentencia s(db, (temporal ? QStringLiteral("PRAGMA ") + esquemaTemporal(tabla) +
+                                        QStringLiteral(".table_info(")
                                   : QStringLiteral("PRAGMA main.table_info(")) +
                             literal(tabla) + QLatin1Char(')'));
         while (s.step()) {

@@ -3,6 +3,7 @@
 // answers them: NULL for an object, column or property it does not know.
 #include "ado/embedded/FuncionesSql.h"
 #include "ado/embedded/Sqlite.h"
+#include "ado/embedded/TemporalesGlobales.h"
 #include "ado/embedded/Tipos.h"
 #include "ado/embedded/TiposSistema.h"
 
@@ -99,12 +100,15 @@ QX_FN(fnObjectId) {
     const QString tipo = argc > 1 ? arg(argv[1]).trimmed().toUpper() : QString();
     consultar(ctx, [&](sqlite3* db) {
         if (n->startsWith(QLatin1Char('#'))) {
-            // A temporary table: SQL Server's ids for them are negative.
-            Sentencia s(db, QStringLiteral("SELECT rowid FROM temp.sqlite_schema WHERE type = "
-                                           "'table' AND name = ?1 COLLATE NOCASE"));
+            // A temporary table: SQL Server's ids for them are negative; global
+            // ones are numbered apart from the session's own.
+            Sentencia s(db, QStringLiteral("SELECT rowid FROM ") + esquemaTemporal(*n) +
+                                QStringLiteral(".sqlite_schema WHERE type = 'table' AND name = ?1 "
+                                               "COLLATE NOCASE"));
             s.bind(1, *n);
             if (s.step() && (tipo.isEmpty() || tipo == QLatin1String("U"))) {
-                return sqlite3_result_int64(ctx, -1000 - s.entero(0));
+                return sqlite3_result_int64(
+                    ctx, (esTemporalGlobal(*n) ? -1000000000 : -1000) - s.entero(0));
             }
             return sqlite3_result_null(ctx);
         }

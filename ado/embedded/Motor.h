@@ -93,6 +93,9 @@ class Motor {
     virtual void mensaje(const Error& e) = 0;
     // A result set of the running statement (a system procedure's).
     virtual void resultado(Filas f) = 0;
+    // A global temporary table ("##t") this session made (`creada`) or dropped:
+    // it goes when the session that made it ends.
+    virtual void temporalGlobal(const QString& tabla, bool creada) = 0;
 };
 
 // The source text of tokens [a, b) of a batch, exactly as sent.

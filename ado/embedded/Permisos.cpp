@@ -156,7 +156,8 @@ bool Guardia::permisoDeObjeto(int accion, const char* tabla, const char* columna
     // qx$...: a connection's own temp tables (a trigger's inserted and deleted rows).
     // #...: the session's own temporary tables, table variables and function rows.
     if (!permiso || !tabla || encadenado_ || tablaDelMotor(tabla) || empiezaPor(tabla, "sqlite_") ||
-        empiezaPor(tabla, "qx$") || empiezaPor(tabla, "#") || vistaDelCatalogo(tabla)) {
+        empiezaPor(tabla, "qx$") || empiezaPor(tabla, "#") || empiezaPor(tabla, "tempdb.") ||
+        vistaDelCatalogo(tabla)) {
         return true;
     }
     const QString nombre = QString::fromUtf8(tabla);

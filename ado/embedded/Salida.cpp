@@ -10,6 +10,7 @@
 #include "ado/embedded/ConexionEmbebida.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/EscrituraDesde.h"
+#include "ado/embedded/TemporalesGlobales.h"
 #include "ado/embedded/Traductor.h"
 
 namespace ado::embedded {
@@ -42,10 +43,11 @@ struct ColumnaEscrita {
 
 std::vector<ColumnaEscrita> columnasEscritas(sqlite3* db, const QString& tabla) {
     std::vector<ColumnaEscrita> out;
-    Sentencia s(db,
-                (tabla.startsWith(QLatin1Char('#')) ? QStringLiteral("PRAGMA temp.table_xinfo(")
-                                                    : QStringLiteral("PRAGMA main.table_xinfo(")) +
-                    literal(tabla) + QLatin1Char(')'));
+    Sentencia s(db, (tabla.startsWith(QLatin1Char('#'))
+                         ? QStringLiteral("PRAGMA ") + esquemaTemporal(tabla) +
+                               QStringLiteral(".table_xinfo(")
+                         : QStringLiteral("PRAGMA main.table_xinfo(")) +
+                        literal(tabla) + QLatin1Char(')'));
     while (s.step()) {
         out.push_back({s.texto(1), s.texto(2)});
     }

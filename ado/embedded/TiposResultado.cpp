@@ -1,6 +1,7 @@
 #include "ado/embedded/TiposResultado.h"
 
 #include "ado/embedded/Motor.h"
+#include "ado/embedded/TemporalesGlobales.h"
 #include "ado/embedded/Traductor.h"
 #include "ado/embedded/tsql/TsqlParser.h"
 #include "ado/embedded/tsql/TsqlTipos.h"
@@ -100,7 +101,7 @@ std::vector<ColumnaFuente> columnasDe(sqlite3* db, const QString& tabla, int pro
         Sentencia s(
             db, QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_xinfo(?1, ?2)"));
         s.bind(1, QVariant(tabla));
-        s.bind(2, QVariant(temporal ? QStringLiteral("temp") : QStringLiteral("main")));
+        s.bind(2, QVariant(temporal ? esquemaTemporal(tabla) : QStringLiteral("main")));
         while (s.step()) {
             const QString decl = s.texto(1);
             r.push_back(

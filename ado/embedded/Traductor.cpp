@@ -13,6 +13,7 @@
 #include "ado/embedded/Tipos.h"
 #include "ado/embedded/VariablesDeclaradas.h"
 #include "ado/embedded/VistasSistema.h"
+#include "ado/embedded/VistasTempdb.h"
 
 #include <map>
 #include <set>
@@ -548,6 +549,11 @@ class Emisor {
             const bool sigueParen = i + 1 < b && t_[i + 1].simbolo('(');
             // The server's list of databases answers in any database: "master.dbo.sysdatabases".
             if (const int j = finBaseServidor(i, b); j > i) {
+                return j;
+            }
+            QString tempdb;
+            if (const int j = nombreEnTempdb(t_, i, b, tempdb); j > i) {
+                poner(out, tempdb);
                 return j;
             }
             // Owners and the INFORMATION_SCHEMA views.

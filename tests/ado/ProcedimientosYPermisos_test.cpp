@@ -3,6 +3,8 @@
 // login's column permissions.
 #include "BasePorPrueba.h"
 
+#include <QThread>
+
 namespace pruebas {
 namespace {
 
@@ -36,6 +38,38 @@ TEST_F(ProcedimientosYPermisos, TriggersCascadasCursoresYTablasVariables) {
                   "CAST((SELECT COUNT(*) FROM H) AS varchar(5))"))
                   .toString(),
               QStringLiteral("1/1"));
+}
+
+TEST_F(ProcedimientosYPermisos, UnaTablaTemporalGlobalEsDeTodasLasSesiones) {
+    ejecutar(QStringLiteral("CREATE TABLE ##Compartida (N int) INSERT ##Compartida VALUES (1)"));
+    {
+        ado::Connection otra;
+        otra.Open(cadena(base));
+        otra.Execute(QStringLiteral("INSERT ##Compartida VALUES (2)"), nullptr,
+                     ado::adExecuteNoRecords);
+        EXPECT_EQ(errorDe([&] {
+                      otra.Execute(QStringLiteral("CREATE TABLE ##Compartida (N int)"), nullptr,
+                                   ado::adExecuteNoRecords);
+                  }).nativeError(),
+                  2714);
+        otra.Close();  // it only used the table: the table stays
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUM(N) FROM ##Compartida")).toInt(), 3);
+    ado::Connection otra;
+    otra.Open(cadena(base));
+    cn.Close();
+    // The session that made it has ended: the server drops it (an endpoint's
+    // session ends a moment after its client hangs up).
+    QVariant id;
+    for (int intento = 0; intento < 100; ++intento) {
+        auto rs = otra.Execute(QStringLiteral("SELECT OBJECT_ID('tempdb..##Compartida')"));
+        id = rs->fields()[0].Value();
+        if (id.isNull()) {
+            break;
+        }
+        QThread::msleep(50);
+    }
+    EXPECT_TRUE(id.isNull());
 }
 
 TEST_F(ProcedimientosYPermisos, UnLoginRestringidoLeeSoloSusColumnas) {

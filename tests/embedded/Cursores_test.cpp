@@ -220,8 +220,6 @@ TEST_F(Cursores, KeysetLeeLosValoresDeAhoraYLoQueNoSePuedeDarSeRechaza) {
         {"DECLARE c CURSOR KEYSET FOR SELECT a.Id FROM A a JOIN A b ON b.Id = a.Id OPEN c",
          "KEYSET"},
         {"DECLARE c CURSOR KEYSET FOR SELECT Id * 2 FROM A OPEN c", "KEYSET"},
-        {"CREATE TABLE ##compartida (N int)", "##compartida"},
-        {"SELECT Id INTO ##copia FROM A", "##copia"},
         {"CREATE PROCEDURE Abre @c CURSOR VARYING OUTPUT AS SET @c = CURSOR FOR SELECT Id FROM A",
          "CURSOR VARYING OUTPUT"},
     };
