@@ -29,6 +29,15 @@ std::optional<QString> decodificarCampo(const QString& campo) {
         return std::nullopt;
     }
 }
+// The first line of a new file is written in Windows-1252 with no mark before
+// it: bytes that read as a UTF-8 or UTF-16 byte-order mark ("ï»¿", "ÿþ", "þÿ")
+// would make the reader take the whole file for another encoding.
+bool empiezaComoMarca(const QString& linea) {
+    platform::Codificacion como{};
+    (void)platform::decodificarTexto(platform::aWindows1252(linea.left(3)), &como);
+    return como != platform::Codificacion::Windows1252;
+}
+
 }  // namespace
 
 RegistroBases::RegistroBases(QString ruta, Anotador anotar)
@@ -154,14 +163,20 @@ void RegistroBases::registrar(const QString& Nombre, const QString& BaseDeDatos,
         }
     }
     QString texto = linea + kCrLf;
+    QByteArray actual;
+    if (QFile archivo(ruta_); archivo.open(QIODevice::ReadOnly)) {
+        actual = archivo.readAll();
+    }
+    if (actual.isEmpty() && empiezaComoMarca(linea)) {
+        throw platform::RunError(
+            platform::err::kInvalidCall,
+            QStringLiteral("No se puede registrar la conexion: el nombre empieza con caracteres "
+                           "que el registro leeria como marca de codificacion"),
+            QStringLiteral("RegistrarBase"));
+    }
     // A hand-edited file may lack its last line end; the new line must not join it.
-    QFile archivo(ruta_);
-    if (archivo.size() > 0 && archivo.open(QIODevice::ReadOnly)) {
-        archivo.seek(archivo.size() - 1);
-        if (archivo.read(1) != "\n") {
-            texto.prepend(kCrLf);
-        }
-        archivo.close();
+    if (!actual.isEmpty() && !platform::decodificarTexto(actual).endsWith(QLatin1Char('\n'))) {
+        texto.prepend(kCrLf);
     }
     platform::agregarTexto(ruta_, texto);
 }

@@ -31,10 +31,13 @@ correr() {
   local t=$1
   mkdir -p "$fuera/corpus/$t" "$fuera/hallazgos/$t"
   # The targets that run SQL end a statement after 2 seconds; 30 is a hang.
+  # -entropic=0: clang 14's entropic schedule looks every feature of every run
+  # up in a list of rare ones; on the parser that cost a quarter of the CPU
+  # (0.37 against 0.29 ms a run) and found no more coverage.
   local rc=0 inicio
   inicio=$(date +%s)
   (cd "$fuera/hallazgos/$t" && nice -n 19 "../../fuzz/fuzz_$t" -max_total_time="$segundos" \
-      -max_len="$(largo "$t")" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
+      -max_len="$(largo "$t")" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 -entropic=0 \
       "../../corpus/$t" "../../../fuzz/corpus/$t") >"$fuera/hallazgos/$t.log" 2>&1 || rc=$?
   local hechas duro
   duro=$(($(date +%s) - inicio))

@@ -179,12 +179,44 @@ QString leerTexto(const QString& ruta) {
     return decodificarTexto(f.readAll());
 }
 
+namespace {
+
+// How an existing file is stored, by its byte-order mark; a missing or empty
+// file is Windows-1252.
+Codificacion codificacionDe(const QString& ruta) {
+    Codificacion c = Codificacion::Windows1252;
+    if (QFile f(ruta); f.open(QIODevice::ReadOnly)) {
+        (void)decodificarTexto(f.read(3), &c);
+    }
+    return c;
+}
+
+// The text in that encoding without its byte-order mark: what goes after one.
+QByteArray cuerpoCodificado(const QString& texto, Codificacion como) {
+    const QByteArray conMarca = codificarTexto(texto, como);
+    switch (como) {
+        case Codificacion::Utf8:
+            return conMarca.mid(3);
+        case Codificacion::Utf16LE:
+        case Codificacion::Utf16BE:
+            return conMarca.mid(2);
+        case Codificacion::Windows1252:
+            break;
+    }
+    return conMarca;
+}
+
+}  // namespace
+
 void agregarTexto(const QString& ruta, const QString& texto) {
+    // A file an editor saved as UTF-8 or UTF-16 is read by its mark: lines
+    // added in Windows-1252 would read back as other letters (or, in UTF-16,
+    // as nothing readable at all).
+    const QByteArray bytes = cuerpoCodificado(texto, codificacionDe(ruta));
     QFile f(ruta);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         throw RunError(err::kPermissionDenied, QStringLiteral("Permiso denegado"), ruta);
     }
-    const QByteArray bytes = aWindows1252(texto);
     if (f.write(bytes) != bytes.size() || !f.flush()) {
         throw RunError(err::kDeviceIO, QStringLiteral("Error de E/S en el dispositivo"), ruta);
     }

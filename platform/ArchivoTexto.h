@@ -23,7 +23,8 @@ QByteArray codificarTexto(const QString& texto, Codificacion como = Codificacion
 // Throws RunError 53 when it cannot be read.
 QString leerTexto(const QString& ruta);
 
-// Appends text (Windows-1252) to a file, creating it; throws RunError on failure.
+// Appends text to a file in the file's own encoding (its byte-order mark, else
+// Windows-1252), creating it; throws RunError on failure.
 void agregarTexto(const QString& ruta, const QString& texto);
 
 // Replaces a file's contents at once (written aside, then renamed over it), so a

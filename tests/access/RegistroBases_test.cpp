@@ -145,4 +145,53 @@ TEST_F(Registro, FieldsThatWouldBreakTheFormatAreRefusedAndNothingIsWritten) {
     }
 }
 
+TEST_F(Registro, RegistrationWritesInTheEncodingOfAFileSavedByAnEditor) {
+    const QString primera = QStringLiteral("A / S,A,A,") + platform::Codificar(QStringLiteral("A")) +
+                            QStringLiteral(",s");
+    const struct {
+        const char* nombre;
+        platform::Codificacion como;
+        QString texto;
+    } casos[] = {
+        {"utf-8", platform::Codificacion::Utf8, primera + QStringLiteral("\r\n")},
+        {"utf-16le without a last line end", platform::Codificacion::Utf16LE, primera},
+        {"utf-16be", platform::Codificacion::Utf16BE, primera + QStringLiteral("\r\n")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        escribirBytes(ruta(), platform::codificarTexto(c.texto, c.como));
+        registro().registrar(QStringLiteral("AÑO / S"), QStringLiteral("AÑO"),
+                             QStringLiteral("AÑO"), QStringLiteral("AÑO"), QStringLiteral("s"));
+        const auto entradas = registro().leer();
+        ASSERT_EQ(entradas.size(), 2u);
+        EXPECT_EQ(entradas[0].nombre, QStringLiteral("A / S"));
+        EXPECT_EQ(entradas[1].nombre, QStringLiteral("AÑO / S"));
+        EXPECT_EQ(entradas[1].password, QStringLiteral("AÑO"));
+    }
+    EXPECT_TRUE(notas.isEmpty());
+}
+
+TEST_F(Registro, AFirstLineThatWouldReadAsAByteOrderMarkIsRefused) {
+    const QStringList nombres{QStringLiteral("ÿþ"), QStringLiteral("þÿX"), QStringLiteral("ï»¿X")};
+    for (const QString& nombre : nombres) {
+        SCOPED_TRACE(nombre.toStdString());
+        try {
+            registro().registrar(nombre, QStringLiteral("B"), QStringLiteral("B"),
+                                 QStringLiteral("B"), QStringLiteral("s"));
+            ADD_FAILURE() << "accepted";
+        } catch (const platform::RunError& e) {
+            EXPECT_EQ(e.number(), platform::err::kInvalidCall);
+        }
+        EXPECT_FALSE(registro().existe());
+    }
+    // After another line the same names are plain text.
+    registro().registrar(QStringLiteral("A / S"), QStringLiteral("A"), QStringLiteral("A"),
+                         QStringLiteral("A"), QStringLiteral("s"));
+    for (const QString& nombre : nombres) {
+        registro().registrar(nombre, QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("B"),
+                             QStringLiteral("s"));
+    }
+    EXPECT_EQ(registro().nombres(), QStringList{QStringLiteral("A / S")} + nombres);
+}
+
 }  // namespace
