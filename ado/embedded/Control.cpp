@@ -11,47 +11,6 @@ namespace ado::embedded {
 
 namespace {
 
-// Errors that SQL Server raises while compiling (or recompiling) a statement:
-// a TRY block does not catch them in its own scope, only in a scope it calls
-// (a procedure, EXEC of a string).
-bool esDeCompilacion(long nativo) {
-    switch (nativo) {
-        case 102:
-        case 105:
-        case 111:
-        case 113:
-        case 135:
-        case 136:
-        case 137:
-        case 156:
-        case 170:
-        case 195:
-        case 207:
-        case 208:
-        case 4104:
-        case 10704:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The errors after which SQL Server adds "The statement has been terminated."
-// when the statement ends and the batch goes on: a write refused by a
-// constraint, a NULL or a value too long for its column.
-bool avisaTerminacion(long nativo) {
-    switch (nativo) {
-        case 515:
-        case 547:
-        case 2601:
-        case 2627:
-        case 8152:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool esEscritura(Tipo t) {
     return t == Tipo::Insert || t == Tipo::Update || t == Tipo::Delete;
 }
@@ -74,7 +33,7 @@ void ConexionEmbebida::correrSentencia(const Lote& lote, const Nodo& n) {
             if (sesion_.condenada && sesion_.trancount > 0 && esEscritura(n.tipo)) {
                 loteEnCurso_ = &lote;
                 tokenEnCurso_ = n.desde;
-                lanzarNativo(3930, kTextoCondenada);
+                lanzarNativo(errores::kTransaccionCondenada, kTextoCondenada);
             }
             if (const auto f = fallos::antesDeSentencia()) {
                 loteEnCurso_ = &lote;
@@ -111,9 +70,10 @@ void ConexionEmbebida::tratarFallo(const FalloProveedor& f, bool terminaLote, bo
     }
     const Error primero = f.records.empty() ? Error{} : f.records.front();
     sesion_.error = primero.NativeError;
-    bool fin = terminaLote || f.records.empty() || abortaLote(primero.NativeError);
+    const Alcance alcance = alcanceDe(primero.NativeError);
+    bool fin = terminaLote || f.records.empty() || alcance != Alcance::Sentencia;
     for (const Error& e : f.records) {
-        if (alcanceDe(e.NativeError) == Alcance::Transaccion) {
+        if (alcanceDe(e.NativeError) == Alcance::FinTransaccion) {
             // A trigger rolled the transaction back (or the server did): the
             // statement's work and everything before it in the transaction are undone.
             if (sesion_.trancount > 0) {
@@ -123,6 +83,9 @@ void ConexionEmbebida::tratarFallo(const FalloProveedor& f, bool terminaLote, bo
             fin = true;
         }
     }
+    // Under XACT_ABORT every run-time error dooms the transaction; without it,
+    // only the errors that would roll it back when nothing catches them.
+    const bool condena = (xactAbort && sesion_.xactAbort) || alcance == Alcance::Transaccion;
     if (capturable(primero)) {
         std::vector<Error> registros = f.records;
         const int linea = lineaEnCurso();
@@ -134,21 +97,20 @@ void ConexionEmbebida::tratarFallo(const FalloProveedor& f, bool terminaLote, bo
                 e.Procedimiento = procEnCurso_;
             }
         }
-        // Under XACT_ABORT the transaction survives into CATCH only to be
-        // rolled back (XACT_STATE() -1).
-        if (xactAbort && sesion_.xactAbort && sesion_.trancount > 0) {
+        // The doomed transaction survives into CATCH only to be rolled back
+        // (XACT_STATE() -1).
+        if (condena && sesion_.trancount > 0) {
             sesion_.condenada = true;
         }
         sincronizarTransaccion();
         throw Capturado{std::move(registros)};
     }
     registrarFallo(f);
-    if (!fin && !(xactAbort && sesion_.xactAbort) && avisaTerminacion(primero.NativeError)) {
-        mensaje(Error{0, QStringLiteral("The statement has been terminated."), 3621,
-                      QStringLiteral("01000"), kFuente, 0, 0});
+    if (!fin && !condena && avisaTerminacion(primero.NativeError)) {
+        mensaje(Error{0, QStringLiteral("The statement has been terminated."),
+                      errores::kSentenciaTerminada, QStringLiteral("01000"), kFuente, 0, 0});
     }
-    if (xactAbort && sesion_.xactAbort) {
-        // Any run-time error rolls the transaction back and ends the batch.
+    if (condena) {
         if (sesion_.trancount > 0) {
             revertirSqlite();
         }
@@ -266,7 +228,7 @@ void ConexionEmbebida::cerrarLote() {
         revertirSqlite();
         sesion_.trancount = 0;
         registrarFallo(FalloProveedor{
-            {errorNativo(3998, QStringLiteral("Uncommittable transaction is detected at the end "
+            {errorNativo(errores::kCondenadaAlFinDelLote, QStringLiteral("Uncommittable transaction is detected at the end "
                                               "of the batch. The transaction is rolled back."))}});
     }
     if (sesion_.trancount == 0) {

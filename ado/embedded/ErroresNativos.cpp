@@ -17,55 +17,6 @@ namespace ado::embedded {
 
 namespace {
 
-// SQL Server's severity and state for its errors, as it sends them; any other
-// error of the engine is a statement error of severity 16, state 1.
-std::pair<int, int> severidadEstado(long nativo) {
-    switch (nativo) {
-        case 102:
-        case 105:
-        case 156:
-        case 174:
-        case 195:
-        case 10713:
-            return {15, 1};
-        case 137:
-            return {15, 2};
-        case 2601:
-        case 2627:
-        case 18456:
-            return {14, 1};
-        case 4060:
-        case 15248:
-        case 15335:
-            return {11, 1};
-        case 3701:
-            return {11, 5};
-        case 515:
-            return {16, 2};
-        case 547:
-            return {16, 0};
-        case 2714:
-            return {16, 6};
-        case 2812:
-            return {16, 62};
-        case 8152:
-            return {16, 14};
-        case 1105:
-        case 9002:
-            return {17, 2};
-        case 824:
-            return {24, 2};
-        case 823:
-            return {24, 2};
-        case 701:
-            return {17, 123};
-        case 10054:
-            return {20, 0};
-        default:
-            return {16, 1};
-    }
-}
-
 QString archivoDe(sqlite3* db) {
     const char* f = db ? sqlite3_db_filename(db, "main") : nullptr;
     return f && *f ? QString::fromLocal8Bit(f) : QStringLiteral("(desconocido)");
@@ -113,9 +64,8 @@ std::pair<QString, QString> indiceUnico(sqlite3* db, const QString& tabla,
 }  // namespace
 
 Error errorNativo(long nativo, const QString& texto) {
-    const auto [severidad, estadoSql] = severidadEstado(nativo);
-    return Error{ado::numeroAdoDe(nativo), texto,      nativo,   ado::sqlStateDe(nativo),
-                 kFuente,                  severidad, estadoSql};
+    return Error{ado::numeroAdoDe(nativo), texto,   nativo, ado::sqlStateDe(nativo), kFuente,
+                 ado::severidadDe(nativo), ado::estadoDe(nativo)};
 }
 
 Error mensajeInformativo(long nativo, const QString& texto, int severidad, int estado) {
@@ -177,27 +127,8 @@ void lanzarNoSoportado(const QString& nombre) {
 }
 
 void lanzarEnlacePerdido() {
-    throw FalloProveedor{{Error{kProviderFailure,
-                                QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General "
-                                               "network error. Check your network documentation."),
-                                10054, QStringLiteral("08S01"), kFuente, 20, 0}}};
-}
-
-bool abortaLote(long nativo) {
-    switch (nativo) {
-        case 2627:
-        case 2601:
-        case 515:
-        case 547:
-        case 8152:
-        case 50000:
-        case 3902:
-        case 3903:
-        case 8672:
-            return false;
-        default:
-            return true;
-    }
+    lanzarNativo(10054, QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General network "
+                                       "error. Check your network documentation."));
 }
 
 Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {

@@ -51,10 +51,6 @@ Error errorArchivoDanado(const QString& archivo);
 // The lost-link failure (the server dropped the connection).
 [[noreturn]] void lanzarEnlacePerdido();
 
-// Whether SQL Server stops the whole batch after this error (name resolution,
-// syntax, a rollback in a trigger) or only the failing statement.
-bool abortaLote(long nativo);
-
 // What the statement was doing when SQLite failed, to word the message.
 struct ContextoError {
     QString base;   // database name

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include "ado/ErroresConocidos.h"
 #include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ConexionEmbebida.h"
 #include "ado/embedded/Cursores.h"
@@ -375,7 +376,7 @@ void ConexionEmbebida::verificar(const Lote& lote, const std::vector<Nodo>& nodo
                     plan(lote, n);
                 }
             } catch (const FalloProveedor& f) {
-                if (!f.records.empty() && f.records.front().NativeError == 102) {
+                if (!f.records.empty() && f.records.front().NativeError == errores::kSintaxis) {
                     throw;
                 }
             }

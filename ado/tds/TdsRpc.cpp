@@ -1,6 +1,7 @@
 // Procedure calls (RPC) as drivers send them: sp_executesql for a statement
 // with parameters, sp_prepare / sp_execute / sp_prepexec / sp_unprepare for a
 // prepared one, and any other procedure by name as an EXEC of the engine.
+#include "ado/ErroresConocidos.h"
 #include "ado/tds/TdsBytes.h"
 #include "ado/tds/TdsCatalogo.h"
 #include "ado/tds/TdsColumnas.h"
@@ -13,6 +14,14 @@
 namespace ado::tds {
 
 namespace {
+
+// "Could not find stored procedure", as the engine words it for EXEC.
+AvisoTds procedimientoInexistente(const QString& nombre, const QString& servidor) {
+    const long n = errores::kProcedimientoInexistente;
+    return AvisoTds{n, estadoDe(n), severidadDe(n),
+                    QStringLiteral("Could not find stored procedure '%1'.").arg(nombre),
+                    servidor, QString(), 1};
+}
 
 // Procedures a driver may name by number instead of by name.
 enum ProcedimientoFijo : std::uint16_t {
@@ -176,16 +185,10 @@ void SesionTds::rpc(const MensajeTds& m) {
                 r.fallo(f);
             }
         } else if (llamada.numero != 0) {
-            r.aviso(AvisoTds{2812, 62, 16,
-                             QStringLiteral("Could not find stored procedure '%1'.")
-                                 .arg(llamada.numero),
-                             servidor_, QString(), 1});
+            r.aviso(procedimientoInexistente(QString::number(llamada.numero), servidor_));
             r.fallo(FalloProveedor{});
         } else if (!esNombreDeProcedimiento(llamada.nombre)) {
-            r.aviso(AvisoTds{2812, 62, 16,
-                             QStringLiteral("Could not find stored procedure '%1'.")
-                                 .arg(llamada.nombre),
-                             servidor_, QString(), 1});
+            r.aviso(procedimientoInexistente(llamada.nombre, servidor_));
             r.fallo(FalloProveedor{});
         } else {
             // Any other procedure: the engine's EXEC, each value bound to a

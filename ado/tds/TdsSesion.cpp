@@ -1,6 +1,7 @@
 #include "ado/tds/TdsSesion.h"
 
 #include "ado/Constantes.h"
+#include "ado/ErroresConocidos.h"
 #include "ado/embedded/Embebido.h"
 #include "ado/tds/TdsBytes.h"
 #include "ado/tds/TdsLogin.h"
@@ -190,7 +191,7 @@ bool SesionTds::autenticar() {
                       .arg(cliente_)
                       .arg(l.versionTds, 8, 16, QLatin1Char('0')));
         rechazar(QStringLiteral("This server needs TDS 7.2 or later (SQL Server 2005 clients)."),
-                 18456, 14);
+                 errores::kLoginFallido, severidadDe(errores::kLoginFallido));
         return false;
     }
     if (l.integrada) {
@@ -205,7 +206,7 @@ bool SesionTds::autenticar() {
         registrar(QStringLiteral("inicio de sesion de '%1' rechazado: ningun servidor local responde "
                                  "al nombre '%2' (use --servidor)")
                       .arg(l.usuario, l.servidor));
-        rechazar(fallido, 18456, 14);
+        rechazar(fallido, errores::kLoginFallido, severidadDe(errores::kLoginFallido));
         return false;
     }
     try {
@@ -214,7 +215,7 @@ bool SesionTds::autenticar() {
         const Error e = f.records.empty() ? Error{} : f.records.front();
         registrar(QStringLiteral("inicio de sesion de '%1' rechazado: %2")
                       .arg(l.usuario, e.Description));
-        rechazar(e.NativeError ? e.Description : fallido, e.NativeError ? e.NativeError : 18456,
+        rechazar(e.NativeError ? e.Description : fallido, e.NativeError ? e.NativeError : errores::kLoginFallido,
                  severidad(e, false));
         return false;
     }

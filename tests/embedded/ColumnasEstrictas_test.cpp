@@ -23,10 +23,7 @@ class ColumnasEstrictas : public ServidorLocal {
 };
 
 TEST_F(ColumnasEstrictas, ValoresQueNoCabenEnSuTipoFallanSinGuardarNada) {
-    const struct {
-        const char* sql;
-        long nativo;
-    } casos[] = {
+    comprobarErrores({
         {"INSERT INTO P (n) VALUES ('notanumber')", 245},
         {"INSERT INTO P (n) VALUES ('99999999999')", 248},
         {"INSERT INTO P (t) VALUES (300)", 220},
@@ -41,10 +38,7 @@ TEST_F(ColumnasEstrictas, ValoresQueNoCabenEnSuTipoFallanSinGuardarNada) {
         {"INSERT INTO P (nn) VALUES (NULL)", 515},
         {"INSERT INTO P (n, f) VALUES (1, '2021-01-01'), (2, 'nunca')", 241},
         {"INSERT INTO P VALUES (1, NULL)", 213},
-    };
-    for (const auto& c : casos) {
-        EXPECT_EQ(falla(QString::fromUtf8(c.sql)).NativeError, c.nativo) << c.sql;
-    }
+    });
     EXPECT_EQ(filasEnP(), 0);
     ok(QStringLiteral("INSERT INTO P (n) VALUES (1)"));
     EXPECT_EQ(falla(QStringLiteral("UPDATE P SET n = 'x'")).NativeError, 245);
@@ -172,10 +166,7 @@ TEST_F(ColumnasEstrictas, InsertSelectConvierteComoValues) {
     ok(
         QStringLiteral("CREATE TABLE Origen (texto nvarchar(20) NULL, numero float NULL)\n"
                        "INSERT INTO Origen VALUES ('12', 2.675), ('07/04/1996', 0.1)"));
-    const struct {
-        const char* sql;
-        long nativo;
-    } casos[] = {
+    comprobarErrores({
         {"INSERT INTO P (n) SELECT 'notanumber'", 245},
         {"INSERT INTO P (n) SELECT texto FROM Origen", 245},
         {"INSERT INTO P (t) SELECT 300", 220},
@@ -183,10 +174,7 @@ TEST_F(ColumnasEstrictas, InsertSelectConvierteComoValues) {
         {"INSERT INTO P (f) SELECT texto FROM Origen", 241},
         {"INSERT INTO P (c) SELECT 'abcdef'", 8152},
         {"INSERT INTO P (nn) SELECT NULL", 515},
-    };
-    for (const auto& c : casos) {
-        EXPECT_EQ(falla(QString::fromUtf8(c.sql)).NativeError, c.nativo) << c.sql;
-    }
+    });
     EXPECT_EQ(filasEnP(), 0);
     ok(
         QStringLiteral("SET DATEFORMAT mdy\n"

@@ -17,47 +17,10 @@ class Consultas : public ServidorLocal {
             "('Luis', 30, '2024-02-01'), ('Ana', 30, '2024-02-10'), ('Eva', 20, '2024-03-01'), "
             "('Luis', 5, '2024-03-15')"));
     }
-
-    // The rows of the batch's last result, as "a,b;c,d".
-    QString texto(const QString& sql) {
-        QStringList filasTexto;
-        for (const auto& fila : filas(sql)) {
-            QStringList celdas;
-            for (const QVariant& v : fila) {
-                celdas << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-            }
-            filasTexto << celdas.join(QLatin1Char(','));
-        }
-        return filasTexto.join(QLatin1Char(';'));
-    }
-
-    struct Caso {
-        const char* sql;
-        const char* filas;
-    };
-    void comprobar(std::initializer_list<Caso> casos) {
-        for (const Caso& c : casos) {
-            EXPECT_EQ(texto(QString::fromUtf8(c.sql)), QString::fromUtf8(c.filas)) << c.sql;
-        }
-    }
-
-    struct CasoError {
-        const char* sql;
-        long numero;
-        const char* mensaje;
-    };
-    void comprobarErrores(std::initializer_list<CasoError> casos) {
-        for (const CasoError& c : casos) {
-            const ado::Error e = falla(QString::fromUtf8(c.sql));
-            EXPECT_EQ(e.NativeError, c.numero) << c.sql;
-            EXPECT_TRUE(e.Description.startsWith(QString::fromUtf8(c.mensaje)))
-                << c.sql << " -> " << e.Description.toStdString();
-        }
-    }
 };
 
 TEST_F(Consultas, TablasComunesLeenYRecurrenHastaElLimite) {
-    comprobar({
+    comprobarFilas({
         {"WITH c AS (SELECT cliente, SUM(importe) AS total FROM Venta GROUP BY cliente) "
          "SELECT cliente FROM c WHERE total > 30 ORDER BY cliente",
          "Ana;Luis"},
@@ -110,7 +73,7 @@ TEST_F(Consultas, TablasComunesEnEscriturasYVistas) {
                       "DELETE FROM Venta WHERE id IN (SELECT id FROM c)"));
     ok(QStringLiteral("CREATE VIEW Grandes AS WITH c AS (SELECT cliente, SUM(importe) AS total "
                       "FROM Venta GROUP BY cliente) SELECT cliente FROM c WHERE total > 36"));
-    comprobar({
+    comprobarFilas({
         {"SELECT COUNT(*) FROM Venta WHERE cliente = 'Ivo'", "0"},
         {"SELECT COUNT(*) FROM Venta WHERE importe IN (11, 31, 6)", "4"},
         {"SELECT cliente FROM Grandes ORDER BY cliente", "Ana;Luis"},
@@ -125,7 +88,7 @@ TEST_F(Consultas, TablasComunesEnEscriturasYVistas) {
 }
 
 TEST_F(Consultas, TopConEmpatesPorcentajeYVariable) {
-    comprobar({
+    comprobarFilas({
         {"SELECT COUNT(*) FROM (SELECT TOP (1) WITH TIES id FROM Venta ORDER BY importe DESC) d",
          "2"},
         {"SELECT TOP 2 WITH TIES cliente FROM Venta GROUP BY cliente ORDER BY SUM(importe) DESC",
@@ -154,7 +117,7 @@ TEST_F(Consultas, TopConEmpatesPorcentajeYVariable) {
 }
 
 TEST_F(Consultas, OffsetYFetchPaginan) {
-    comprobar({
+    comprobarFilas({
         {"SELECT id FROM Venta ORDER BY id OFFSET 1 ROWS FETCH NEXT 2 ROWS ONLY", "2;3"},
         {"SELECT id FROM Venta ORDER BY id OFFSET 3 ROWS", "4;5"},
         {"DECLARE @pagina int = 2, @filas int = 2; SELECT id FROM Venta ORDER BY id "
@@ -173,7 +136,7 @@ TEST_F(Consultas, OffsetYFetchPaginan) {
 }
 
 TEST_F(Consultas, IntersectPrecedeAUnionYExcept) {
-    comprobar({
+    comprobarFilas({
         {"SELECT 1 AS n UNION SELECT 2 INTERSECT SELECT 2 ORDER BY n", "1;2"},
         {"SELECT 1 AS n EXCEPT SELECT 2 INTERSECT SELECT 3", "1"},
         {"SELECT 1 AS n UNION ALL SELECT 1 EXCEPT SELECT 1", ""},
@@ -197,7 +160,7 @@ TEST_F(Consultas, ExpresionesSinAliasNoTienenNombre) {
 }
 
 TEST_F(Consultas, FuncionesDeVentana) {
-    comprobar({
+    comprobarFilas({
         {"SELECT id, ROW_NUMBER() OVER (ORDER BY importe DESC, id), "
          "RANK() OVER (ORDER BY importe DESC), DENSE_RANK() OVER (ORDER BY importe DESC), "
          "NTILE(2) OVER (ORDER BY id), LAG(id) OVER (ORDER BY id), "
@@ -221,7 +184,7 @@ TEST_F(Consultas, EscriturasAtravesDeUnaTablaComun) {
     // The usual way to drop duplicates: all but the first of each customer.
     ok(QStringLiteral("WITH d AS (SELECT id, ROW_NUMBER() OVER (PARTITION BY cliente "
                       "ORDER BY id) AS rn FROM Venta) DELETE FROM d WHERE rn > 1"));
-    comprobar({
+    comprobarFilas({
         {"SELECT COUNT(*) FROM Venta WHERE importe = id * 100", "4"},
         {"SELECT id, cliente FROM Venta ORDER BY id", "1,Ana María;2,Luis;3,Ana;4,Eva"},
     });
@@ -240,17 +203,17 @@ TEST_F(Consultas, EscriturasAtravesDeUnaTablaComun) {
 TEST_F(Consultas, TopEnEscrituras) {
     ok(QStringLiteral("INSERT TOP (1) INTO Venta (cliente, importe) "
                       "SELECT cliente, importe FROM Venta WHERE cliente = 'Ana'"));
-    EXPECT_EQ(texto(QStringLiteral("SELECT COUNT(*) FROM Venta WHERE cliente = 'Ana'")),
+    EXPECT_EQ(textoFilas(QStringLiteral("SELECT COUNT(*) FROM Venta WHERE cliente = 'Ana'")),
               QStringLiteral("3"));
     ok(QStringLiteral("DELETE TOP (1) FROM Venta WHERE cliente = 'Luis'"));
     ok(QStringLiteral("UPDATE TOP (2) Venta SET cliente = 'Zoe', fecha = '20250101' "
                       "WHERE cliente <> 'Luis'"));
-    comprobar({
+    comprobarFilas({
         {"SELECT COUNT(*) FROM Venta WHERE cliente = 'Luis'", "1"},
         {"SELECT COUNT(*) FROM Venta WHERE cliente = 'Zoe' AND YEAR(fecha) = 2025", "2"},
     });
     ok(QStringLiteral("DECLARE @n int = 50; DELETE TOP (@n) PERCENT Venta"));
-    comprobar({{"SELECT COUNT(*) FROM Venta", "2"}});
+    comprobarFilas({{"SELECT COUNT(*) FROM Venta", "2"}});
 }
 
 TEST_F(Consultas, NumerosDeFilaSonBigint) {

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QStringList>
 #include <QUuid>
 #include <memory>
 
@@ -29,6 +30,27 @@ inline QString comoTexto(const QVariant& v) {
             return v.toString();
     }
 }
+
+// The cases of the table-driven tests, run by ServidorLocal's comprobar...
+// helpers below.
+namespace casos {
+// A batch and the first value of its result as text (comoTexto); nullptr: NULL.
+struct Valor {
+    const char* sql;
+    const char* esperado;
+};
+// A batch and its rows as textoFilas writes them.
+struct Filas {
+    const char* sql;
+    const char* filas;
+};
+// A batch that fails with `numero`, its message starting with `mensaje`.
+struct Error {
+    const char* sql;
+    long numero;
+    const char* mensaje = "";
+};
+}  // namespace casos
 
 class ServidorLocal : public ::testing::Test {
   protected:
@@ -75,6 +97,45 @@ class ServidorLocal : public ::testing::Test {
     std::vector<std::vector<QVariant>> filas(const QString& sql) {
         const auto r = ok(sql);
         return r.filas ? r.filas->rows : std::vector<std::vector<QVariant>>{};
+    }
+
+    // The rows of the batch's result as "a,b;c,d" (NULL as "NULL").
+    QString textoFilas(const QString& sql) {
+        QStringList filasTexto;
+        for (const auto& fila : filas(sql)) {
+            QStringList celdas;
+            for (const QVariant& v : fila) {
+                celdas << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            }
+            filasTexto << celdas.join(QLatin1Char(','));
+        }
+        return filasTexto.join(QLatin1Char(';'));
+    }
+
+    void comprobarValores(std::initializer_list<casos::Valor> tabla) {
+        for (const casos::Valor& c : tabla) {
+            const QVariant v = valor(QString::fromUtf8(c.sql));
+            if (c.esperado) {
+                EXPECT_EQ(comoTexto(v), QString::fromUtf8(c.esperado)) << c.sql;
+            } else {
+                EXPECT_TRUE(v.isNull()) << c.sql << " -> " << v.toString().toStdString();
+            }
+        }
+    }
+
+    void comprobarFilas(std::initializer_list<casos::Filas> tabla) {
+        for (const casos::Filas& c : tabla) {
+            EXPECT_EQ(textoFilas(QString::fromUtf8(c.sql)), QString::fromUtf8(c.filas)) << c.sql;
+        }
+    }
+
+    void comprobarErrores(std::initializer_list<casos::Error> tabla) {
+        for (const casos::Error& c : tabla) {
+            const ado::Error e = falla(QString::fromUtf8(c.sql));
+            EXPECT_EQ(e.NativeError, c.numero) << c.sql;
+            EXPECT_TRUE(e.Description.startsWith(QString::fromUtf8(c.mensaje)))
+                << c.sql << " -> " << e.Description.toStdString();
+        }
     }
 
     QString servidor;

@@ -5,42 +5,10 @@
 namespace prueba {
 namespace {
 
-struct Caso {
-    const char* sql;
-    const char* esperado;  // the value as text; nullptr for NULL
-};
-
-struct CasoError {
-    const char* sql;
-    long numero;
-    const char* mensaje;
-};
-
-class FuncionesIntegradas : public ServidorLocal {
-  protected:
-    void comprobar(std::initializer_list<Caso> casos) {
-        for (const Caso& c : casos) {
-            const QVariant v = valor(QString::fromUtf8(c.sql));
-            if (c.esperado) {
-                EXPECT_EQ(comoTexto(v), QString::fromUtf8(c.esperado)) << c.sql;
-            } else {
-                EXPECT_TRUE(v.isNull()) << c.sql << " -> " << v.toString().toStdString();
-            }
-        }
-    }
-
-    void comprobarErrores(std::initializer_list<CasoError> casos) {
-        for (const CasoError& c : casos) {
-            const ado::Error e = falla(QString::fromUtf8(c.sql));
-            EXPECT_EQ(e.NativeError, c.numero) << c.sql;
-            EXPECT_TRUE(e.Description.startsWith(QString::fromUtf8(c.mensaje)))
-                << c.sql << " -> " << e.Description.toStdString();
-        }
-    }
-};
+class FuncionesIntegradas : public ServidorLocal {};
 
 TEST_F(FuncionesIntegradas, Cadenas) {
-    comprobar({
+    comprobarValores({
         {"SELECT STUFF('abcdef', 2, 3, 'XY')", "aXYef"},
         {"SELECT STUFF('abc', 2, 10, NULL)", "a"},
         {"SELECT STUFF('abc', 4, 1, 'x')", nullptr},
@@ -77,7 +45,7 @@ TEST_F(FuncionesIntegradas, Cadenas) {
 }
 
 TEST_F(FuncionesIntegradas, Matematicas) {
-    comprobar({
+    comprobarValores({
         {"SELECT ROUND(LOG(EXP(2)), 10)", "2"},
         {"SELECT ROUND(LOG(8, 2), 10)", "3"},
         {"SELECT LOG10(1000)", "3"},
@@ -97,7 +65,7 @@ TEST_F(FuncionesIntegradas, Matematicas) {
 }
 
 TEST_F(FuncionesIntegradas, FechasPorPartes) {
-    comprobar({
+    comprobarValores({
         {"SELECT DATEPART(year, '20240229')", "2024"},
         {"SELECT DATEPART(qq, '20240501')", "2"},
         {"SELECT DATEPART(dayofyear, '20240301')", "61"},
@@ -134,7 +102,7 @@ TEST_F(FuncionesIntegradas, FechasPorPartes) {
 }
 
 TEST_F(FuncionesIntegradas, ConversionesQueNoFallan) {
-    comprobar({
+    comprobarValores({
         {"SELECT TRY_CAST('abc' AS int)", nullptr},
         {"SELECT TRY_CAST('12' AS int) + 1", "13"},
         {"SELECT TRY_CONVERT(datetime, '31/12/2024', 103)", "2024-12-31 00:00:00.000"},
@@ -146,7 +114,7 @@ TEST_F(FuncionesIntegradas, ConversionesQueNoFallan) {
 // CONVERT's binary styles: 0 keeps the bytes as characters, 1 writes and reads
 // hexadecimal with "0x", 2 without it.
 TEST_F(FuncionesIntegradas, EstilosBinarios) {
-    comprobar({
+    comprobarValores({
         {"SELECT CONVERT(varchar(10), 0x4142)", "AB"},
         {"SELECT CONVERT(varchar(10), 0x4142, 1)", "0x4142"},
         {"SELECT CONVERT(varchar(10), 0x4142, 2)", "4142"},
@@ -167,7 +135,7 @@ TEST_F(FuncionesIntegradas, EstilosBinarios) {
 TEST_F(FuncionesIntegradas, DatalengthSegunElTipo) {
     ok(QStringLiteral("CREATE TABLE Largos (v varchar(10), n nvarchar(10), c char(4), nc nchar(3))\n"
                       "INSERT INTO Largos VALUES ('abc', N'abc', 'ab', N'x')"));
-    comprobar({
+    comprobarValores({
         {"SELECT DATALENGTH('abc  ')", "5"},
         {"SELECT DATALENGTH(N'abc')", "6"},
         {"DECLARE @v varchar(9) = 'xy'; SELECT DATALENGTH(@v)", "2"},
@@ -186,7 +154,7 @@ TEST_F(FuncionesIntegradas, AgregadosYPartes) {
     ok(QStringLiteral("CREATE TABLE N (x int, t nvarchar(5))\n"
                       "INSERT INTO N VALUES (2, 'b'), (4, 'a'), (4, NULL), (4, 'c'), (5, 'd'), "
                       "(5, NULL), (7, NULL), (9, NULL)"));
-    comprobar({
+    comprobarValores({
         {"SELECT COUNT_BIG(*) FROM N", "8"},
         {"SELECT STDEVP(x) FROM N", "2"},
         {"SELECT ROUND(VAR(x), 4) FROM N WHERE x IN (2, 4) AND t IS NOT NULL", "1.3333"},
@@ -201,7 +169,7 @@ TEST_F(FuncionesIntegradas, AgregadosYPartes) {
 }
 
 TEST_F(FuncionesIntegradas, FormatoComoNet) {
-    comprobar({
+    comprobarValores({
         {"SELECT FORMAT(1234.5, 'N2', 'en-US')", "1,234.50"},
         {"SELECT FORMAT(1234.5, 'N2', 'es-ES')", "1.234,50"},
         {"SELECT FORMAT(1234.5, '#,##0.00')", "1,234.50"},

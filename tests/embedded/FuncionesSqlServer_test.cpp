@@ -5,27 +5,10 @@
 namespace prueba {
 namespace {
 
-struct Caso {
-    const char* sql;
-    const char* esperado;  // the value as text; nullptr for NULL
-};
-
-class FuncionesSqlServer : public ServidorLocal {
-  protected:
-    void comprobar(std::initializer_list<Caso> casos) {
-        for (const Caso& c : casos) {
-            const QVariant v = valor(QString::fromUtf8(c.sql));
-            if (c.esperado) {
-                EXPECT_EQ(comoTexto(v), QString::fromUtf8(c.esperado)) << c.sql;
-            } else {
-                EXPECT_TRUE(v.isNull()) << c.sql;
-            }
-        }
-    }
-};
+class FuncionesSqlServer : public ServidorLocal {};
 
 TEST_F(FuncionesSqlServer, ConvertYCastDanElValorDelTipo) {
-    comprobar({
+    comprobarValores({
         // Without a length a text type holds 30 characters here, not 1.
         {"SELECT CAST('abc' AS nvarchar)", "abc"},
         {"SELECT CONVERT(varchar, 'abcdefghijklmnopqrstuvwxyz0123456789')",
@@ -46,28 +29,21 @@ TEST_F(FuncionesSqlServer, ConvertYCastDanElValorDelTipo) {
 }
 
 TEST_F(FuncionesSqlServer, ConversionesImposiblesFallan) {
-    const struct {
-        const char* sql;
-        const char* mensaje;
-    } casos[] = {
-        {"SELECT CAST('abc' AS decimal(10,2))", "Error converting data type nvarchar to numeric."},
-        {"SELECT CAST('' AS decimal(10,2))", "Error converting data type nvarchar to numeric."},
-        {"SELECT CAST('abc' AS float)", "Error converting data type nvarchar to float."},
-        {"SELECT CAST('x' AS money)", "Cannot convert a char value to money."},
-        {"SELECT CAST(123.4 AS decimal(3,1))", "Arithmetic overflow error converting"},
-        {"SELECT CAST(300 AS tinyint)", "Arithmetic overflow error for data type tinyint"},
-        {"SELECT CAST('2.5' AS int)", "Conversion failed when converting the nvarchar value"},
-        {"SELECT CONVERT(datetime, 'ayer')", "Conversion failed when converting date"},
-    };
-    for (const auto& c : casos) {
-        EXPECT_TRUE(
-            falla(QString::fromUtf8(c.sql)).Description.startsWith(QString::fromUtf8(c.mensaje)))
-            << c.sql;
-    }
+    comprobarErrores({
+        {"SELECT CAST('abc' AS decimal(10,2))", 8114,
+         "Error converting data type nvarchar to numeric."},
+        {"SELECT CAST('' AS decimal(10,2))", 8114, "Error converting data type nvarchar to numeric."},
+        {"SELECT CAST('abc' AS float)", 8114, "Error converting data type nvarchar to float."},
+        {"SELECT CAST('x' AS money)", 235, "Cannot convert a char value to money."},
+        {"SELECT CAST(123.4 AS decimal(3,1))", 8115, "Arithmetic overflow error converting"},
+        {"SELECT CAST(300 AS tinyint)", 220, "Arithmetic overflow error for data type tinyint"},
+        {"SELECT CAST('2.5' AS int)", 245, "Conversion failed when converting the nvarchar value"},
+        {"SELECT CONVERT(datetime, 'ayer')", 241, "Conversion failed when converting date"},
+    });
 }
 
 TEST_F(FuncionesSqlServer, DateaddYDatediffCuentanComoSqlServer) {
-    comprobar({
+    comprobarValores({
         {"SELECT DATEADD(week, 1, '2026-12-07')", "2026-12-14 00:00:00.000"},
         {"SELECT DATEADD(wk, -1, '2026-12-07')", "2026-11-30 00:00:00.000"},
         {"SELECT DATEADD(qq, 1, '2026-12-07')", "2027-03-07 00:00:00.000"},

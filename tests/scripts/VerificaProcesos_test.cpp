@@ -6,7 +6,6 @@
 
 #include "SoporteGuiones.h"
 #include "ado/Connection.h"
-#include "ado/demo/Demo.h"
 
 using namespace soporte;
 
@@ -65,24 +64,8 @@ END
 GO
 )";
 
-// Opens the demo server's main database as the administrator (made first when missing).
-void abrirDemo() {
-    if (!ado::demo::existe()) {
-        ado::demo::crear("Demo.Clave.2026", "QX_ESTADISTICAS", "Estadisticas.2026");
-    }
-    db::DB_Dll& db = db::principal();
-    if (db.gCnn->State() == ado::adStateOpen) {
-        db.gCnn->Close();
-    }
-    db.gServidor = ado::demo::kServidor;
-    db.gDBName = ado::demo::kBase;
-    db.gUsuario = ado::demo::kAdministrador;
-    db.gUserPassWord = "Demo.Clave.2026";
-    db.OpenServerADODB(false, 3, QString(), true, false);
-}
-
 TEST(VerificaProcesos, ElScriptDeProcedimientosDosVecesEnLaDemoYLuegoResponden) {
-    abrirDemo();
+    conectarDemo();
     db::DB_Dll& db = db::principal();
     ASSERT_TRUE(db.gOpenFlag);
 
@@ -196,7 +179,7 @@ GO
 )";
 
 TEST(VerificaProcesos, LosDisparadoresYSuProcedimientoDosVecesEnLaDemoYLuegoSeCumplen) {
-    abrirDemo();
+    conectarDemo();
     db::DB_Dll& db = db::principal();
     ASSERT_TRUE(db.gOpenFlag);
     ejecutar({QStringLiteral("IF OBJECT_ID('QX_MOVIMIENTOS') IS NULL CREATE TABLE QX_MOVIMIENTOS "
