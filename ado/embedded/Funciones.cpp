@@ -286,15 +286,35 @@ QX_FN(fnEsMiembro) {
     sqlite3_result_int(ctx, rol == QLatin1String("public") || sesionDe(ctx)->administrador ? 1 : 0);
 }
 
+// A negative count gives NULL, as on the server; a varchar stops at 8000.
 QX_FN(fnSpace) {
-    resultado(ctx, QString(qMax(0, sqlite3_value_int(argv[0])), QLatin1Char(' ')));
+    const qint64 n = sqlite3_value_int64(argv[0]);
+    if (nulo(argv[0]) || n < 0) {
+        return sqlite3_result_null(ctx);
+    }
+    resultado(ctx, QString(static_cast<int>(qMin<qint64>(n, 8000)), QLatin1Char(' ')));
 }
 
 QX_FN(fnReplicate) {
-    if (nulo(argv[0])) {
+    const qint64 veces = sqlite3_value_int64(argv[1]);
+    if (nulo(argv[0]) || nulo(argv[1]) || veces < 0) {
         return sqlite3_result_null(ctx);
     }
-    resultado(ctx, arg(argv[0]).repeated(qMax(0, sqlite3_value_int(argv[1]))));
+    const QString texto = arg(argv[0]);
+    const int tope = argc > 2 ? sqlite3_value_int(argv[2]) : 0;  // a string not (max) stops there
+    qint64 n = veces;
+    if (tope > 0 && !texto.isEmpty()) {
+        n = qMin<qint64>(n, tope / texto.size() + 1);
+    }
+    // SQLite holds no text past 1 GB; the server's (max) types stop at 2 GB.
+    if (n * texto.size() > 1000000000LL) {
+        return sqlite3_result_error_toobig(ctx);
+    }
+    QString r = texto.repeated(static_cast<int>(n));
+    if (tope > 0) {
+        r.truncate(tope);
+    }
+    resultado(ctx, r);
 }
 
 QX_FN(fnIsNumeric) {
@@ -381,6 +401,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "str", 2, nullptr, fnStr);
     crear(db, "str", 3, nullptr, fnStr);
     crear(db, "replicate", 2, nullptr, fnReplicate);
+    crear(db, "replicate", 3, nullptr, fnReplicate);
     crear(db, "isnumeric", 1, nullptr, fnIsNumeric);
     crear(db, "datalength", 1, nullptr, fnDatalength);
     crear(db, "datalength", 2, nullptr, fnDatalength);

@@ -66,6 +66,10 @@ TEST_F(FuncionesIntegradas, Cadenas) {
         {"SELECT NCHAR(241)", "ñ"},
         {"SELECT UNICODE(N'ñ')", "241"},
         {"SELECT REPLICATE('ab', 3)", "ababab"},
+        {"SELECT REPLICATE('ab', -1)", nullptr},
+        {"SELECT SPACE(-1)", nullptr},
+        {"SELECT LEN(REPLACE(SPACE(9000), ' ', 'x'))", "8000"},
+        {"DECLARE @v nvarchar(10) = N'xy'; SELECT LEN(REPLICATE(@v, 3000))", "4000"},
         {"SELECT TRIM('  x  ') + '|'", "x|"},
     });
     comprobarErrores({
