@@ -7,6 +7,7 @@
 #include "ado/embedded/Tipos.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace ado::embedded {
 
@@ -144,23 +145,47 @@ QX_FN(fnReplace) {
     resultado(ctx, s);
 }
 
+// A negative length is the server's 536 (LEFT, RIGHT) or 537 (SUBSTRING).
+bool largoNegativo(sqlite3_context* ctx, sqlite3_value* largo, const char* funcion) {
+    if (sqlite3_value_int64(largo) >= 0) {
+        return false;
+    }
+    if (qstrcmp(funcion, "substring") == 0) {
+        errorValor(ctx, {537, QStringLiteral("Invalid length parameter passed to the LEFT or "
+                                             "SUBSTRING function.")});
+    } else {
+        errorValor(ctx, {536, QStringLiteral("Invalid length parameter passed to the %1 function.")
+                                  .arg(QLatin1String(funcion))});
+    }
+    return true;
+}
+
 QX_FN(fnLeft) {
     if (nulo(argv[0]) || nulo(argv[1])) {
         return sqlite3_result_null(ctx);
     }
-    resultado(ctx, arg(argv[0]).left(qMax(0, sqlite3_value_int(argv[1]))));
+    if (largoNegativo(ctx, argv[1], "left")) {
+        return;
+    }
+    resultado(ctx, arg(argv[0]).left(sqlite3_value_int(argv[1])));
 }
 
 QX_FN(fnRight) {
     if (nulo(argv[0]) || nulo(argv[1])) {
         return sqlite3_result_null(ctx);
     }
-    resultado(ctx, arg(argv[0]).right(qMax(0, sqlite3_value_int(argv[1]))));
+    if (largoNegativo(ctx, argv[1], "right")) {
+        return;
+    }
+    resultado(ctx, arg(argv[0]).right(sqlite3_value_int(argv[1])));
 }
 
 QX_FN(fnSubstring) {
     if (nulo(argv[0]) || nulo(argv[1]) || nulo(argv[2])) {
         return sqlite3_result_null(ctx);
+    }
+    if (largoNegativo(ctx, argv[2], "substring")) {
+        return;
     }
     const QString s = arg(argv[0]);
     qint64 inicio = sqlite3_value_int64(argv[1]);
@@ -317,10 +342,21 @@ QX_FN(fnReplicate) {
     resultado(ctx, r);
 }
 
+// 1 for what converts to some number type, money's forms included, as the
+// server's ISNUMERIC answers: a sign or a currency symbol alone, thousands
+// separators ("$1,000.50", "-", "+", "."), a float's exponent ("1e5").
 QX_FN(fnIsNumeric) {
-    bool ok = false;
-    arg(argv[0]).trimmed().toDouble(&ok);
-    sqlite3_result_int(ctx, !nulo(argv[0]) && ok ? 1 : 0);
+    static const QRegularExpression flotante(
+        QStringLiteral(R"(^[+-]?(\d+[.]?\d*|[.]\d+)([eEdD][+-]?\d+)?$)"));
+    static const QRegularExpression dinero(QStringLiteral(
+        R"(^[+-]?[$\x{20AC}\x{00A3}\x{00A5}\x{00A2}]?[+-]?[\d,]*[.]?\d*$)"));
+    if (nulo(argv[0]) || sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        return sqlite3_result_int(ctx, 0);
+    }
+    const QString t = arg(argv[0]).trimmed();
+    const bool numero =
+        !t.isEmpty() && (flotante.match(t).hasMatch() || dinero.match(t).hasMatch());
+    sqlite3_result_int(ctx, numero ? 1 : 0);
 }
 
 QX_FN(fnDatalength) {
