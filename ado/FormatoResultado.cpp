@@ -92,7 +92,7 @@ QString cuenta(long n) {
 
 }  // namespace
 
-QString textoValor(const QVariant& valor, int tipoAdo) {
+QString textoValor(const QVariant& valor, int tipoAdo, int escala) {
     if (valor.isNull() || !valor.isValid()) {
         return QStringLiteral("NULL");
     }
@@ -111,6 +111,9 @@ QString textoValor(const QVariant& valor, int tipoAdo) {
             if (tipoAdo == adCurrency) {
                 return QString::number(valor.toDouble(), 'f', 4);
             }
+            if ((tipoAdo == adNumeric || tipoAdo == adDecimal) && escala >= 0 && escala <= 38) {
+                return QString::number(valor.toDouble(), 'f', escala);
+            }
             return QString::number(valor.toDouble(), 'g', 15);
         default:
             return valor.toString();
@@ -123,6 +126,7 @@ namespace {
 struct Tabla {
     QStringList cabecera;
     std::vector<int> tipos;
+    std::vector<int> escalas;
     std::vector<QStringList> filas;
 };
 
@@ -180,11 +184,12 @@ Tabla tablaDe(const Filas& f) {
     for (const Columna& c : f.columns) {
         t.cabecera << c.name;
         t.tipos.push_back(c.type);
+        t.escalas.push_back(c.numericScale);
     }
     for (const auto& fila : f.rows) {
         QStringList celdas;
         for (std::size_t i = 0; i < fila.size() && i < t.tipos.size(); ++i) {
-            celdas << textoValor(fila[i], t.tipos[i]);
+            celdas << textoValor(fila[i], t.tipos[i], t.escalas[i]);
         }
         t.filas.push_back(std::move(celdas));
     }
@@ -206,11 +211,13 @@ QString renderizarResultado(Recordset& rs, long afectadas, FormatoSalida formato
     for (int i = 0; i < n; ++i) {
         t.cabecera << campos[i].Name();
         t.tipos.push_back(campos[i].Type());
+        t.escalas.push_back(campos[i].NumericScale());
     }
     while (!rs.EOF_()) {
         QStringList fila;
         for (int i = 0; i < n; ++i) {
-            fila << textoValor(campos[i].Value(), t.tipos[static_cast<std::size_t>(i)]);
+            const auto k = static_cast<std::size_t>(i);
+            fila << textoValor(campos[i].Value(), t.tipos[k], t.escalas[k]);
         }
         t.filas.push_back(std::move(fila));
         rs.MoveNext();

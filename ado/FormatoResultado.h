@@ -23,8 +23,9 @@ enum class FormatoSalida { Tabla, Tsv };
 QString renderizarResultado(Recordset& rs, long afectadas, FormatoSalida formato);
 
 // A field value as such a tool writes it: NULL for null, ISO dates, money with
-// four decimals, binary as 0x hex.
-QString textoValor(const QVariant& valor, int tipoAdo);
+// four decimals, a decimal or numeric with its scale (`escala`, when known),
+// binary as 0x hex.
+QString textoValor(const QVariant& valor, int tipoAdo, int escala = -1);
 
 // One diagnostic as sqlcmd writes it: an error as "Msg 208, Level 16, State 1,
 // Line 2" (", Procedure P" before the line when it came from one) and its

@@ -189,6 +189,25 @@ QString CadenasAritmeticas::llamada(const char* funcion, const QString& a, const
     return s;
 }
 
+QString CadenasAritmeticas::bits(const QString& a, const QString& b, QChar op) {
+    const TipoNumero ta = tipoDe(a);
+    const TipoNumero tb = tipoDe(b);
+    const QString s = QStringLiteral("qx_bits(") + a + QStringLiteral(", ") + b +
+                      QStringLiteral(", '") + op + QStringLiteral("', ") +
+                      QString::number(ta.codigo()) + QStringLiteral(", ") +
+                      QString::number(tb.codigo()) + QLatin1Char(')');
+    using C = TipoNumero::Clase;
+    const auto entera = [](TipoNumero t) {
+        return t.clase == C::Entero || t.clase == C::EnteroGrande;
+    };
+    if (entera(ta) && entera(tb)) {
+        registrar(s, {ta.clase == C::EnteroGrande || tb.clase == C::EnteroGrande ? C::EnteroGrande
+                                                                                 : C::Entero,
+                      {}});
+    }
+    return s;
+}
+
 QString CadenasAritmeticas::suma(QStringList sumandos) {
     const bool conFechas = std::any_of(sumandos.begin(), sumandos.end(),
                                        [this](const QString& x) { return tipoDe(x).esFecha(); });
@@ -251,6 +270,11 @@ void CadenasAritmeticas::cerrarSumas(QString& out) {
         if (n.cortes[k].op == QLatin1Char('-')) {
             acumulado = llamada("qx_resta", acumulado, terminos[static_cast<qsizetype>(k) + 1],
                                 Operacion::Resta);
+            ++k;
+            continue;
+        }
+        if (n.cortes[k].op != QLatin1Char('+')) {
+            acumulado = bits(acumulado, terminos[static_cast<qsizetype>(k) + 1], n.cortes[k].op);
             ++k;
             continue;
         }

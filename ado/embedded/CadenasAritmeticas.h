@@ -1,7 +1,7 @@
 #pragma once
 
 // The translation of SQL Server's arithmetic: as the translator writes an
-// expression, the operands of + - at each nesting level and of * / % within
+// expression, the operands of + - & | ^ at each nesting level and of * / % within
 // each term are cut out of the text written so far and folded from the left
 // into calls of the engine's functions (qx_suma, qx_resta, qx_producto,
 // qx_cociente, qx_resto), so that SQLite's binary arithmetic never touches a
@@ -34,7 +34,7 @@ class CadenasAritmeticas {
     // are folded; `empezar` then says where the next ones begin.
     void delimitar(QString& out);
     void empezar(int pos);
-    // A binary + or - (`op`), or * / %, at the end of `out`.
+    // A binary + - & | ^ (`op`), or * / %, at the end of `out`.
     void aditivo(QString& out, QChar op);
     void multiplicativo(QString& out, QChar op);
     // The end of the range: every level folded.
@@ -62,6 +62,8 @@ class CadenasAritmeticas {
     static QStringList operandos(const QString& out, int inicio, const std::vector<Corte>& cortes);
     QString llamada(const char* funcion, const QString& a, const QString& b, valores::Operacion op);
     QString suma(QStringList sumandos);
+    // SQL Server's & | ^ (qx_bits): integers only, 402 for other types.
+    QString bits(const QString& a, const QString& b, QChar op);
 
     std::function<valores::TipoNumero(const QString&)> tipoExterno_;
     std::vector<Nivel> niveles_{Nivel{}};

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace ado::embedded {
 
@@ -370,10 +371,48 @@ Filas ConexionEmbebida::leerFilas(Sentencia& s, const QString& tablaBase) {
     return armarFilas(leerFilasCrudas(s, tablaBase));
 }
 
+namespace {
+
+// A statement where a column of a NOT NULL column may still give nulls: an
+// outer join, or a query joined to another by UNION, EXCEPT or INTERSECT.
+bool puedeDarNulos(sqlite3_stmt* st) {
+    static const QRegularExpression forma(
+        QStringLiteral(R"(\b(LEFT|RIGHT|FULL)\b[\s\w]*?\bJOIN\b|\b(UNION|EXCEPT|INTERSECT)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const char* sql = sqlite3_sql(st);
+    return sql && forma.match(QString::fromUtf8(sql)).hasMatch();
+}
+
+// Whether a result column can hold NULL, as SQL Server reports it: a table's
+// NOT NULL column (or its identity) cannot, unless an outer join or a set
+// operation may give nulls; an expression can (SQLite cannot tell more).
+bool columnaNulable(sqlite3_stmt* st, int i, bool conNulos) {
+    const char* tabla = sqlite3_column_table_name(st, i);
+    const char* origen = sqlite3_column_origin_name(st, i);
+    if (conNulos || !tabla || !origen) {
+        return true;
+    }
+    int noNulo = 0;
+    int clave = 0;
+    const char* tipo = nullptr;
+    if (sqlite3_table_column_metadata(sqlite3_db_handle(st), sqlite3_column_database_name(st, i),
+                                      tabla, origen, &tipo, nullptr, &noNulo, &clave,
+                                      nullptr) != SQLITE_OK) {
+        return true;
+    }
+    // An INTEGER PRIMARY KEY is the row's id, never null.
+    const bool filaId =
+        clave && tipo && QByteArray(tipo).compare("INTEGER", Qt::CaseInsensitive) == 0;
+    return !noNulo && !filaId;
+}
+
+}  // namespace
+
 FilasCrudas leerFilasCrudas(Sentencia& s, const QString& tablaBase) {
     sqlite3_stmt* st = s.get();
     const int total = s.columnas();
     const int visibles = tablaBase.isEmpty() ? total : total - 1;
+    const bool conNulos = puedeDarNulos(st);
     FilasCrudas r;
     r.tablaBase = tablaBase;
     r.tipos.resize(static_cast<std::size_t>(visibles));
@@ -384,6 +423,7 @@ FilasCrudas leerFilasCrudas(Sentencia& s, const QString& tablaBase) {
         const char* decl = sqlite3_column_decltype(st, i);
         c.baseTable = QString::fromUtf8(sqlite3_column_table_name(st, i));
         c.baseColumn = QString::fromUtf8(sqlite3_column_origin_name(st, i));
+        c.nullable = columnaNulable(st, i, conNulos);
         if (decl && *decl) {
             r.tipos[static_cast<std::size_t>(i)] = leerTipo(QString::fromUtf8(decl));
         }
@@ -397,6 +437,9 @@ FilasCrudas leerFilasCrudas(Sentencia& s, const QString& tablaBase) {
         fila.reserve(static_cast<std::size_t>(visibles));
         for (int i = 0; i < visibles; ++i) {
             fila.push_back(s.valor(i));
+            if (fila.back().isNull()) {
+                r.columnas[static_cast<std::size_t>(i)].nullable = true;  // a view's outer join
+            }
         }
         r.filas.push_back(std::move(fila));
         if (!tablaBase.isEmpty()) {

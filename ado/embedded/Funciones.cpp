@@ -7,6 +7,7 @@
 #include "ado/embedded/Tipos.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace ado::embedded {
 
@@ -144,23 +145,47 @@ QX_FN(fnReplace) {
     resultado(ctx, s);
 }
 
+// A negative length is the server's 536 (LEFT, RIGHT) or 537 (SUBSTRING).
+bool largoNegativo(sqlite3_context* ctx, sqlite3_value* largo, const char* funcion) {
+    if (sqlite3_value_int64(largo) >= 0) {
+        return false;
+    }
+    if (qstrcmp(funcion, "substring") == 0) {
+        errorValor(ctx, {537, QStringLiteral("Invalid length parameter passed to the LEFT or "
+                                             "SUBSTRING function.")});
+    } else {
+        errorValor(ctx, {536, QStringLiteral("Invalid length parameter passed to the %1 function.")
+                                  .arg(QLatin1String(funcion))});
+    }
+    return true;
+}
+
 QX_FN(fnLeft) {
     if (nulo(argv[0]) || nulo(argv[1])) {
         return sqlite3_result_null(ctx);
     }
-    resultado(ctx, arg(argv[0]).left(qMax(0, sqlite3_value_int(argv[1]))));
+    if (largoNegativo(ctx, argv[1], "left")) {
+        return;
+    }
+    resultado(ctx, arg(argv[0]).left(sqlite3_value_int(argv[1])));
 }
 
 QX_FN(fnRight) {
     if (nulo(argv[0]) || nulo(argv[1])) {
         return sqlite3_result_null(ctx);
     }
-    resultado(ctx, arg(argv[0]).right(qMax(0, sqlite3_value_int(argv[1]))));
+    if (largoNegativo(ctx, argv[1], "right")) {
+        return;
+    }
+    resultado(ctx, arg(argv[0]).right(sqlite3_value_int(argv[1])));
 }
 
 QX_FN(fnSubstring) {
     if (nulo(argv[0]) || nulo(argv[1]) || nulo(argv[2])) {
         return sqlite3_result_null(ctx);
+    }
+    if (largoNegativo(ctx, argv[2], "substring")) {
+        return;
     }
     const QString s = arg(argv[0]);
     qint64 inicio = sqlite3_value_int64(argv[1]);
@@ -286,21 +311,52 @@ QX_FN(fnEsMiembro) {
     sqlite3_result_int(ctx, rol == QLatin1String("public") || sesionDe(ctx)->administrador ? 1 : 0);
 }
 
+// A negative count gives NULL, as on the server; a varchar stops at 8000.
 QX_FN(fnSpace) {
-    resultado(ctx, QString(qMax(0, sqlite3_value_int(argv[0])), QLatin1Char(' ')));
+    const qint64 n = sqlite3_value_int64(argv[0]);
+    if (nulo(argv[0]) || n < 0) {
+        return sqlite3_result_null(ctx);
+    }
+    resultado(ctx, QString(static_cast<int>(qMin<qint64>(n, 8000)), QLatin1Char(' ')));
 }
 
 QX_FN(fnReplicate) {
-    if (nulo(argv[0])) {
+    const qint64 veces = sqlite3_value_int64(argv[1]);
+    if (nulo(argv[0]) || nulo(argv[1]) || veces < 0) {
         return sqlite3_result_null(ctx);
     }
-    resultado(ctx, arg(argv[0]).repeated(qMax(0, sqlite3_value_int(argv[1]))));
+    const QString texto = arg(argv[0]);
+    const int tope = argc > 2 ? sqlite3_value_int(argv[2]) : 0;  // a string not (max) stops there
+    qint64 n = veces;
+    if (tope > 0 && !texto.isEmpty()) {
+        n = qMin<qint64>(n, tope / texto.size() + 1);
+    }
+    // SQLite holds no text past 1 GB; the server's (max) types stop at 2 GB.
+    if (n * texto.size() > 1000000000LL) {
+        return sqlite3_result_error_toobig(ctx);
+    }
+    QString r = texto.repeated(static_cast<int>(n));
+    if (tope > 0) {
+        r.truncate(tope);
+    }
+    resultado(ctx, r);
 }
 
+// 1 for what converts to some number type, money's forms included, as the
+// server's ISNUMERIC answers: a sign or a currency symbol alone, thousands
+// separators ("$1,000.50", "-", "+", "."), a float's exponent ("1e5").
 QX_FN(fnIsNumeric) {
-    bool ok = false;
-    arg(argv[0]).trimmed().toDouble(&ok);
-    sqlite3_result_int(ctx, !nulo(argv[0]) && ok ? 1 : 0);
+    static const QRegularExpression flotante(
+        QStringLiteral(R"(^[+-]?(\d+[.]?\d*|[.]\d+)([eEdD][+-]?\d+)?$)"));
+    static const QRegularExpression dinero(QStringLiteral(
+        R"(^[+-]?[$\x{20AC}\x{00A3}\x{00A5}\x{00A2}]?[+-]?[\d,]*[.]?\d*$)"));
+    if (nulo(argv[0]) || sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        return sqlite3_result_int(ctx, 0);
+    }
+    const QString t = arg(argv[0]).trimmed();
+    const bool numero =
+        !t.isEmpty() && (flotante.match(t).hasMatch() || dinero.match(t).hasMatch());
+    sqlite3_result_int(ctx, numero ? 1 : 0);
 }
 
 QX_FN(fnDatalength) {
@@ -393,6 +449,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "str", 2, nullptr, fnStr);
     crear(db, "str", 3, nullptr, fnStr);
     crear(db, "replicate", 2, nullptr, fnReplicate);
+    crear(db, "replicate", 3, nullptr, fnReplicate);
     crear(db, "isnumeric", 1, nullptr, fnIsNumeric);
     crear(db, "datalength", 1, nullptr, fnDatalength);
     crear(db, "datalength", 2, nullptr, fnDatalength);

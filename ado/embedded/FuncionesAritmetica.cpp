@@ -68,6 +68,58 @@ QX_FN(fnResto) {
     operarSql(ctx, argc, argv, Operacion::Resto);
 }
 
+// The name SQL Server's 402 gives an operand of & | ^ that is not an integer.
+QString nombreOperandoBits(sqlite3_value* v, TipoNumero t) {
+    if (t.conocido()) {
+        return valores::nombreTipo(t);
+    }
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return QStringLiteral("int");
+        case SQLITE_FLOAT:
+            return sqlite3_value_subtype(v) == kSubtipoFlotante ? QStringLiteral("float")
+                                                                : QStringLiteral("numeric");
+        case SQLITE_BLOB:
+            return QStringLiteral("varbinary");
+        default:
+            return QStringLiteral("varchar");
+    }
+}
+
+bool operandoEntero(sqlite3_value* v, TipoNumero t) {
+    if (t.conocido()) {
+        return t.clase == TipoNumero::Clase::Entero || t.clase == TipoNumero::Clase::EnteroGrande;
+    }
+    return sqlite3_value_type(v) == SQLITE_INTEGER;
+}
+
+// qx_bits(a, b, op, ta, tb): SQL Server's & | ^ on integers; any other type
+// fails with 402, as the server refuses it.
+QX_FN(fnBits) {
+    Q_UNUSED(argc);
+    const TipoNumero ta = TipoNumero::deCodigo(sqlite3_value_int64(argv[3]));
+    const TipoNumero tb = TipoNumero::deCodigo(sqlite3_value_int64(argv[4]));
+    const auto* op = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
+    const char c = op ? op[0] : '&';
+    // A null of no known type goes with anything; a typed one is still its type.
+    const auto rechazado = [](sqlite3_value* v, TipoNumero t) {
+        return nulo(v) ? t.conocido() && !operandoEntero(v, t) : !operandoEntero(v, t);
+    };
+    if (rechazado(argv[0], ta) || rechazado(argv[1], tb)) {
+        return errorValor(
+            ctx, {402, QStringLiteral("The data types %1 and %2 are incompatible in "
+                                      "the '%3' operator.")
+                           .arg(nombreOperandoBits(argv[0], ta), nombreOperandoBits(argv[1], tb),
+                                QString(QLatin1Char(c)))});
+    }
+    if (nulo(argv[0]) || nulo(argv[1])) {
+        return sqlite3_result_null(ctx);
+    }
+    const qint64 x = sqlite3_value_int64(argv[0]);
+    const qint64 y = sqlite3_value_int64(argv[1]);
+    sqlite3_result_int64(ctx, c == '&' ? (x & y) : c == '|' ? (x | y) : (x ^ y));
+}
+
 // ROUND(x, n[, f]) on the exact decimal of x: halves away from zero, f <> 0
 // cuts instead; integers and floats as SQL Server rounds them.
 QX_FN(fnRound) {
@@ -142,6 +194,7 @@ void registrarAritmetica(sqlite3* db) {
         }
     }
     sqlite3_create_function_v2(db, "qx_int", 1, flags, nullptr, fnInt, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "qx_bits", 5, flags, nullptr, fnBits, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "qx_flotante", 1, flags, nullptr, fnFlotante, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(db, "round", 2, flags, nullptr, fnRound, nullptr, nullptr, nullptr);

@@ -4,6 +4,7 @@
 #include "ado/embedded/valores/NumeroComoTexto.h"
 #include "ado/embedded/Tipos.h"
 #include "ado/embedded/valores/ConversionSql.h"
+#include "ado/embedded/valores/FechaPrecisa.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -49,6 +50,33 @@ const valores::FalloValor kNoEsFecha{
 
 QDateTime leerFecha(sqlite3_context* ctx, sqlite3_value* v) {
     return leerFechaSql(arg(v), reglasDe(ctx));
+}
+
+// A stored datetime2, time or datetimeoffset that the datetime reading would
+// not read whole: a time alone, an offset, other than three digits of fraction.
+std::optional<TipoSql> tipoPreciso(sqlite3_value* v) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT) {
+        return std::nullopt;
+    }
+    auto t = valores::tipoDeGuardado(arg(v));
+    if (t && t->base == QLatin1String("datetime2") && t->escala == 3) {
+        return std::nullopt;
+    }
+    return t;
+}
+
+// A datetime2, time or datetimeoffset too (to the millisecond, at UTC when it
+// has an offset); invalid when the text is no date.
+QDateTime leerFechaDeCualquierTipo(sqlite3_context* ctx, sqlite3_value* v) {
+    const auto t = tipoPreciso(v);
+    if (!t) {
+        return leerFecha(ctx, v);
+    }
+    try {
+        return valores::momentoParaDiferencia(arg(v), *t, reglasDe(ctx));
+    } catch (const valores::FalloValor&) {
+        return {};
+    }
 }
 
 // The date and time as written, without a zone: SQL Server's datetime knows none,
@@ -116,12 +144,20 @@ QX_FN(fnDateadd) {
     if (nulo(argv[1]) || nulo(argv[2])) {
         return sqlite3_result_null(ctx);
     }
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (const auto t = tipoPreciso(argv[2])) {
+        // A datetime2, time or datetimeoffset keeps its type and its digits.
+        try {
+            return resultado(ctx, valores::sumarPreciso(u, n, arg(argv[2]), *t, reglasDe(ctx)));
+        } catch (const valores::FalloValor& f) {
+            return errorValor(ctx, f);
+        }
+    }
     QDateTime d = leerFecha(ctx, argv[2]);
     if (!d.isValid()) {
         return errorValor(ctx, kNoEsFecha);
     }
     d = pared(d);
-    const qint64 n = sqlite3_value_int64(argv[1]);
     switch (u) {
         case 'y':
             d = d.addYears(static_cast<int>(n));
@@ -167,8 +203,8 @@ QX_FN(fnDatediff) {
     if (nulo(argv[1]) || nulo(argv[2])) {
         return sqlite3_result_null(ctx);
     }
-    const QDateTime a = leerFecha(ctx, argv[1]);
-    const QDateTime b = leerFecha(ctx, argv[2]);
+    const QDateTime a = leerFechaDeCualquierTipo(ctx, argv[1]);
+    const QDateTime b = leerFechaDeCualquierTipo(ctx, argv[2]);
     if (!a.isValid() || !b.isValid()) {
         return errorValor(ctx, kNoEsFecha);
     }

@@ -61,11 +61,11 @@ bool esOperando(const Token& t) {
 }
 
 // Tokens that end an operand of an arithmetic operator at their own nesting
-// level (the bitwise operators too: they bind looser than * and /).
+// level.
 bool esDelimitador(const Token& t) {
     if (t.clase == Clase::Simbolo) {
-        static const char* simbolos[] = {
-            ",", ";", "=", "<", ">", "<>", "<=", ">=", "!=", "!<", "!>", "&", "|", "^"};
+        static const char* simbolos[] = {",",  ";",  "=",  "<",  ">", "<>",
+                                         "<=", ">=", "!=", "!<", "!>"};
         for (const char* x : simbolos) {
             if (t.texto == QLatin1String(x)) {
                 return true;
@@ -231,6 +231,66 @@ class Emisor {
             return {};
         }
         return QStringLiteral(", ") + QString::number(tipo.codigo());
+    }
+
+    // SUM, AVG, MIN or MAX from token `i`, its parenthesis at `abre`: SUM and
+    // AVG exact (qx_sum, qx_avg), a float column's in binary as on the server;
+    // the call's text is filed with SQL Server's result type, so that CAST,
+    // CONVERT and the arithmetic around it write the value as that type does.
+    bool agregado(QString& out, const QString& w, int& i, int abre, int b) {
+        const int c = cierreParentesis(t_, abre, b);
+        if (c >= b || (abre + 1 < c && (t_[abre + 1].es("DISTINCT") || t_[abre + 1].es("ALL")))) {
+            poner(out,
+                  (w == QLatin1String("SUM") || w == QLatin1String("AVG") ? QStringLiteral("qx_")
+                                                                          : QString()) +
+                      w.toLower());
+            return true;
+        }
+        QString valor = rango(abre + 1, c, false);
+        const CadenasAritmeticas cadenas(tipos_,
+                                         [this](const QString& o) { return tipoColumna(o); });
+        const valores::TipoNumero tipo = cadenas.tipoDe(valor);
+        const bool exacta = w == QLatin1String("SUM") || w == QLatin1String("AVG");
+        int k = abre + 1;
+        if (exacta && !leerNombreObjeto(t_, k, c).isEmpty() && k == c &&
+            tipo.clase == valores::TipoNumero::Clase::Flotante) {
+            valor = QStringLiteral("qx_flotante(") + valor + QLatin1Char(')');
+        }
+        const QString s = (exacta ? QStringLiteral("qx_") : QString()) + w.toLower() +
+                          QLatin1Char('(') + valor + QLatin1Char(')');
+        const valores::TipoNumero resultado = valores::tipoAgregado(w, tipo);
+        if (resultado.conocido()) {
+            tipos_.insert(s, resultado);
+        }
+        poner(out, s);
+        i = c;
+        return true;
+    }
+
+    // REPLICATE's limit for its string in tokens [a, b) written as `escrito`:
+    // a string that is not (max) stops at 8000 bytes, 8000 characters of a
+    // varchar and 4000 of an nvarchar; none when the type is (max) or unknown.
+    QString topeReplicate(int a, int b, const QString& escrito) {
+        QString tipo;
+        if (a + 1 == b && t_[a].clase == Clase::Cadena) {
+            tipo = t_[a].unicode ? QStringLiteral("nvarchar(1)") : QStringLiteral("varchar(1)");
+        } else if (a + 1 == b && t_[a].clase == Clase::Variable) {
+            tipo = tipoDeclaradoDeVariable(t_, t_[a].texto);
+        } else if (esReferenciaColumna(a, b) && op_.tipoColumna &&
+                   escrito.endsWith(QLatin1Char('"'))) {
+            const int abre = static_cast<int>(escrito.lastIndexOf(QLatin1Char('"'), -2));
+            if (abre >= 0) {
+                tipo = op_.tipoColumna(tablas(), escrito.mid(abre + 1, escrito.size() - abre - 2));
+            }
+        }
+        const TipoSql t = leerTipo(tipo);
+        if (t.largo == 0) {
+            return {};
+        }
+        if (esUnoDe(t.base, {"nvarchar", "nchar"})) {
+            return QStringLiteral(", 4000");
+        }
+        return esUnoDe(t.base, {"varchar", "char"}) ? QStringLiteral(", 8000") : QString();
     }
 
     // DATALENGTH's extra arguments for an argument in tokens [a, b) written as
@@ -752,7 +812,10 @@ class Emisor {
                 cadenas.multiplicativo(out, t.texto[0]);
                 continue;
             }
-            if (binario && (t.simbolo('+') || t.simbolo('-'))) {
+            // & ^ | bind as + and - do on SQL Server, from the left (SQLite's
+            // & and | bind looser, and it has no ^).
+            if (binario && (t.simbolo('+') || t.simbolo('-') || t.simbolo('&') || t.simbolo('|') ||
+                            t.simbolo('^'))) {
                 // SQL Server's "+" adds numbers and joins texts: decided per value.
                 cadenas.aditivo(out, t.texto[0]);
                 continue;
@@ -967,18 +1030,21 @@ class Emisor {
         if (w.startsWith(QLatin1String("FN_"))) {
             lanzarNoSoportado(t_[i].texto);
         }
-        if (w == QLatin1String("SUM") || w == QLatin1String("AVG")) {
-            poner(out, QStringLiteral("qx_") + w.toLower());  // exact, as SQL Server sums
+        if (w == QLatin1String("SUM") || w == QLatin1String("AVG") || w == QLatin1String("MIN") ||
+            w == QLatin1String("MAX")) {
+            return agregado(out, w, i, abre, b);
+        }
+        if (w == QLatin1String("REPLICATE")) {
             const int c = cierreParentesis(t_, abre, b);
-            int k = abre + 1;
-            if (!leerNombreObjeto(t_, k, c).isEmpty() && k == c) {
-                const QString col = rango(abre + 1, c, false);
-                if (tipoColumna(col).clase == valores::TipoNumero::Clase::Flotante) {
-                    // A float column sums in binary, as on the server.
-                    out += QStringLiteral("(qx_flotante(") + col + QStringLiteral("))");
-                    i = c;
-                }
+            const int coma = comaEn(abre + 1, c);
+            if (coma == c) {
+                return false;
             }
+            const QString valor = rango(abre + 1, coma, false);
+            poner(out, QStringLiteral("replicate(") + valor + QStringLiteral(", ") +
+                           rango(coma + 1, c, false) + topeReplicate(abre + 1, coma, valor) +
+                           QLatin1Char(')'));
+            i = c;
             return true;
         }
         if (w == QLatin1String("DATALENGTH")) {

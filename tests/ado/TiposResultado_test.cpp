@@ -4,6 +4,7 @@
 #include "BasePorPrueba.h"
 
 #include "ado/Constantes.h"
+#include "ado/FormatoResultado.h"
 
 namespace {
 
@@ -178,6 +179,14 @@ TEST_F(TiposResultado, VariablesUnionsAndSubqueriesOfTheStatement) {
             EXPECT_EQ(f.DefinedSize(), l.largo);
         }
     }
+}
+
+// A query tool writes a decimal with its type's scale, as SQL Server sends it.
+TEST_F(TiposResultado, DecimalsAreWrittenWithTheirScale) {
+    auto rs = cn.Execute(QStringLiteral("SELECT 3 / 2.0 AS a, SUM(d) AS b, AVG(n) AS c, "
+                                        "CAST(2 AS decimal(5,3)) AS e, m AS f FROM T"));
+    EXPECT_EQ(ado::renderizarResultado(*rs, -1, ado::FormatoSalida::Tsv),
+              QStringLiteral("a\tb\tc\te\tf\n1.500000\t1234.56\t12.500000\t2.000\t12.3456\n"));
 }
 
 // Where the pass cannot tell (a column of a derived table's expression), the

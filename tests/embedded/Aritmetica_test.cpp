@@ -58,6 +58,20 @@ TEST_F(Aritmetica, ResultadosComoLosDelServidor) {
         {"CAST(1.1 * 1.1 AS decimal(5,1))", "1.2"},
         {"CONVERT(varchar(19), CAST('2024-03-01' AS datetime) - 1.5, 120)", "2024-02-28 12:00:00"},
         {"CONVERT(varchar(10), 1 + CAST('2024-02-28' AS datetime), 120)", "2024-02-29"},
+        // & ^ | on integers, at the precedence of + and -, from the left.
+        {"6 ^ 3", "5"},
+        {"6 & 3", "2"},
+        {"6 | 3", "7"},
+        {"1 & 2 + 3", "3"},
+        {"1 + 2 & 3", "3"},
+        {"1 | 2 * 3", "7"},
+        {"5 ^ 1 ^ 1", "5"},
+        {"CAST(12 AS tinyint) & 255", "12"},
+        {"CAST(-1 AS bigint) ^ 1", "-2"},
+        {"LEN(REPLICATE('a', 9000))", "8000"},
+        {"LEN(REPLICATE(N'a', 9000))", "4000"},
+        {"LEN(REPLICATE(CAST('a' AS varchar(max)), 9000))", "9000"},
+        {"LEN(REPLICATE('ab', 3))", "6"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(valor(QStringLiteral("SELECT ") + QLatin1String(c.expresion)).toString(),
@@ -128,6 +142,18 @@ TEST_F(Aritmetica, ConversionATextoSegunElTipo) {
         {"SELECT '[' + CAST('ab' AS char(5)) + ']' f", "[ab   ]"},
         {"SELECT DATALENGTH(CAST('ab' AS nchar(5)))", "10"},
         {"SELECT CAST(10 AS varchar(5))", "10"},
+        // An aggregate writes its value as its result type does.
+        {"SELECT CAST(SUM(Precio) AS varchar) FROM Lineas", "118.69"},
+        {"SELECT CAST(SUM(Precio) AS varchar) FROM Lineas WHERE Id <> 2", "18.70"},
+        {"SELECT CAST(AVG(Precio) AS varchar) FROM Lineas WHERE Id = 1", "18.60"},
+        {"SELECT CAST(MAX(Precio) AS varchar) FROM Lineas WHERE Id <> 2", "18.60"},
+        {"SELECT CONVERT(varchar, SUM(Precio * Cantidad)) FROM Lineas WHERE Id = 1", "55.80"},
+        {"SELECT CAST(SUM(Tasa) AS varchar) FROM Lineas", "1.7500"},
+        {"SELECT CAST(AVG(Tasa) AS varchar) FROM Lineas WHERE Id <> 2", "0.855000"},
+        {"SELECT CAST(AVG(Cantidad) AS varchar) FROM Lineas", "5"},
+        {"SELECT CAST(SUM(Peso) AS varchar) FROM Lineas WHERE Id = 3", "0.7"},
+        {"SELECT 'Total: ' + CAST(SUM(Precio) / 2 AS varchar) FROM Lineas WHERE Id <> 2",
+         "Total: 9.35"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(valor(QLatin1String(c.sql)).toString(), QLatin1String(c.esperado)) << c.sql;
@@ -174,6 +200,9 @@ TEST_F(Aritmetica, ErroresDeCadaOperacion) {
         {"'1.5' * 2", 245},
         {"'x' * 2.0", 8114},
         {"CAST(1.5 AS float) % 2", 402},
+        {"CAST(1.5 AS float) & 2", 402},
+        {"1 | 2.5", 402},
+        {"CAST(1 AS money) ^ 1", 402},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(falla(QStringLiteral("SELECT ") + QLatin1String(c.expresion)).NativeError,

@@ -1,6 +1,9 @@
 // FOREIGN KEY constraints: enforced on every write with SQL Server's 547, their
 // actions, WITH CHECK / NOCHECK, and the statements that they refuse.
 #include "Fixture.h"
+#include "ado/embedded/Servidor.h"
+
+#include <sqlite3.h>
 
 namespace prueba {
 namespace {
@@ -196,6 +199,38 @@ TEST_F(ClavesForaneas, KeysAreCheckedWhenTheStatementEnds) {
     EXPECT_EQ(falla(QStringLiteral("INSERT INTO Empleados VALUES (6, 5), (7, 8)")).NativeError, 547);
     ok(QStringLiteral("COMMIT"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Empleados")).toInt(), 1);
+}
+
+// A file whose key triggers refused row by row (catalogue version 7) gets
+// them made again when it is opened: its keys are checked at the statement's end.
+TEST_F(ClavesForaneas, AnEarlierFilesKeysAreCheckedAtTheEndOnceOpened) {
+    ok(QStringLiteral("CREATE TABLE Empleados (Id int NOT NULL PRIMARY KEY, Jefe int NULL "
+                      "CONSTRAINT FK_Jefe REFERENCES Empleados (Id))"));
+    const QString archivo = ado::embedded::archivoBase(ado::embedded::carpetaServidor(servidor),
+                                                       QStringLiteral("Gestion"));
+    cn.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(archivo.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT name, tbl_name FROM sqlite_schema WHERE name LIKE 'qx_fk_%_i'", -1,
+                       &s, nullptr);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    const QByteArray nombre(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    const QByteArray id = nombre.mid(6, nombre.size() - 8);
+    const QByteArray viejo =
+        "DROP TRIGGER \"" + nombre + "\"; CREATE TRIGGER \"" + nombre +
+        "\" AFTER INSERT ON \"Empleados\" FOR EACH ROW WHEN NEW.\"Jefe\" IS NOT NULL AND NOT "
+        "EXISTS (SELECT 1 FROM \"Empleados\" AS qx_p WHERE qx_p.\"Id\" = NEW.\"Jefe\") BEGIN "
+        "SELECT RAISE(ABORT, '\x01K" + id + ":F:INSERT'); END; PRAGMA user_version = 7";
+    ASSERT_EQ(sqlite3_exec(db, viejo.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    cn = ado::embedded::abrir(servidor, QStringLiteral("Gestion"), QStringLiteral("admin"),
+                              QStringLiteral("clave"));
+    ok(QStringLiteral("INSERT INTO Empleados VALUES (1, 2), (2, NULL)"));
+    EXPECT_EQ(falla(QStringLiteral("INSERT INTO Empleados VALUES (3, 9)")).NativeError, 547);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Empleados")).toInt(), 2);
 }
 
 TEST_F(ClavesForaneas, DefinitionsSqlServerRefuses) {

@@ -34,6 +34,17 @@ TEST_F(FuncionesIntegradas, Cadenas) {
         {"SELECT NCHAR(241)", "ñ"},
         {"SELECT UNICODE(N'ñ')", "241"},
         {"SELECT REPLICATE('ab', 3)", "ababab"},
+        {"SELECT REPLICATE('ab', -1)", nullptr},
+        {"SELECT SPACE(-1)", nullptr},
+        {"SELECT LEN(REPLACE(SPACE(9000), ' ', 'x'))", "8000"},
+        {"DECLARE @v nvarchar(10) = N'xy'; SELECT LEN(REPLICATE(@v, 3000))", "4000"},
+        {"SELECT ISNUMERIC('$')", "1"},
+        {"SELECT ISNUMERIC('1,000.50')", "1"},
+        {"SELECT ISNUMERIC('-')", "1"},
+        {"SELECT ISNUMERIC(' 1e5 ')", "1"},
+        {"SELECT ISNUMERIC('12a')", "0"},
+        {"SELECT ISNUMERIC('')", "0"},
+        {"SELECT ISNUMERIC(NULL)", "0"},
         {"SELECT TRIM('  x  ') + '|'", "x|"},
     });
     comprobarErrores({
@@ -41,6 +52,11 @@ TEST_F(FuncionesIntegradas, Cadenas) {
          "The second and third arguments of the TRANSLATE built-in function must contain an "
          "equal number of characters."},
         {"SELECT CONCAT('a')", 189, "The concat function requires 2 to 254 arguments."},
+        {"SELECT LEFT('abc', -1)", 536, "Invalid length parameter passed to the left function."},
+        {"SELECT RIGHT('abc', -1)", 536,
+         "Invalid length parameter passed to the right function."},
+        {"SELECT SUBSTRING('abc', 1, -1)", 537,
+         "Invalid length parameter passed to the LEFT or SUBSTRING function."},
     });
 }
 

@@ -105,7 +105,7 @@ TEST_F(TiposDatos, ElCatalogoMuestraLosSinonimosComoSusTipos) {
 TEST_F(TiposDatos, LosLargosMaxNoTienenLimite) {
     ok(QStringLiteral("CREATE TABLE Notas (t nvarchar(max), b varbinary(max))"));
     ok(
-        QStringLiteral("DECLARE @x nvarchar(max) = REPLICATE(N'a', 9000) "
+        QStringLiteral("DECLARE @x nvarchar(max) = REPLICATE(CAST(N'a' AS nvarchar(max)), 9000) "
                        "INSERT INTO Notas (t) VALUES (@x)"));
     EXPECT_EQ(valor(QStringLiteral("SELECT LEN(t) FROM Notas")).toInt(), 9000);
     EXPECT_EQ(valor(QStringLiteral("SELECT LEN(CAST(t AS nvarchar(max))) FROM Notas")).toInt(),
@@ -139,6 +139,66 @@ TEST_F(TiposDatos, TiposYValoresQueElServidorRechaza) {
                                    "OBJECT_ID('Versionada')"))
                   .toInt(),
               2);
+}
+
+// DATEADD keeps a datetime2, time or datetimeoffset in its type, to 100 ns;
+// DATEDIFF reads them (a datetimeoffset at UTC).
+TEST_F(TiposDatos, LasFechasPrecisasSeSumanYRestanEnSuTipo) {
+    ok(QStringLiteral("CREATE TABLE Marcas (h time, c datetime2, d datetimeoffset)"));
+    ok(QStringLiteral("INSERT INTO Marcas VALUES ('10:11:12.1234567', "
+                      "'2024-01-31T10:11:12.1234567', '2024-01-31T23:30:00.5+01:00')"));
+    const struct {
+        const char* expresion;
+        const char* esperado;
+    } casos[] = {
+        {"DATEADD(day, 1, c)", "2024-02-01 10:11:12.1234567"},
+        {"DATEADD(month, 1, c)", "2024-02-29 10:11:12.1234567"},
+        {"DATEADD(ms, 1, c)", "2024-01-31 10:11:12.1244567"},
+        {"DATEADD(minute, 50, h)", "11:01:12.1234567"},
+        {"DATEADD(hour, 14, h)", "00:11:12.1234567"},
+        {"DATEADD(hour, 1, d)", "2024-02-01 00:30:00.5000000 +01:00"},
+        {"DATEDIFF(minute, '20240131 23:00', d)", "-30"},
+        {"DATEDIFF(day, c, '20240305')", "34"},
+        {"DATEDIFF(second, h, '10:11:13')", "1"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(valor(QStringLiteral("SELECT CAST(%1 AS varchar(40)) FROM Marcas")
+                            .arg(QLatin1String(c.expresion)))
+                      .toString(),
+                  QLatin1String(c.esperado))
+            << c.expresion;
+    }
+    EXPECT_EQ(falla(QStringLiteral("SELECT DATEADD(day, 1, h) FROM Marcas")).NativeError, 9810);
+    EXPECT_EQ(falla(QStringLiteral("SELECT DATEADD(year, 1, CAST('9999-06-01' AS datetime2))"))
+                  .NativeError,
+              517);
+}
+
+// A result's column says whether it can hold NULL (the TDS endpoint sends it
+// in the column's flags): not for a NOT NULL column or an identity, unless an
+// outer join can give it nulls.
+TEST_F(TiposDatos, LasColumnasNoNulasSeInformanComoTales) {
+    ok(QStringLiteral("CREATE TABLE P (id int IDENTITY NOT NULL, c int NOT NULL, n int NULL)"));
+    ok(QStringLiteral("CREATE TABLE H (c int NOT NULL)"));
+    ok(QStringLiteral("INSERT INTO P (c, n) VALUES (1, NULL)"));
+    const struct {
+        const char* sql;
+        std::vector<bool> nulables;
+    } casos[] = {
+        {"SELECT id, c, n FROM P", {false, false, true}},
+        {"SELECT P.c, H.c FROM P LEFT JOIN H ON H.c = P.c", {true, true}},
+        {"SELECT H.c FROM H RIGHT OUTER JOIN P ON H.c = P.c", {true}},
+        {"SELECT MAX(c) FROM P", {true}},
+    };
+    for (const auto& c : casos) {
+        const auto r = ok(QString::fromUtf8(c.sql));
+        ASSERT_TRUE(r.filas) << c.sql;
+        std::vector<bool> vistas;
+        for (const auto& col : r.filas->columns) {
+            vistas.push_back(col.nullable);
+        }
+        EXPECT_EQ(vistas, c.nulables) << c.sql;
+    }
 }
 
 TEST_F(TiposDatos, ElMotorEscribeYAvanzaElTimestamp) {

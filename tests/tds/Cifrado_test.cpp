@@ -98,7 +98,8 @@ TEST_F(Cifrado, TsqlNegociaElCifradoComoSqlServer) {
         int codigo = -1;
         // Big enough to cross many packets and TLS records both ways.
         const QString salida = tsql(QString::fromLatin1(c.modo),
-                                    QStringLiteral("SELECT N'Peña' AS n, REPLICATE('x', 20000) AS r"),
+                                    QStringLiteral("SELECT N'Peña' AS n, REPLICATE(CAST('x' AS "
+                                                   "varchar(max)), 20000) AS r"),
                                     &codigo);
         EXPECT_EQ(salida.contains(QStringLiteral("Peña")), c.conecta) << salida.toStdString();
         EXPECT_EQ(salida.contains(QString(20000, QLatin1Char('x'))), c.conecta);

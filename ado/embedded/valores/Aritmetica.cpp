@@ -403,6 +403,34 @@ TipoNumero tipoResultado(Operacion op, TipoNumero a, TipoNumero b) {
     }
 }
 
+TipoNumero tipoAgregado(QStringView funcion, TipoNumero t) {
+    const bool suma = funcion == u"SUM";
+    const bool media = funcion == u"AVG";
+    if (funcion == u"MIN" || funcion == u"MAX") {
+        TipoNumero r = t;
+        r.digitosLiteral = 0;  // a column's value now, not the literal as written
+        return r;
+    }
+    if ((!suma && !media) || t.esFecha()) {
+        return {};
+    }
+    switch (t.clase) {
+        case Clase::Entero:
+        case Clase::EnteroGrande:
+        case Clase::Flotante:
+            return {t.clase, {}};
+        case Clase::Dinero:
+        case Clase::DineroPequeno:
+            return {Clase::Dinero, {}};
+        case Clase::Decimal: {
+            const TipoDecimal d = t.comoDecimal();
+            return {Clase::Decimal, {38, suma ? d.escala : std::max(d.escala, 6)}};
+        }
+        default:
+            return {};
+    }
+}
+
 QVariant operar(Operacion op, const QVariant& a, TipoNumero ta, const QVariant& b, TipoNumero tb,
                 TipoNumero* tr) {
     if (a.isNull() || b.isNull()) {

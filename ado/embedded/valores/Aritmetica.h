@@ -61,6 +61,12 @@ TipoNumero tipoDeLiteral(QStringView texto);
 // The result type of `a op b`; unknown when either is unknown.
 TipoNumero tipoResultado(Operacion op, TipoNumero a, TipoNumero b);
 
+// The type of SUM, AVG, MIN or MAX (`funcion` in upper case) over values of type
+// `t`: SUM and AVG of an integer type an int (a bigint's a bigint), of money
+// money, of decimal(p, s) decimal(38, s), AVG's scale at least 6; MIN and MAX
+// their argument's. Unknown for any other function or type.
+TipoNumero tipoAgregado(QStringView funcion, TipoNumero t);
+
 // `a op b` with SQL Server's result (null when either is null); `tr` receives
 // the result's type. Throws FalloValor: 8134 on a zero divisor, 8115 on
 // overflow, 245 for a text that is not a number, 402/8117 for operands the

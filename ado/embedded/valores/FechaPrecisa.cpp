@@ -98,6 +98,84 @@ QString formaPrecisa(const MomentoPreciso& m, const TipoSql& t) {
     return r;
 }
 
+std::optional<TipoSql> tipoDeGuardado(const QString& guardado) {
+    static const QRegularExpression forma(QStringLiteral(
+        R"(^(\d{4}-\d{2}-\d{2} )?\d{2}:\d{2}:\d{2}(?:[.](\d{1,7}))?( [+-]\d{2}:\d{2})?$)"));
+    const auto m = forma.match(guardado);
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && !m.captured(3).isEmpty())) {
+        return std::nullopt;
+    }
+    TipoSql t;
+    t.base = m.captured(1).isEmpty()   ? QStringLiteral("time")
+             : m.captured(3).isEmpty() ? QStringLiteral("datetime2")
+                                       : QStringLiteral("datetimeoffset");
+    t.escala = static_cast<int>(m.captured(2).size());
+    return t;
+}
+
+QString sumarPreciso(char unidad, qint64 n, const QString& guardado, const TipoSql& t,
+                     const ReglasFecha& reglas) {
+    MomentoPreciso m = leerMomentoPreciso(guardado, reglas, t.escala);
+    const bool hora = t.base == QLatin1String("time");
+    qint64 tics = 0;
+    switch (unidad) {
+        case 'y':
+        case 'q':
+        case 'm':
+        case 'w':
+        case 'd':
+            if (hora) {
+                fallar(9810, QStringLiteral("The datepart %1 is not supported by date function "
+                                            "dateadd for data type time.")
+                                 .arg(unidad == 'y'   ? QStringLiteral("year")
+                                      : unidad == 'q' ? QStringLiteral("quarter")
+                                      : unidad == 'm' ? QStringLiteral("month")
+                                      : unidad == 'w' ? QStringLiteral("week")
+                                                      : QStringLiteral("day")));
+            }
+            m.fecha = unidad == 'y'   ? m.fecha.addYears(static_cast<int>(n))
+                      : unidad == 'q' ? m.fecha.addMonths(static_cast<int>(n * 3))
+                      : unidad == 'm' ? m.fecha.addMonths(static_cast<int>(n))
+                                      : m.fecha.addDays(unidad == 'w' ? n * 7 : n);
+            break;
+        case 'h':
+            tics = n * 36000000000LL;
+            break;
+        case 'n':
+            tics = n * 600000000LL;
+            break;
+        case 's':
+            tics = n * 10000000LL;
+            break;
+        default:
+            tics = n * 10000LL;
+    }
+    qint64 total = m.tics + tics;
+    qint64 dias = total / kTicsDia;
+    total %= kTicsDia;
+    if (total < 0) {
+        total += kTicsDia;
+        --dias;
+    }
+    m.tics = total;
+    if (!hora) {
+        m.fecha = m.fecha.addDays(dias);  // a time wraps round midnight
+    }
+    if (!m.fecha.isValid() || m.fecha.year() < 1 || m.fecha.year() > 9999) {
+        fallar(517,
+               QStringLiteral("Adding a value to a '%1' column caused an overflow.").arg(t.base));
+    }
+    return formaPrecisa(m, t);
+}
+
+QDateTime momentoParaDiferencia(const QString& guardado, const TipoSql& t,
+                                const ReglasFecha& reglas) {
+    const MomentoPreciso m = leerMomentoPreciso(guardado, reglas, t.escala);
+    QDateTime d(m.fecha, QTime::fromMSecsSinceStartOfDay(static_cast<int>(m.tics / 10000)),
+                Qt::UTC);
+    return m.conDesfase ? d.addSecs(-60LL * m.desfaseMinutos) : d;
+}
+
 Momento momentoBinario(const QByteArray& b, ClaseFecha clase) {
     const auto u = [&](int desde, int largo) {
         quint32 v = 0;

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace ado::embedded::valores {
 
@@ -36,6 +37,22 @@ QString convertirPreciso(const QVariant& v, const TipoSql& t, const ReglasFecha&
 // datetime2 and datetimeoffset (with its offset), QTime for time; an invalid
 // QVariant when the text is not in the stored form.
 QVariant valorAdoPreciso(const QString& guardado, const TipoSql& t);
+
+// A datetime2, time or datetimeoffset value as the engine stores it: which of
+// them its text is and with how many digits of fraction (a time alone is a
+// time, an offset makes a datetimeoffset); nothing for text in another form.
+std::optional<TipoSql> tipoDeGuardado(const QString& guardado);
+
+// DATEADD(unidad, n, v) for such a value (`unidad` as parteFecha gives it:
+// y q m w d h n s l), in the same type and form. Throws 9810 for a part its
+// type lacks (a day of a time), 517 past the type's range.
+QString sumarPreciso(char unidad, qint64 n, const QString& guardado, const TipoSql& t,
+                     const ReglasFecha& reglas);
+
+// The date and time of such a value to the millisecond, for DATEDIFF; a
+// datetimeoffset's at UTC, as SQL Server compares them.
+QDateTime momentoParaDiferencia(const QString& guardado, const TipoSql& t,
+                                const ReglasFecha& reglas);
 
 // SQL Server's binary form of datetime (days since 1900 and 1/300 s, 8 bytes)
 // and smalldatetime (days and minutes, 4 bytes), as a date value.
