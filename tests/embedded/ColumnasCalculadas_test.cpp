@@ -99,6 +99,15 @@ TEST_F(ColumnasCalculadas, ElCatalogoLasMuestraComoSqlServer) {
         }
     }
     EXPECT_TRUE(vista);
+    // A column's permission names its position as sys.columns counts it.
+    ado::embedded::crearLogin(servidor, QStringLiteral("lector"), QStringLiteral("l"), false);
+    ok(
+        QStringLiteral("CREATE USER lector FOR LOGIN lector; GRANT SELECT (doble) ON Linea TO "
+                       "lector"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT p.minor_id - c.column_id FROM "
+                                   "sys.database_permissions p JOIN sys.columns c ON c.object_id "
+                                   "= p.major_id AND c.name = 'doble' WHERE p.minor_id <> 0")),
+              QVariant(0));
 }
 
 TEST_F(ColumnasCalculadas, LosCambiosDeLaTablaLasConservan) {
