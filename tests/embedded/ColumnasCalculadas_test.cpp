@@ -36,6 +36,17 @@ TEST_F(ColumnasCalculadas, SeCalculanAlLeerYSiguenALasFilas) {
     ASSERT_EQ(r.filas->columns.size(), 7u);
     EXPECT_EQ(r.filas->columns[4].type, ado::adNumeric);
     EXPECT_EQ(r.filas->columns[5].type, ado::adVarChar);
+    // OUTPUT and a trigger's inserted rows carry them too.
+    EXPECT_EQ(valor(QStringLiteral("INSERT Linea (cantidad, precio) OUTPUT inserted.importe "
+                                   "VALUES (2, 3.00)"))
+                  .toDouble(),
+              6.0);
+    ok(QStringLiteral("CREATE TABLE Registro (importe decimal(21,2))"));
+    ok(
+        QStringLiteral("CREATE TRIGGER TR_Linea ON Linea AFTER UPDATE AS INSERT Registro SELECT "
+                       "importe FROM inserted"));
+    ok(QStringLiteral("UPDATE Linea SET cantidad = 10 WHERE id = 1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT importe FROM Registro")).toDouble(), 15.0);
 }
 
 TEST_F(ColumnasCalculadas, NoSeEscribenYUnInsertSinListaLasSalta) {
