@@ -8,6 +8,7 @@
 #include "ado/embedded/Lexico.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -55,5 +56,24 @@ struct TablaDerivada {
 TablaDerivada traducirTablaDerivada(const std::vector<Token>& t, int i, int b,
                                     const TraducirRango& tr,
                                     const std::vector<QString>* firmas = nullptr);
+
+// "CROSS APPLY (VALUES (a, b), ...) [AS] v (x, y)" (OUTER APPLY too: every
+// outer row gets the rows): the outer row's values unpivoted. SQLite has no
+// lateral join, so `v` becomes a table of the rows' numbers and each column of
+// it the CASE over that number of the rows' expressions.
+struct AplicacionValores {
+    int apply = 0;  // CROSS or OUTER
+    int fin = 0;    // the column list's ")"
+    QString alias;
+    QStringList columnas;
+    std::vector<std::vector<std::pair<int, int>>> filas;  // each cell's tokens
+};
+// Those in [a, b); 8158, 8159, 10709 for rows that do not fit the list, and
+// refused by name where a "*" would show the rows' numbers.
+std::vector<AplicacionValores> aplicacionesValores(const std::vector<Token>& t, int a, int b);
+// What stands for the APPLY: "CROSS JOIN (SELECT 1 AS "qx$n" UNION ALL ...) AS v".
+QString joinAplicado(const AplicacionValores& v);
+// What stands for column `k` of `v`.
+QString columnaAplicada(const AplicacionValores& v, int k, const TraducirRango& tr);
 
 }  // namespace ado::embedded

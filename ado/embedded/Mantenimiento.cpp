@@ -103,6 +103,9 @@ void dbcc(Motor& m, const Lote& l, const Nodo& n) {
         sintaxis(l, n.desde, n.hasta);
     }
     const QString orden = t[i].texto.toUpper();
+    if (orden == QLatin1String("CHECKIDENT")) {
+        return dbccCheckident(m, l, n);
+    }
     if (orden != QLatin1String("CHECKDB") && orden != QLatin1String("CHECKTABLE")) {
         lanzarNoSoportado(QStringLiteral("DBCC ") + orden);
     }

@@ -11,5 +11,7 @@ namespace ado::embedded {
 
 // Runs the statement `n` when it is one of these; false when it is not.
 bool correrMantenimiento(Motor& m, const Lote& l, const Nodo& n);
+// DBCC CHECKIDENT (ComprobarIdentidad.cpp).
+void dbccCheckident(Motor& m, const Lote& l, const Nodo& n);
 
 }  // namespace ado::embedded

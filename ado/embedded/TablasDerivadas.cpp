@@ -255,4 +255,90 @@ TablaDerivada traducirTablaDerivada(const std::vector<Token>& t, int i, int b,
             fin};
 }
 
+namespace {
+
+// The "*" of a select list (not a product): it would list the rows' numbers.
+bool hayEstrella(const std::vector<Token>& t, int a, int b) {
+    for (int k = a + 1; k < b; ++k) {
+        if (t[k].simbolo('*') && (t[k - 1].es("SELECT") || t[k - 1].es("DISTINCT") ||
+                                  t[k - 1].simbolo(',') || t[k - 1].simbolo('.'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<AplicacionValores> aplicacionesValores(const std::vector<Token>& t, int a, int b) {
+    std::vector<AplicacionValores> out;
+    for (int i = a; i + 3 < b; ++i) {
+        if (!((t[i].es("CROSS") || t[i].es("OUTER")) && t[i + 1].es("APPLY") &&
+              t[i + 2].simbolo('(') && t[i + 3].es("VALUES"))) {
+            continue;
+        }
+        const int cierre = cierreParentesis(t, i + 2, b);
+        int k = cierre + 1;
+        if (k < b && t[k].es("AS")) {
+            ++k;
+        }
+        if (!(k + 1 < b && t[k].esNombre() && t[k + 1].simbolo('('))) {
+            continue;  // no column list: refused as any other APPLY
+        }
+        AplicacionValores v;
+        v.apply = i;
+        v.alias = t[k].texto;
+        v.fin = cierreParentesis(t, k + 1, b);
+        for (int j = k + 2; j < v.fin; ++j) {
+            if (!t[j].simbolo(',')) {
+                v.columnas << t[j].texto;
+            }
+        }
+        const auto filas = filasValores(t, i + 3, cierre, nullptr);
+        for (const auto& fila : filas) {
+            if (fila.size() != filas.front().size()) {
+                lanzarNativo(10709, QStringLiteral("The number of columns for each row in a table "
+                                                   "value constructor must be the same."));
+            }
+            std::vector<std::pair<int, int>> celdas;
+            for (const Celda& c : fila) {
+                celdas.emplace_back(c.desde, c.hasta);
+            }
+            v.filas.push_back(std::move(celdas));
+        }
+        const auto n = v.filas.empty() ? 0 : static_cast<qsizetype>(v.filas.front().size());
+        if (n != v.columnas.size()) {
+            lanzarNativo(n > v.columnas.size() ? 8158 : 8159,
+                         QStringLiteral("'%1' has %2 columns than were specified in the column "
+                                        "list.")
+                             .arg(v.alias, n > v.columnas.size() ? QStringLiteral("more")
+                                                                 : QStringLiteral("fewer")));
+        }
+        out.push_back(std::move(v));
+        i = out.back().fin;
+    }
+    if (!out.empty() && hayEstrella(t, a, b)) {
+        lanzarNoSoportado(QStringLiteral("SELECT * with APPLY (VALUES ...)"));
+    }
+    return out;
+}
+
+QString joinAplicado(const AplicacionValores& v) {
+    QStringList numeros;
+    for (std::size_t k = 0; k < v.filas.size(); ++k) {
+        numeros << QStringLiteral("SELECT %1 AS \"qx$n\"").arg(k + 1);
+    }
+    return QStringLiteral("CROSS JOIN (") + numeros.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") AS ") + citar(v.alias);
+}
+
+QString columnaAplicada(const AplicacionValores& v, int k, const TraducirRango& tr) {
+    QString out = QStringLiteral("(CASE ") + citar(v.alias) + QStringLiteral(".\"qx$n\"");
+    for (std::size_t f = 0; f < v.filas.size(); ++f) {
+        const auto& [desde, hasta] = v.filas[f][static_cast<std::size_t>(k)];
+        out += QStringLiteral(" WHEN %1 THEN (").arg(f + 1) + tr(desde, hasta) + QLatin1Char(')');
+    }
+    return out + QStringLiteral(" END)");
+}
+
 }  // namespace ado::embedded

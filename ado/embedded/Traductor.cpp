@@ -125,6 +125,7 @@ class Emisor {
         hasta_ = b;
         r_ = Traduccion{};
         analizarForma(a, b);
+        aplicadas_ = aplicacionesValores(t_, a, b);
         r_.sql = rango(a, b, true);
         return r_;
     }
@@ -134,6 +135,7 @@ class Emisor {
     OpcionesTraduccion op_;
     Traduccion r_;
     CadenasAritmeticas::Tipos tipos_;  // of the arithmetic and conversions written
+    std::vector<AplicacionValores> aplicadas_;  // "CROSS APPLY (VALUES ...) v (x)"
     QStringList tablas_;               // that the statement names, read on first need
     bool tablasLeidas_ = false;
     int desde_ = 0;  // the statement's tokens: the batch may hold thousands more
@@ -652,6 +654,9 @@ class Emisor {
                     }
                     return i;
                 case Clase::Nombre:
+                    if (const int fin = columnaDeValores(out, i, b); fin >= i) {
+                        return fin;
+                    }
                     poner(out, columna(i, b));
                     return i;
                 case Clase::Variable:
@@ -712,7 +717,13 @@ class Emisor {
                 return verbo - 1;
             }
             if ((t.es("CROSS") || t.es("OUTER")) && i + 1 < b && t_[i + 1].es("APPLY")) {
-                // SQLite has no lateral join to write it onto.
+                for (const AplicacionValores& v : aplicadas_) {
+                    if (v.apply == i) {
+                        poner(out, joinAplicado(v));
+                        return v.fin;
+                    }
+                }
+                // SQLite has no lateral join to write the others onto.
                 lanzarNoSoportado(t.texto.toUpper() + QStringLiteral(" APPLY"));
             }
             if ((t.es("PIVOT") || t.es("UNPIVOT")) && sigueParen) {
@@ -798,6 +809,9 @@ class Emisor {
             if (palabraVentana(t_, i, b)) {
                 poner(out, t.texto.toUpper());
                 return i;
+            }
+            if (const int fin = columnaDeValores(out, i, b); fin >= i) {
+                return fin;
             }
             poner(out, columna(i, b));
             return i;
@@ -960,6 +974,31 @@ class Emisor {
     }
 
     // An identifier; in trigger bodies a bare column is the new row's.
+    // "v.x" or "x", a column of an APPLY's VALUES rows: the CASE standing for it,
+    // and the index of its last token; -1 for any other name.
+    int columnaDeValores(QString& out, int i, int b) {
+        if (aplicadas_.empty() || (i > 0 && t_[i - 1].simbolo('.'))) {
+            return -1;
+        }
+        const bool calificada = i + 2 < b && t_[i + 1].simbolo('.');
+        const Token& nombre = calificada ? t_[i + 2] : t_[i];
+        if (!calificada && i + 1 < b && t_[i + 1].simbolo('.')) {
+            return -1;
+        }
+        for (const AplicacionValores& v : aplicadas_) {
+            if (calificada && v.alias.compare(t_[i].texto, Qt::CaseInsensitive) != 0) {
+                continue;
+            }
+            for (qsizetype c = 0; c < v.columnas.size(); ++c) {
+                if (v.columnas[c].compare(nombre.texto, Qt::CaseInsensitive) == 0) {
+                    poner(out, columnaAplicada(v, static_cast<int>(c), subrango()));
+                    return calificada ? i + 2 : i;
+                }
+            }
+        }
+        return -1;
+    }
+
     QString columna(int i, int b) {
         const Token& t = t_[i];
         const bool previoPunto = i > 0 && t_[i - 1].simbolo('.');

@@ -63,7 +63,7 @@ SELECT CASE WHEN p.objeto = '' THEN 0 WHEN p.objeto LIKE 'SCHEMA::%' THEN 3 ELSE
   CASE WHEN p.objeto = '' THEN 0 WHEN p.objeto LIKE 'SCHEMA::%' THEN 1
     ELSE (SELECT o.id FROM qx_objetos o WHERE o.name = p.objeto COLLATE NOCASE
           AND o.xtype IN ('U','V','P','FN')) END AS major_id,
-  CASE WHEN p.columna IS NULL THEN 0 ELSE (SELECT c.cid + 1 FROM pragma_table_info(p.objeto) c
+  CASE WHEN p.columna IS NULL THEN 0 ELSE (SELECT c.cid + 1 FROM pragma_table_xinfo(p.objeto) c
     WHERE c.name = p.columna COLLATE NOCASE) END AS minor_id,
   g.principal_id AS grantee_principal_id, 1 AS grantor_principal_id,
   substr(CASE p.permiso WHEN 'SELECT' THEN 'SL' WHEN 'INSERT' THEN 'IN' WHEN 'UPDATE' THEN 'UP'

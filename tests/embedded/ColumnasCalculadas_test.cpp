@@ -36,6 +36,17 @@ TEST_F(ColumnasCalculadas, SeCalculanAlLeerYSiguenALasFilas) {
     ASSERT_EQ(r.filas->columns.size(), 7u);
     EXPECT_EQ(r.filas->columns[4].type, ado::adNumeric);
     EXPECT_EQ(r.filas->columns[5].type, ado::adVarChar);
+    // OUTPUT and a trigger's inserted rows carry them too.
+    EXPECT_EQ(valor(QStringLiteral("INSERT Linea (cantidad, precio) OUTPUT inserted.importe "
+                                   "VALUES (2, 3.00)"))
+                  .toDouble(),
+              6.0);
+    ok(QStringLiteral("CREATE TABLE Registro (importe decimal(21,2))"));
+    ok(
+        QStringLiteral("CREATE TRIGGER TR_Linea ON Linea AFTER UPDATE AS INSERT Registro SELECT "
+                       "importe FROM inserted"));
+    ok(QStringLiteral("UPDATE Linea SET cantidad = 10 WHERE id = 1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT importe FROM Registro")).toDouble(), 15.0);
 }
 
 TEST_F(ColumnasCalculadas, NoSeEscribenYUnInsertSinListaLasSalta) {
@@ -99,6 +110,15 @@ TEST_F(ColumnasCalculadas, ElCatalogoLasMuestraComoSqlServer) {
         }
     }
     EXPECT_TRUE(vista);
+    // A column's permission names its position as sys.columns counts it.
+    ado::embedded::crearLogin(servidor, QStringLiteral("lector"), QStringLiteral("l"), false);
+    ok(
+        QStringLiteral("CREATE USER lector FOR LOGIN lector; GRANT SELECT (doble) ON Linea TO "
+                       "lector"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT p.minor_id - c.column_id FROM "
+                                   "sys.database_permissions p JOIN sys.columns c ON c.object_id "
+                                   "= p.major_id AND c.name = 'doble' WHERE p.minor_id <> 0")),
+              QVariant(0));
 }
 
 TEST_F(ColumnasCalculadas, LosCambiosDeLaTablaLasConservan) {

@@ -264,3 +264,32 @@ TEST_F(Consultas, TablasDerivadasNombranSusColumnas) {
 
 }  // namespace
 }  // namespace prueba
+
+namespace prueba {
+namespace {
+
+TEST_F(Consultas, ApplyDeValoresDespliegaLaFila) {
+    ok(
+        QStringLiteral("CREATE TABLE Trimestre (anio int, t1 money, t2 money, t3 money)\n"
+                       "INSERT Trimestre VALUES (2023, 10, 20, NULL), (2024, 5, 6, 7)"));
+    comprobar({
+        {"SELECT anio, v.q, v.importe FROM Trimestre CROSS APPLY (VALUES (1, t1), (2, t2), "
+         "(3, t3)) AS v (q, importe) WHERE importe IS NOT NULL ORDER BY anio, q",
+         "2023,1,10;2023,2,20;2024,1,5;2024,2,6;2024,3,7"},
+        {"SELECT anio, SUM(importe) FROM Trimestre OUTER APPLY (VALUES (t1), (t2), (t3)) "
+         "v(importe) "
+         "GROUP BY anio ORDER BY anio",
+         "2023,30;2024,18"},
+    });
+    comprobarErrores({
+        {"SELECT anio FROM Trimestre CROSS APPLY (VALUES (t1, 1), (t2)) v(x, y)", 10709,
+         "The number of columns for each row"},
+        {"SELECT * FROM Trimestre CROSS APPLY (VALUES (t1), (t2)) v(x)", 50000,
+         "'SELECT * with APPLY (VALUES ...)' is not supported"},
+        {"SELECT x FROM Trimestre CROSS APPLY (SELECT TOP 1 t1 AS x) d", 50000,
+         "'CROSS APPLY' is not supported"},
+    });
+}
+
+}  // namespace
+}  // namespace prueba

@@ -128,3 +128,71 @@ TEST_F(Mantenimiento, CreateOrAlterViewConservaLaVistaYSuId) {
 
 }  // namespace
 }  // namespace prueba
+
+namespace prueba {
+namespace {
+
+TEST_F(Mantenimiento, CheckidentInformaDeLaIdentidad) {
+    ok(
+        QStringLiteral("CREATE TABLE Pedido (id int IDENTITY(1,1) NOT NULL, x int)\n"
+                       "CREATE TABLE Vacio (id int IDENTITY(1,1) NOT NULL, x int)\n"
+                       "INSERT Pedido (x) VALUES (1), (2), (3)"));
+    const struct {
+        const char* sql;
+        const char* informe;  // "" for none
+    } casos[] = {
+        {"DBCC CHECKIDENT ('Pedido', NORESEED)",
+         "Checking identity information: current identity value '3', current column value '3'."},
+        {"DBCC CHECKIDENT ('dbo.Pedido')",
+         "Checking identity information: current identity value '3', current column value '3'."},
+        {"DBCC CHECKIDENT ([Vacio], RESEED)",
+         "Checking identity information: current identity value 'NULL', current column value "
+         "'NULL'."},
+        {"DBCC CHECKIDENT (Pedido, NORESEED) WITH NO_INFOMSGS", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sql);
+        const auto r = ok(QString::fromLatin1(c.sql));
+        if (*c.informe == '\0') {
+            EXPECT_TRUE(r.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(r.messages.size(), 2u);
+        EXPECT_EQ(r.messages[0].Description, QString::fromLatin1(c.informe));
+        EXPECT_EQ(r.messages[1].NativeError, 2528);
+    }
+    const struct {
+        const char* sql;
+        long nativo;
+        const char* mensaje;
+    } errores[] = {
+        {"DBCC CHECKIDENT ('Articulo')", 7997, "'Articulo' does not contain an identity column."},
+        {"DBCC CHECKIDENT ('NoHay', NORESEED)", 2501,
+         "Cannot find a table or object with the name \"NoHay\". Check the system catalog."},
+        {"DBCC CHECKIDENT ('Pedido', RESEED, x)", 102, "Incorrect syntax near 'x'."},
+    };
+    for (const auto& c : errores) {
+        const ado::Error e = falla(QString::fromLatin1(c.sql));
+        EXPECT_EQ(e.NativeError, c.nativo) << c.sql;
+        EXPECT_EQ(e.Description, QString::fromLatin1(c.mensaje)) << c.sql;
+    }
+    // RESEED to a value moves a counter where the table has one: the next row
+    // follows it; where the numbers follow the largest row it is refused.
+    try {
+        const auto r = cn->ejecutar(QStringLiteral("DBCC CHECKIDENT ('Pedido', RESEED, 10)"), 30);
+        ASSERT_FALSE(r.messages.empty());
+        EXPECT_EQ(r.messages[0].Description,
+                  QStringLiteral("Checking identity information: current identity value '3'."));
+        ok(QStringLiteral("INSERT Pedido (x) VALUES (4)"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT MAX(id) FROM Pedido")).toInt(), 11);
+        ok(QStringLiteral("DBCC CHECKIDENT ('Vacio', RESEED, 5); INSERT Vacio (x) VALUES (1)"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT id FROM Vacio")).toInt(), 5);
+    } catch (const ado::FalloProveedor& f) {
+        ASSERT_FALSE(f.records.empty());
+        EXPECT_EQ(f.records.front().NativeError, 50000);
+        EXPECT_EQ(valor(QStringLiteral("SELECT MAX(id) FROM Pedido")).toInt(), 3);
+    }
+}
+
+}  // namespace
+}  // namespace prueba
