@@ -181,6 +181,11 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     // The kind SQL Server gives a DYNAMIC cursor over this SELECT (static over
     // a grouping, keyset when its ORDER BY needs a sort); throws for a join.
     void elegirClaseDinamica(Cursor& c);
+    // A KEYSET cursor over a join or computed columns (CursoresKeyset.cpp):
+    // its rows with each table's locator, or a static copy where SQL Server
+    // gives one; and a row read again by those locators.
+    void abrirKeysetCompuesto(Cursor& c);
+    bool releerFilaCompuesta(Cursor& c, long posicion);
     std::shared_ptr<Cursor> cursorDe(const Lote& lote, int& i, int b);
     bool correrCurrentOf(const Lote& lote, const Nodo& n);
     // Table-valued functions in FROM (FuncionesTabla.cpp).

@@ -164,10 +164,9 @@ void ConexionEmbebida::abrirCursor(Cursor& c) {
         c.cambiosLeidos = sqlite3_total_changes64(db_.get());
         c.versionLeida = valorSql(db_.get(), QStringLiteral("PRAGMA data_version")).toLongLong();
     }
+    c.relectura.reset();
     if (c.keyset && !c.filas.todasDeLaTabla) {
-        c.filas = FilasCrudas{};
-        lanzarNoSoportado(QStringLiteral("KEYSET cursor over more than one table or over "
-                                         "computed columns"));
+        abrirKeysetCompuesto(c);
     }
     c.abierto = true;
     c.posicion = -1;
@@ -339,6 +338,9 @@ void ConexionEmbebida::correrFetch(const Lote& lote, const Nodo& n) {
 }
 
 bool ConexionEmbebida::releerFilaKeyset(Cursor& c, long posicion) {
+    if (c.relectura) {
+        return releerFilaCompuesta(c, posicion);
+    }
     QStringList columnas;
     for (const Columna& col : c.filas.columnas) {
         columnas << citar(col.baseColumn);
@@ -382,7 +384,7 @@ bool ConexionEmbebida::correrCurrentOf(const Lote& lote, const Nodo& n) {
     if (!c->abierto) {
         noAbierto();
     }
-    if (c->soloLectura || c->filas.tablaBase.isEmpty()) {
+    if (c->soloLectura || (c->filas.tablaBase.isEmpty() && !c->relectura)) {
         lanzarNativo(16929, QStringLiteral("The cursor is READ ONLY."));
     }
     if (c->posicion < 0 || c->posicion >= static_cast<long>(c->filas.filas.size())) {
@@ -410,12 +412,25 @@ bool ConexionEmbebida::correrCurrentOf(const Lote& lote, const Nodo& n) {
     Nodo posicionada = n;
     posicionada.hasta = k + 3;
     Plan& p = plan(*d, posicionada);
-    if (p.destino.compare(c->filas.tablaBase, Qt::CaseInsensitive) != 0) {
+    // The row's locator in the table written: a keyset over several tables
+    // keeps one per table.
+    QVariant localizador;
+    const auto fila = static_cast<std::size_t>(c->posicion);
+    if (c->relectura) {
+        for (qsizetype k = 0; k < c->tablasClave.size() && !localizador.isValid(); ++k) {
+            if (p.destino.compare(c->tablasClave[k], Qt::CaseInsensitive) == 0) {
+                localizador = c->claves[fila][static_cast<std::size_t>(k)];
+            }
+        }
+    } else if (p.destino.compare(c->filas.tablaBase, Qt::CaseInsensitive) == 0) {
+        localizador = c->filas.localizadores[fila];
+    }
+    if (!localizador.isValid()) {
         lanzarNativo(16933, QStringLiteral("The cursor does not include the table being modified "
                                            "or the table is not updatable through the cursor."));
     }
     const QString clave = kFilaCursor.toCaseFolded();
-    variables_[clave] = c->filas.localizadores[static_cast<std::size_t>(c->posicion)];
+    variables_[clave] = localizador;
     struct Quitar {
         std::unordered_map<QString, QVariant>& v;
         const QString& clave;

@@ -36,7 +36,17 @@ struct Cursor {
     std::unordered_map<QString, QVariant> variablesAlAbrir;  // its SELECT's, as at OPEN
     long long cambiosLeidos = -1;  // the connection's and the file's write counts at the last read
     long long versionLeida = -1;
+    // KEYSET over several tables (or computed columns): each row's key is the
+    // locator of its row in each base table, and a FETCH reads the row again
+    // through `relectura`, the SELECT restricted to those locators.
+    QStringList tablasClave;
+    std::vector<std::vector<QVariant>> claves;
+    std::shared_ptr<Lote> relectura;
 };
+
+// A SELECT that SQL Server can only give as a copy (a static cursor): no
+// table, or a grouping, DISTINCT, UNION, HAVING or an aggregate.
+bool soloComoCopia(const std::vector<Token>& t, int desde, int hasta);
 
 // The options between "DECLARE name" and "FOR" at tokens [i, b); throws 102
 // for a word that is not one. Sets `global` unless LOCAL is written (SQL

@@ -20,22 +20,6 @@ bool esPalabraEn(const Token& t, std::initializer_list<const char*> palabras) {
     return false;
 }
 
-// A SELECT that SQL Server can only give as a copy (a static cursor): no
-// table, or a grouping, DISTINCT, UNION, HAVING or an aggregate.
-bool soloComoCopia(const std::vector<Token>& t, int desde, int hasta) {
-    const int from = buscarEnNivel(t, desde, hasta, [&](int k) { return t[k].es("FROM"); });
-    if (from == hasta) {
-        return true;
-    }
-    const int agrupa = buscarEnNivel(t, desde, hasta, [&](int k) {
-        return esPalabraEn(t[k], {"GROUP", "DISTINCT", "UNION", "HAVING", "EXCEPT", "INTERSECT"}) ||
-               (k < from && k + 1 < hasta && t[k + 1].simbolo('(') &&
-                esPalabraEn(t[k], {"COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX", "STRING_AGG",
-                                   "STDEV", "VAR"}));
-    });
-    return agrupa != hasta;
-}
-
 // The columns an ORDER BY names, or nothing when it orders by anything other
 // than plain columns (an expression or a position needs a sort).
 std::optional<QStringList> columnasDeOrden(const std::vector<Token>& t, int desde, int hasta) {
@@ -121,6 +105,22 @@ void comoCopia(Cursor& c) {
 }
 
 }  // namespace
+
+// A SELECT that SQL Server can only give as a copy (a static cursor): no
+// table, or a grouping, DISTINCT, UNION, HAVING or an aggregate.
+bool soloComoCopia(const std::vector<Token>& t, int desde, int hasta) {
+    const int from = buscarEnNivel(t, desde, hasta, [&](int k) { return t[k].es("FROM"); });
+    if (from == hasta) {
+        return true;
+    }
+    const int agrupa = buscarEnNivel(t, desde, hasta, [&](int k) {
+        return esPalabraEn(t[k], {"GROUP", "DISTINCT", "UNION", "HAVING", "EXCEPT", "INTERSECT"}) ||
+               (k < from && k + 1 < hasta && t[k + 1].simbolo('(') &&
+                esPalabraEn(t[k], {"COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX", "STRING_AGG",
+                                   "STDEV", "VAR"}));
+    });
+    return agrupa != hasta;
+}
 
 void ConexionEmbebida::elegirClaseDinamica(Cursor& c) {
     const auto& t = c.lote->tokens;

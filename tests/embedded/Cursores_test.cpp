@@ -198,7 +198,7 @@ TEST_F(Cursores, VariablesDeCursor) {
     EXPECT_EQ(falla(QStringLiteral("FETCH NEXT FROM @c")).NativeError, 137);
 }
 
-TEST_F(Cursores, KeysetLeeLosValoresDeAhoraYLoQueNoSePuedeDarSeRechaza) {
+TEST_F(Cursores, KeysetLeeLosValoresDeAhora) {
     // Membership is fixed at OPEN; each FETCH reads the row as it is now, -2
     // for a row deleted since; a row added after OPEN is not seen.
     EXPECT_EQ(salida(QStringLiteral(
@@ -212,24 +212,52 @@ TEST_F(Cursores, KeysetLeeLosValoresDeAhoraYLoQueNoSePuedeDarSeRechaza) {
                   "  FETCH NEXT FROM k INTO @id, @n END\n"
                   "SELECT @r, @@CURSOR_ROWS CLOSE k DEALLOCATE k")),
               QStringList{QStringLiteral("0:1uno 0:2nuevo -2: 0:4cuatro |4")});
+}
+
+TEST_F(Cursores, KeysetSobreUnaReunionGuardaLaClaveDeCadaTabla) {
+    ok(QStringLiteral("CREATE TABLE L (Id int NOT NULL PRIMARY KEY, A int NOT NULL, Cant int NULL)"));
+    ok(QStringLiteral("INSERT INTO L VALUES (10, 1, 5), (11, 1, 6), (12, 2, 7), (13, 4, 8)"));
+    // Rows of either table changed or deleted after OPEN show at FETCH; a row
+    // added is not in the keyset.
+    const QString lote = QStringLiteral(
+        "SET NOCOUNT ON DECLARE @n nvarchar(20), @c int, @r varchar(200) = ''\n"
+        "DECLARE k CURSOR KEYSET FOR SELECT a.Nombre, l.Cant * 10 FROM A a JOIN L l ON l.A = "
+        "a.Id ORDER BY l.Id OPEN k\n"
+        "UPDATE L SET Cant = 9 WHERE Id = 11 UPDATE A SET Nombre = N'DOS' WHERE Id = 2\n"
+        "%1\n"
+        "FETCH NEXT FROM k INTO @n, @c WHILE @@FETCH_STATUS <> -1 BEGIN\n"
+        "  SET @r += CASE WHEN @@FETCH_STATUS = 0 THEN @n + CAST(@c AS varchar(5)) ELSE '-2' END "
+        "+ ' '\n"
+        "  IF @@FETCH_STATUS = 0 UPDATE L SET Cant = Cant + 100 WHERE CURRENT OF k\n"
+        "  FETCH NEXT FROM k INTO @n, @c END\n"
+        "SELECT @r + '|' + CAST(@@CURSOR_ROWS AS varchar(5)) CLOSE k DEALLOCATE k\n"
+        "SELECT SUM(Cant) FROM L WHERE Cant > 100");
     struct Caso {
-        const char* lote;
-        const char* nombra;
-    } casos[] = {
-        {"DECLARE c CURSOR KEYSET FOR SELECT a.Id FROM A a JOIN A b ON b.Id = a.Id OPEN c",
-         "KEYSET"},
-        {"DECLARE c CURSOR KEYSET FOR SELECT Id * 2 FROM A OPEN c", "KEYSET"},
+        const char* cambio;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"DELETE FROM L WHERE Id = 10 INSERT INTO L VALUES (14, 1, 1)",
+         {"-2 uno90 DOS70 cuatro80 |4", "324"}},
+        // The row of the other table gone is a row gone too.
+        {"DELETE FROM A WHERE Id = 2", {"uno50 uno90 -2 cuatro80 |4", "322"}},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.lote);
-        const ado::Error e = falla(QString::fromLatin1(c.lote));
-        EXPECT_EQ(e.NativeError, 50000);
-        EXPECT_TRUE(e.Description.contains(QLatin1String(c.nombra))) << e.Description.toStdString();
-        try {
-            cn->ejecutar(QStringLiteral("DEALLOCATE c"), 30);
-        } catch (const ado::FalloProveedor&) {
-        }
+        SCOPED_TRACE(c.cambio);
+        EXPECT_EQ(salida(lote.arg(QLatin1String(c.cambio))), c.esperado);
+        ok(QStringLiteral("DELETE FROM L DELETE FROM A INSERT INTO A (Id, Nombre) VALUES (1, "
+                          "N'uno'), (2, N'dos'), (3, N'tres'), (4, N'cuatro') INSERT INTO L "
+                          "VALUES (10, 1, 5), (11, 1, 6), (12, 2, 7), (13, 4, 8)"));
     }
+    // Computed columns of one table, and a grouping, which SQL Server copies.
+    EXPECT_EQ(salida(QStringLiteral("SET NOCOUNT ON DECLARE @v int\n"
+                                    "DECLARE k CURSOR KEYSET FOR SELECT Id * 2 + Veces FROM A ORDER "
+                                    "BY Id OPEN k UPDATE A SET Veces = 12 WHERE Id = 1 FETCH NEXT FROM k "
+                                    "INTO @v SELECT @v CLOSE k DEALLOCATE k\n"
+                                    "DECLARE g CURSOR KEYSET FOR SELECT A, COUNT(*) FROM L GROUP "
+                                    "BY A OPEN g DELETE FROM L FETCH LAST FROM g SELECT "
+                                    "@@CURSOR_ROWS CLOSE g DEALLOCATE g")),
+              (QStringList{QStringLiteral("14"), QStringLiteral("4|1"), QStringLiteral("3")}));
 }
 
 TEST_F(Cursores, DinamicoVeLoQueOtrasSentenciasCambianYSeConvierteComoSqlServer) {
