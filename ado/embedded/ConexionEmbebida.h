@@ -177,6 +177,18 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     // A KEYSET cursor's row at `posicion` with its values as they are now;
     // false when it was deleted since OPEN.
     bool releerFilaKeyset(Cursor& c, long posicion);
+    // A DYNAMIC cursor (CursoresDinamicos.cpp): its rows as they are now, read
+    // again when anything was written since its last read, with its position
+    // kept on the same row (or between its neighbours when it is gone).
+    void releerDinamico(Cursor& c);
+    // The kind SQL Server gives a DYNAMIC cursor over this SELECT (static over
+    // a grouping, keyset when its ORDER BY needs a sort); throws for a join.
+    void elegirClaseDinamica(Cursor& c);
+    // A KEYSET cursor over a join or computed columns (CursoresKeyset.cpp):
+    // its rows with each table's locator, or a static copy where SQL Server
+    // gives one; and a row read again by those locators.
+    void abrirKeysetCompuesto(Cursor& c);
+    bool releerFilaCompuesta(Cursor& c, long posicion);
     std::shared_ptr<Cursor> cursorDe(const Lote& lote, int& i, int b);
     bool correrCurrentOf(const Lote& lote, const Nodo& n);
     // Table-valued functions in FROM (FuncionesTabla.cpp).

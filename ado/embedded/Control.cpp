@@ -17,6 +17,17 @@ bool esEscritura(Tipo t) {
 
 // Statements that hold others: each of those handles its own failure and
 // sets @@ERROR, so the holder leaves it as the last one set it.
+// "RAISERROR (...) WITH ..., SETERROR": the option is a word of the statement's
+// own (a message's text is a string token).
+bool conSetError(const Lote& lote, const Nodo& n) {
+    for (int k = n.desde; k < n.hasta; ++k) {
+        if (lote.tokens[k].es("SETERROR")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool esCompuesta(Tipo t) {
     return t == Tipo::Bloque || t == Tipo::If || t == Tipo::While || t == Tipo::Try;
 }
@@ -42,7 +53,9 @@ void ConexionEmbebida::correrSentencia(const Lote& lote, const Nodo& n) {
             }
             correrNodo(lote, n);
             if (!esCompuesta(n.tipo)) {
-                sesion_.error = 0;  // @@ERROR: a statement that succeeds clears it
+                // @@ERROR: a statement that succeeds clears it; an informational
+                // RAISERROR ... WITH SETERROR sets it to 50000 all the same.
+                sesion_.error = n.tipo == Tipo::Raiserror && conSetError(lote, n) ? 50000 : 0;
             }
         } catch (const FalloSqlite& s) {
             // A failure inside a schema change or a transaction statement.

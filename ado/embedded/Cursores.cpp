@@ -47,9 +47,8 @@ Cursor leerOpcionesCursor(const std::vector<Token>& t, int i, int b, bool& globa
         if (w.es("CURSOR") || w.es("GLOBAL") || w.es("SCROLL_LOCKS") || w.es("OPTIMISTIC") ||
             w.es("TYPE_WARNING")) {
         } else if (w.es("DYNAMIC")) {
-            // Every cursor here reads its rows at OPEN: one that must see the
-            // changes made while it is open cannot be given.
-            lanzarNoSoportado(QStringLiteral("DYNAMIC cursor"));
+            clase = true;
+            c.dinamico = true;
         } else if (w.es("LOCAL")) {
             global = false;
         } else if (w.es("SCROLL")) {
@@ -159,13 +158,19 @@ void ConexionEmbebida::abrirCursor(Cursor& c) {
         p.stmt.reset();
         lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
     }
+    if (c.dinamico) {
+        elegirClaseDinamica(c);
+        c.variablesAlAbrir = variables_;
+        c.cambiosLeidos = sqlite3_total_changes64(db_.get());
+        c.versionLeida = valorSql(db_.get(), QStringLiteral("PRAGMA data_version")).toLongLong();
+    }
+    c.relectura.reset();
     if (c.keyset && !c.filas.todasDeLaTabla) {
-        c.filas = FilasCrudas{};
-        lanzarNoSoportado(QStringLiteral("KEYSET cursor over more than one table or over "
-                                         "computed columns"));
+        abrirKeysetCompuesto(c);
     }
     c.abierto = true;
     c.posicion = -1;
+    c.hueco = false;
     sesion_.cursorRows = c.cuentaFilas ? static_cast<long>(c.filas.filas.size()) : -1;
 }
 
@@ -248,6 +253,11 @@ void ConexionEmbebida::correrFetch(const Lote& lote, const Nodo& n) {
                                            "only cursors.")
                                 .arg(palabra));
     }
+    if (o == Orientacion::Absolute && c->dinamico) {
+        lanzarNativo(
+            16925,
+            QStringLiteral("The fetch type %1 cannot be used with dynamic cursors.").arg(palabra));
+    }
     QStringList destinos;
     if (i < n.hasta) {
         if (!t[i].es("INTO")) {
@@ -273,13 +283,19 @@ void ConexionEmbebida::correrFetch(const Lote& lote, const Nodo& n) {
                                                "columns."));
         }
     }
+    if (c->dinamico) {
+        releerDinamico(*c);
+    }
     const long total = static_cast<long>(c->filas.filas.size());
     long destino = c->posicion + 1;
+    // Between two rows (the current one is gone), the earlier is the prior one.
+    const long atras = c->hueco ? 1 : 0;
+    c->hueco = false;
     switch (o) {
         case Orientacion::Next:
             break;
         case Orientacion::Prior:
-            destino = c->posicion - 1;
+            destino = c->posicion - 1 + atras;
             break;
         case Orientacion::First:
             destino = 0;
@@ -291,7 +307,7 @@ void ConexionEmbebida::correrFetch(const Lote& lote, const Nodo& n) {
             destino = salto > 0 ? salto - 1 : (salto < 0 ? total + salto : -1);
             break;
         case Orientacion::Relative:
-            destino = c->posicion + salto;
+            destino = c->posicion + salto + (salto < 0 ? atras : 0);
             break;
     }
     bool hay = destino >= 0 && destino < total;
@@ -322,6 +338,9 @@ void ConexionEmbebida::correrFetch(const Lote& lote, const Nodo& n) {
 }
 
 bool ConexionEmbebida::releerFilaKeyset(Cursor& c, long posicion) {
+    if (c.relectura) {
+        return releerFilaCompuesta(c, posicion);
+    }
     QStringList columnas;
     for (const Columna& col : c.filas.columnas) {
         columnas << citar(col.baseColumn);
@@ -365,7 +384,7 @@ bool ConexionEmbebida::correrCurrentOf(const Lote& lote, const Nodo& n) {
     if (!c->abierto) {
         noAbierto();
     }
-    if (c->soloLectura || c->filas.tablaBase.isEmpty()) {
+    if (c->soloLectura || (c->filas.tablaBase.isEmpty() && !c->relectura)) {
         lanzarNativo(16929, QStringLiteral("The cursor is READ ONLY."));
     }
     if (c->posicion < 0 || c->posicion >= static_cast<long>(c->filas.filas.size())) {
@@ -393,12 +412,25 @@ bool ConexionEmbebida::correrCurrentOf(const Lote& lote, const Nodo& n) {
     Nodo posicionada = n;
     posicionada.hasta = k + 3;
     Plan& p = plan(*d, posicionada);
-    if (p.destino.compare(c->filas.tablaBase, Qt::CaseInsensitive) != 0) {
+    // The row's locator in the table written: a keyset over several tables
+    // keeps one per table.
+    QVariant localizador;
+    const auto fila = static_cast<std::size_t>(c->posicion);
+    if (c->relectura) {
+        for (qsizetype k = 0; k < c->tablasClave.size() && !localizador.isValid(); ++k) {
+            if (p.destino.compare(c->tablasClave[k], Qt::CaseInsensitive) == 0) {
+                localizador = c->claves[fila][static_cast<std::size_t>(k)];
+            }
+        }
+    } else if (p.destino.compare(c->filas.tablaBase, Qt::CaseInsensitive) == 0) {
+        localizador = c->filas.localizadores[fila];
+    }
+    if (!localizador.isValid()) {
         lanzarNativo(16933, QStringLiteral("The cursor does not include the table being modified "
                                            "or the table is not updatable through the cursor."));
     }
     const QString clave = kFilaCursor.toCaseFolded();
-    variables_[clave] = c->filas.localizadores[static_cast<std::size_t>(c->posicion)];
+    variables_[clave] = localizador;
     struct Quitar {
         std::unordered_map<QString, QVariant>& v;
         const QString& clave;

@@ -125,7 +125,11 @@ std::unordered_map<QString, QVariant> ConexionEmbebida::enlazarArgumentos(
         if (arg.porDefecto) {
             continue;
         }
-        locales[clave(p.nombre)] = convertirParametro(p.tipo, evaluar(lote, arg.desde, arg.hasta));
+        // A cursor parameter starts with no cursor, whatever the caller's has.
+        locales[clave(p.nombre)] =
+            p.tipo == QLatin1String("cursor")
+                ? QVariant()
+                : convertirParametro(p.tipo, evaluar(lote, arg.desde, arg.hasta));
         dado[k] = true;
     }
     for (std::size_t k = 0; k < parametros.size(); ++k) {
@@ -191,8 +195,12 @@ QVariant ConexionEmbebida::correrAmbito(const Lote& lote,
     } catch (const Retorno& r) {
         codigo = r.valor;
     }
-    // OUTPUT parameters go back to the caller's variables.
+    // OUTPUT parameters go back to the caller's variables; a cursor parameter's
+    // cursor becomes the caller's variable's, replacing the one it had.
     for (const auto& [parametro, variable] : salidas) {
+        if (auto c = cursoresLocales_.find(parametro); c != cursoresLocales_.end()) {
+            salida.cursores[variable] = c->second;
+        }
         const QVariant v = variables_[parametro];
         auto it = salida.variables.find(variable);
         if (it == salida.variables.end()) {

@@ -87,7 +87,22 @@ std::vector<ParametroModulo> leerParametros(const std::vector<Token>& t, int& i,
             ++i;
         }
         if (i < fin && t[i].es("CURSOR")) {
-            lanzarNoSoportado(QStringLiteral("CURSOR VARYING OUTPUT parameter"));
+            // "@c CURSOR VARYING OUTPUT": the caller's cursor variable gets the
+            // cursor the procedure leaves in it.
+            ++i;
+            if (!(i + 1 < fin && t[i].es("VARYING") &&
+                  (t[i + 1].es("OUTPUT") || t[i + 1].es("OUT")))) {
+                sintaxis(t, i, fin);
+            }
+            p.tipo = QStringLiteral("cursor");
+            p.salida = true;
+            i += 2;
+            out.push_back(p);
+            if (i < fin && t[i].simbolo(',')) {
+                ++i;
+                continue;
+            }
+            break;
         }
         p.tipo = leerTipoDeclarado(t, i, fin);
         if (i < fin && t[i].es("VARYING")) {

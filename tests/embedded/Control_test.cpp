@@ -241,6 +241,23 @@ TEST_F(Control, ArrobaErrorTrasCadaSentencia) {
               (std::vector<std::vector<QVariant>>{{0}, {1}, {26270}}));
 }
 
+TEST_F(Control, RaiserrorConSeterrorFijaArrobaError) {
+    struct Caso {
+        const char* lote;
+        int error;
+    };
+    const Caso casos[] = {
+        {"RAISERROR ('aviso', 10, 1) WITH SETERROR SELECT @@ERROR", 50000},
+        {"RAISERROR ('aviso %d', 0, 1, 5) WITH NOWAIT, SETERROR SELECT @@ERROR", 50000},
+        {"RAISERROR ('aviso', 10, 1) SELECT @@ERROR", 0},
+        {"RAISERROR ('SETERROR', 10, 1) SELECT @@ERROR", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.lote);
+        EXPECT_EQ(valor(QString::fromLatin1(c.lote)).toInt(), c.error);
+    }
+}
+
 TEST_F(Control, UnBucleSinFinSeDetieneAlAgotarseElTiempo) {
     try {
         cn->ejecutar(QStringLiteral("DECLARE @i int = 0 WHILE 1 = 1 SET @i = @i + 1"), 1);

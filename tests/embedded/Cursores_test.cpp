@@ -198,7 +198,7 @@ TEST_F(Cursores, VariablesDeCursor) {
     EXPECT_EQ(falla(QStringLiteral("FETCH NEXT FROM @c")).NativeError, 137);
 }
 
-TEST_F(Cursores, KeysetLeeLosValoresDeAhoraYLoQueNoSePuedeDarSeRechaza) {
+TEST_F(Cursores, KeysetLeeLosValoresDeAhora) {
     // Membership is fixed at OPEN; each FETCH reads the row as it is now, -2
     // for a row deleted since; a row added after OPEN is not seen.
     EXPECT_EQ(salida(QStringLiteral(
@@ -212,26 +212,157 @@ TEST_F(Cursores, KeysetLeeLosValoresDeAhoraYLoQueNoSePuedeDarSeRechaza) {
                   "  FETCH NEXT FROM k INTO @id, @n END\n"
                   "SELECT @r, @@CURSOR_ROWS CLOSE k DEALLOCATE k")),
               QStringList{QStringLiteral("0:1uno 0:2nuevo -2: 0:4cuatro |4")});
+}
+
+TEST_F(Cursores, KeysetSobreUnaReunionGuardaLaClaveDeCadaTabla) {
+    ok(QStringLiteral("CREATE TABLE L (Id int NOT NULL PRIMARY KEY, A int NOT NULL, Cant int NULL)"));
+    ok(QStringLiteral("INSERT INTO L VALUES (10, 1, 5), (11, 1, 6), (12, 2, 7), (13, 4, 8)"));
+    // Rows of either table changed or deleted after OPEN show at FETCH; a row
+    // added is not in the keyset.
+    const QString lote = QStringLiteral(
+        "SET NOCOUNT ON DECLARE @n nvarchar(20), @c int, @r varchar(200) = ''\n"
+        "DECLARE k CURSOR KEYSET FOR SELECT a.Nombre, l.Cant * 10 FROM A a JOIN L l ON l.A = "
+        "a.Id ORDER BY l.Id OPEN k\n"
+        "UPDATE L SET Cant = 9 WHERE Id = 11 UPDATE A SET Nombre = N'DOS' WHERE Id = 2\n"
+        "%1\n"
+        "FETCH NEXT FROM k INTO @n, @c WHILE @@FETCH_STATUS <> -1 BEGIN\n"
+        "  SET @r += CASE WHEN @@FETCH_STATUS = 0 THEN @n + CAST(@c AS varchar(5)) ELSE '-2' END "
+        "+ ' '\n"
+        "  IF @@FETCH_STATUS = 0 UPDATE L SET Cant = Cant + 100 WHERE CURRENT OF k\n"
+        "  FETCH NEXT FROM k INTO @n, @c END\n"
+        "SELECT @r + '|' + CAST(@@CURSOR_ROWS AS varchar(5)) CLOSE k DEALLOCATE k\n"
+        "SELECT SUM(Cant) FROM L WHERE Cant > 100");
+    struct Caso {
+        const char* cambio;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"DELETE FROM L WHERE Id = 10 INSERT INTO L VALUES (14, 1, 1)",
+         {"-2 uno90 DOS70 cuatro80 |4", "324"}},
+        // The row of the other table gone is a row gone too.
+        {"DELETE FROM A WHERE Id = 2", {"uno50 uno90 -2 cuatro80 |4", "322"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cambio);
+        EXPECT_EQ(salida(lote.arg(QLatin1String(c.cambio))), c.esperado);
+        ok(QStringLiteral("DELETE FROM L DELETE FROM A INSERT INTO A (Id, Nombre) VALUES (1, "
+                          "N'uno'), (2, N'dos'), (3, N'tres'), (4, N'cuatro') INSERT INTO L "
+                          "VALUES (10, 1, 5), (11, 1, 6), (12, 2, 7), (13, 4, 8)"));
+    }
+    // Computed columns of one table, and a grouping, which SQL Server copies.
+    EXPECT_EQ(salida(QStringLiteral("SET NOCOUNT ON DECLARE @v int\n"
+                                    "DECLARE k CURSOR KEYSET FOR SELECT Id * 2 + Veces FROM A ORDER "
+                                    "BY Id OPEN k UPDATE A SET Veces = 12 WHERE Id = 1 FETCH NEXT FROM k "
+                                    "INTO @v SELECT @v CLOSE k DEALLOCATE k\n"
+                                    "DECLARE g CURSOR KEYSET FOR SELECT A, COUNT(*) FROM L GROUP "
+                                    "BY A OPEN g DELETE FROM L FETCH LAST FROM g SELECT "
+                                    "@@CURSOR_ROWS CLOSE g DEALLOCATE g")),
+              (QStringList{QStringLiteral("14"), QStringLiteral("4|1"), QStringLiteral("3")}));
+}
+
+TEST_F(Cursores, DinamicoVeLoQueOtrasSentenciasCambianYSeConvierteComoSqlServer) {
+    // At the first row, rows are added before and after it and one ahead is deleted.
+    struct Caso {
+        const char* clase;
+        const char* consulta;
+        const char* esperado;  // the ids fetched (-2 for a row gone), then @@CURSOR_ROWS
+    };
+    const Caso casos[] = {
+        {"DYNAMIC", "ORDER BY Id", "1 2 4 9 |-1"},
+        {"SCROLL DYNAMIC", "WHERE Id >= 2 ORDER BY Id DESC", "4 2 |-1"},
+        // An order no index gives needs a sort: SQL Server makes it a keyset cursor.
+        {"DYNAMIC", "ORDER BY Nombre", "4 2 -2 1 |4"},
+        // A grouping can only be copied: static.
+        {"DYNAMIC", "WHERE Id > 1 GROUP BY Id", "2 3 4 |3"},
+        {"STATIC", "ORDER BY Id", "1 2 3 4 |4"},
+        {"KEYSET", "ORDER BY Id", "1 2 -2 4 |4"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.clase) + " " + c.consulta);
+        ok(QStringLiteral("DELETE FROM A WHERE Id IN (0, 9) IF NOT EXISTS (SELECT * FROM A WHERE "
+                          "Id = 3) INSERT INTO A (Id, Nombre) VALUES (3, N'tres')"));
+        EXPECT_EQ(salida(QStringLiteral(
+                             "SET NOCOUNT ON DECLARE @id int, @r varchar(200) = '', @n int = 0\n"
+                             "DECLARE c CURSOR %1 FOR SELECT Id FROM A %2 OPEN c\n"
+                             "FETCH NEXT FROM c INTO @id WHILE @@FETCH_STATUS <> -1 BEGIN\n"
+                             "  SET @r += CASE WHEN @@FETCH_STATUS = 0 THEN CAST(@id AS "
+                             "varchar(5)) ELSE '-2' END + ' ' SET @n += 1\n"
+                             "  IF @n = 1 BEGIN INSERT INTO A (Id, Nombre) VALUES (0, N'cero'), "
+                             "(9, N'nueve') DELETE FROM A WHERE Id = 3 END\n"
+                             "  FETCH NEXT FROM c INTO @id END\n"
+                             "SELECT @r + '|' + CAST(@@CURSOR_ROWS AS varchar(5)) CLOSE c "
+                             "DEALLOCATE c")
+                             .arg(QLatin1String(c.clase), QLatin1String(c.consulta))),
+                  QStringList{QLatin1String(c.esperado)});
+    }
+}
+
+TEST_F(Cursores, DinamicoSigueEnSuFilaYSeActualizaPorPosicion) {
+    // The current row deleted: PRIOR and NEXT are the rows around where it was.
+    EXPECT_EQ(salida(QStringLiteral(
+                  "SET NOCOUNT ON DECLARE @id int, @r varchar(50) = ''\n"
+                  "DECLARE c SCROLL CURSOR DYNAMIC FOR SELECT Id FROM A ORDER BY Id OPEN c\n"
+                  "FETCH NEXT FROM c INTO @id FETCH NEXT FROM c INTO @id\n"
+                  "DELETE FROM A WHERE Id = 2 FETCH PRIOR FROM c INTO @id\n"
+                  "SET @r += CAST(@id AS varchar(5)) + ','\n"
+                  "FETCH NEXT FROM c INTO @id DELETE FROM A WHERE Id = 3 FETCH NEXT FROM c INTO @id\n"
+                  "SET @r += CAST(@id AS varchar(5)) SELECT @r CLOSE c DEALLOCATE c")),
+              QStringList{QStringLiteral("1,4")});
+    // A loop that updates its current row and adds one ahead of it reaches every
+    // row once, the new one too.
+    EXPECT_EQ(salida(QStringLiteral(
+                  "SET NOCOUNT ON DECLARE @id int\n"
+                  "DECLARE c CURSOR DYNAMIC FOR SELECT Id FROM A ORDER BY Id OPEN c\n"
+                  "FETCH NEXT FROM c INTO @id WHILE @@FETCH_STATUS = 0 BEGIN\n"
+                  "  UPDATE A SET Veces = Veces + 1 WHERE CURRENT OF c\n"
+                  "  IF @id = 1 INSERT INTO A (Id, Nombre) VALUES (7, N'siete')\n"
+                  "  FETCH NEXT FROM c INTO @id END\n"
+                  "SELECT COUNT(*), MIN(Veces), MAX(Veces) FROM A CLOSE c DEALLOCATE c")),
+              QStringList{QStringLiteral("3|1|1")});
     struct Caso {
         const char* lote;
-        const char* nombra;
-    } casos[] = {
-        {"DECLARE c CURSOR DYNAMIC FOR SELECT Id FROM A", "DYNAMIC"},
-        {"DECLARE c CURSOR KEYSET FOR SELECT a.Id FROM A a JOIN A b ON b.Id = a.Id OPEN c",
-         "KEYSET"},
-        {"DECLARE c CURSOR KEYSET FOR SELECT Id * 2 FROM A OPEN c", "KEYSET"},
-        {"CREATE PROCEDURE Abre @c CURSOR VARYING OUTPUT AS SET @c = CURSOR FOR SELECT Id FROM A",
-         "CURSOR VARYING OUTPUT"},
+        int error;
+    };
+    const Caso casos[] = {
+        {"DECLARE c CURSOR DYNAMIC FOR SELECT Id FROM A OPEN c FETCH ABSOLUTE 1 FROM c", 16925},
+        {"DECLARE c CURSOR FORWARD_ONLY DYNAMIC FOR SELECT Id FROM A OPEN c FETCH PRIOR FROM c",
+         16911},
+        {"DECLARE c CURSOR DYNAMIC FOR SELECT a.Id FROM A a JOIN A b ON b.Id = a.Id OPEN c",
+         50000},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.lote);
-        const ado::Error e = falla(QString::fromLatin1(c.lote));
-        EXPECT_EQ(e.NativeError, 50000);
-        EXPECT_TRUE(e.Description.contains(QLatin1String(c.nombra))) << e.Description.toStdString();
-        try {
-            cn->ejecutar(QStringLiteral("DEALLOCATE c"), 30);
-        } catch (const ado::FalloProveedor&) {
-        }
+        EXPECT_EQ(falla(QString::fromLatin1(c.lote)).NativeError, c.error);
+        ok(QStringLiteral("DEALLOCATE c"));
+    }
+}
+
+TEST_F(Cursores, UnProcedimientoDevuelveSuCursorAbiertoPorUnParametro) {
+    ok(QStringLiteral("CREATE PROCEDURE Abre @desde int, @c CURSOR VARYING OUTPUT AS "
+                      "SET @c = CURSOR FORWARD_ONLY STATIC FOR SELECT Nombre FROM A WHERE Id >= "
+                      "@desde ORDER BY Id OPEN @c"));
+    // The caller's variable gets the open cursor, positioned where the procedure left it.
+    EXPECT_EQ(salida(QStringLiteral(
+                  "DECLARE @c CURSOR, @n nvarchar(20), @r nvarchar(100) = N''\n"
+                  "EXEC Abre 2, @c OUTPUT\n"
+                  "FETCH NEXT FROM @c INTO @n WHILE @@FETCH_STATUS = 0 BEGIN\n"
+                  "  SET @r += @n + N' ' FETCH NEXT FROM @c INTO @n END\n"
+                  "CLOSE @c DEALLOCATE @c\n"
+                  "EXEC Abre @desde = 4, @c = @c OUTPUT FETCH NEXT FROM @c INTO @n\n"
+                  "SELECT @r + @n")),
+              QStringList{QStringLiteral("dos tres cuatro cuatro")});
+    struct Caso {
+        const char* lote;
+        int error;
+    };
+    const Caso casos[] = {
+        // Without OUTPUT the caller's variable gets nothing.
+        {"DECLARE @c CURSOR EXEC Abre 1, @c FETCH NEXT FROM @c", 16950},
+        {"CREATE PROCEDURE Mal @c CURSOR OUTPUT AS RETURN", 102},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.lote);
+        EXPECT_EQ(falla(QString::fromLatin1(c.lote)).NativeError, c.error);
     }
 }
 
