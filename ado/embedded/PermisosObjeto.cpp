@@ -191,7 +191,17 @@ void permisosSql(Motor& m, const Lote& l, const Nodo& n) {
     QStringList principales;
     while (i < n.hasta && !t[i].es("WITH") && !t[i].es("CASCADE") && !t[i].es("AS") &&
            !t[i].simbolo(';')) {
-        principales << leerNombreObjeto(t, i, n.hasta);
+        const QString principal = leerNombreObjeto(t, i, n.hasta);
+        if (principal.isEmpty()) {
+            // Not a name ("TO - u", "TO NULL"): nothing was read, so the
+            // list would never move on.
+            if (t[i].clase == Clase::Palabra) {
+                lanzarNativo(156, QStringLiteral("Incorrect syntax near the keyword '%1'.")
+                                      .arg(t[i].texto.toUpper()));
+            }
+            lanzarSintaxis(t[i].texto);
+        }
+        principales << principal;
         if (i < n.hasta && t[i].simbolo(',')) {
             ++i;
         }

@@ -332,6 +332,20 @@ TEST_F(PermisosDeBase, LosRolesYLosPermisosDanYQuitan) {
     EXPECT_EQ(numero(*cn, QStringLiteral("CREATE ROLE choferes")), 15023);
 }
 
+TEST_F(PermisosDeBase, UnaListaDePrincipalesQueNoEsUnNombreFallaSinCambiarNada) {
+    const Caso casos[] = {
+        {"GRANT SELECT ON OBJECT::dbo.MA_CUENTAS TO - operador", 102},
+        {"DENY SELECT ON SS_MA_CUENTAS TO operador, (operador)", 102},
+        {"REVOKE SELECT ON MA_CUENTAS FROM + operador", 102},
+        {"GRANT SELECT ON MA_CUENTAS TO NULL", 156},
+    };
+    for (const Caso& k : casos) {
+        EXPECT_EQ(numero(*cn, QString::fromUtf8(k.sql)), k.error) << k.sql;
+    }
+    EXPECT_EQ(numero(*operador, QStringLiteral("SELECT * FROM MA_CUENTAS")), 229);
+    EXPECT_EQ(numero(*operador, QStringLiteral("SELECT * FROM SS_MA_CUENTAS")), 0);
+}
+
 namespace {
 
 // Run by the operator, in order, after the administrator's set-up in the test.
