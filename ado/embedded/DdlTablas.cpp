@@ -296,7 +296,7 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(m, f, QString(), nombre);
         }
-        m.esquemaCambiado();
+        m.objetoCreado();
         return;
     }
     atomico(m.db(), [&] {
@@ -352,7 +352,7 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
             }
         }
     });
-    m.esquemaCambiado();
+    m.objetoCreado();
 }
 
 }  // namespace
