@@ -118,9 +118,8 @@ TEST_F(DisparadoresCascada, LoQueSeSabeDeLosDisparadoresSigueCadaCambio) {
         {"CREATE TRIGGER tp ON Padres AFTER INSERT AS INSERT Log (Texto) VALUES ('p')", ""},
         {"DELETE FROM Padres WHERE Id = 1", "h"},
         {"INSERT Padres VALUES (4)", "p"},
-        {"CREATE TABLE Otra (N int) CREATE VIEW VOtra AS SELECT N FROM Otra "
-         "CREATE INDEX IX ON Otra (N)",
-         ""},
+        {"CREATE TABLE Otra (N int) CREATE INDEX IX ON Otra (N)", ""},
+        {"CREATE VIEW VOtra AS SELECT N FROM Otra", ""},
         {"INSERT Padres VALUES (5) DELETE FROM Padres WHERE Id = 2", "p h"},
         {"DROP TRIGGER tp", ""},
         {"INSERT Padres VALUES (6) INSERT Hijos VALUES (30, 3)", ""},
