@@ -277,6 +277,11 @@ bool ConexionEmbebida::vivo() const {
 }
 
 void ConexionEmbebida::esquemaCambiado() {
+    objetoCreado();
+    ++generacionDisparadores_;
+}
+
+void ConexionEmbebida::objetoCreado() {
     lotes_.clear();
     tablas_.clear();
     ++generacion_;

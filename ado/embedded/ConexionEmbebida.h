@@ -76,6 +76,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     Sesion& sesion() override { return sesion_; }
     void ejecutarAnidado(const QString& sql) override;
     void esquemaCambiado() override;
+    void objetoCreado() override;
     void mensaje(const Error& e) override;
     void temporalGlobal(const QString& tabla, bool creada) override;
 
@@ -137,6 +138,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     // commits, then looked up (several times per statement at no extra cost).
     void vigenciaDisparadores();
     std::optional<Objeto> buscarConDisparadores(const QString& nombre);
+    bool hayDisparadores();
     // PRAGMA data_version: changes when another connection commits to the file.
     unsigned int versionDatos();
     std::vector<Cascada> cascadasConDisparadores(const QString& nombre, char verbo);
@@ -231,6 +233,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     std::vector<QVariant> parametros_;          // the running batch's literal values
     std::unordered_map<QString, bool> tablas_;  // name (folded) -> is a table
     quint64 generacion_ = 0;                    // schema changes made through this connection
+    quint64 generacionDisparadores_ = 0;        // those of them that may touch triggers or keys
     qint64 versionPermisos_ = -1;  // the permissions a restricted session's plans were made under
     Sentencia consultaPermisos_;   // reads that version, prepared once per file
     // What that version was last read under (see permisosPorReleer).
@@ -282,6 +285,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     struct {
         quint64 generacion = ~0ULL;
         unsigned int version = 0;
+        std::optional<bool> alguno;  // whether the database has any trigger at all
         std::unordered_map<QString, std::optional<Objeto>> objetos;
         std::unordered_map<QString, std::vector<Cascada>> cascadas;  // by verb and name
     } conDisparadores_;

@@ -245,7 +245,7 @@ void crearIndice(Motor& m, const Lote& l, const Nodo& n) {
         }
         lanzarDesdeSqlite(m, f, QString(), o->nombre);
     }
-    m.esquemaCambiado();
+    m.objetoCreado();
 }
 
 void crearVista(Motor& m, const Lote& l, const Nodo& n) {
@@ -296,7 +296,7 @@ void crearVista(Motor& m, const Lote& l, const Nodo& n) {
         }
         registrarObjeto(m.db(), nombre, QStringLiteral("V"), 0, l.fuente);
     });
-    m.esquemaCambiado();
+    m.objetoCreado();
 }
 
 bool crearReglaValidacion(Motor& m, const Lote& l, const Nodo& n, bool registrar) {

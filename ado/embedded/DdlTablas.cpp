@@ -318,7 +318,7 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
         if (esTemporalGlobal(nombre)) {
             m.temporalGlobal(nombre, true);
         }
-        m.esquemaCambiado();
+        m.objetoCreado();
         return;
     }
     atomico(m.db(), [&] {
@@ -375,7 +375,7 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
             }
         }
     });
-    m.esquemaCambiado();
+    m.objetoCreado();
 }
 
 }  // namespace

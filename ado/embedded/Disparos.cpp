@@ -152,12 +152,15 @@ unsigned int ConexionEmbebida::versionDatos() {
 
 void ConexionEmbebida::vigenciaDisparadores() {
     // Another connection's commit may have made or changed a trigger; this
-    // connection's own changes of them bump generacion_.
+    // connection's own changes of them bump generacionDisparadores_, while a
+    // new table, view or index leaves what is known as it was.
     const unsigned int version = versionDatos();
-    if (conDisparadores_.generacion != generacion_ || conDisparadores_.version != version) {
+    if (conDisparadores_.generacion != generacionDisparadores_ ||
+        conDisparadores_.version != version) {
+        conDisparadores_.alguno.reset();
         conDisparadores_.objetos.clear();
         conDisparadores_.cascadas.clear();
-        conDisparadores_.generacion = generacion_;
+        conDisparadores_.generacion = generacionDisparadores_;
         conDisparadores_.version = version;
     }
 }
@@ -167,7 +170,24 @@ std::optional<Objeto> ConexionEmbebida::objetoConDisparadores(const QString& nom
     return buscarConDisparadores(nombre);
 }
 
+bool ConexionEmbebida::hayDisparadores() {
+    // Asked once until triggers change: a script that creates many tables and
+    // fills each one would otherwise look every new table up, each time with
+    // a statement compiled anew for the changed schema.
+    if (!conDisparadores_.alguno) {
+        conDisparadores_.alguno =
+            valorSql(db_.get(), QStringLiteral("SELECT 1 FROM qx_objetos d JOIN qx_opciones e ON "
+                                               "e.objeto = d.id AND e.opcion = 'EVENTOS' WHERE "
+                                               "d.xtype = 'TR' LIMIT 1"))
+                .isValid();
+    }
+    return *conDisparadores_.alguno;
+}
+
 std::optional<Objeto> ConexionEmbebida::buscarConDisparadores(const QString& nombre) {
+    if (!hayDisparadores()) {
+        return std::nullopt;
+    }
     const QString clave = nombre.toCaseFolded();
     auto it = conDisparadores_.objetos.find(clave);
     if (it != conDisparadores_.objetos.end()) {
@@ -353,6 +373,9 @@ void ConexionEmbebida::dispararCascadas(const std::vector<Cascada>& cascadas) {
 std::vector<Cascada> ConexionEmbebida::cascadasConDisparadores(const QString& nombre,
                                                                char verbo) {
     // The cache is the one objetoConDisparadores(nombre), asked first, checked.
+    if (!hayDisparadores()) {
+        return {};
+    }
     const QString clave = QLatin1Char(verbo) + nombre.toCaseFolded();
     auto it = conDisparadores_.cascadas.find(clave);
     if (it == conDisparadores_.cascadas.end()) {

@@ -90,6 +90,9 @@ class Motor {
     virtual void ejecutarAnidado(const QString& sql) = 0;
     // Called after every change of the schema: cached plans are stale.
     virtual void esquemaCambiado() = 0;
+    // After a change that only adds a table, view or index: it makes or drops
+    // no trigger and no foreign key, so what is known of those stays true.
+    virtual void objetoCreado() { esquemaCambiado(); }
     virtual void mensaje(const Error& e) = 0;
     // A result set of the running statement (a system procedure's).
     virtual void resultado(Filas f) = 0;

@@ -99,5 +99,45 @@ TEST_F(DisparadoresCascada, LasAccionesDeLasClavesDisparanLosDeCadaTablaQueCambi
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Pedidos WHERE Id = 20")).toInt(), 1);
 }
 
+// Which tables have triggers, and which cascades reach one, is remembered
+// between statements: creating tables, views and indexes keeps what was
+// learnt, making or dropping a trigger or a key does not.
+TEST_F(DisparadoresCascada, LoQueSeSabeDeLosDisparadoresSigueCadaCambio) {
+    ok(QStringLiteral("CREATE TABLE Padres (Id int PRIMARY KEY)"));
+    struct Paso {
+        const char* sentencia;
+        const char* log;
+    } pasos[] = {
+        // Learnt first: no trigger on Padres, no cascade from it.
+        {"INSERT Padres VALUES (1), (2), (3) DELETE FROM Padres WHERE Id = 99", ""},
+        {"CREATE TABLE Hijos (Id int PRIMARY KEY, Padre int REFERENCES Padres (Id) "
+         "ON DELETE CASCADE)",
+         ""},
+        {"INSERT Hijos VALUES (10, 1), (20, 2)", ""},
+        {"CREATE TRIGGER th ON Hijos AFTER DELETE AS INSERT Log (Texto) VALUES ('h')", ""},
+        {"CREATE TRIGGER tp ON Padres AFTER INSERT AS INSERT Log (Texto) VALUES ('p')", ""},
+        {"DELETE FROM Padres WHERE Id = 1", "h"},
+        {"INSERT Padres VALUES (4)", "p"},
+        {"CREATE TABLE Otra (N int) CREATE INDEX IX ON Otra (N)", ""},
+        {"CREATE VIEW VOtra AS SELECT N FROM Otra", ""},
+        {"INSERT Padres VALUES (5) DELETE FROM Padres WHERE Id = 2", "p h"},
+        {"DROP TRIGGER tp", ""},
+        {"INSERT Padres VALUES (6) INSERT Hijos VALUES (30, 3)", ""},
+    };
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.sentencia);
+        ok(QString::fromUtf8(p.sentencia));
+        EXPECT_EQ(log(), QLatin1String(p.log));
+    }
+    // Without its key, deleting a parent no longer reaches the child's trigger.
+    const QString clave = valor(QStringLiteral("SELECT name FROM sys.foreign_keys WHERE "
+                                               "parent_object_id = OBJECT_ID('Hijos')"))
+                              .toString();
+    ok(QStringLiteral("ALTER TABLE Hijos DROP CONSTRAINT ") + clave);
+    ok(QStringLiteral("DELETE FROM Padres WHERE Id = 3"));
+    EXPECT_EQ(log(), QString());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Hijos")).toInt(), 1);
+}
+
 }  // namespace
 }  // namespace prueba
