@@ -3,6 +3,7 @@
 #include "ado/embedded/ClavesForaneas.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
+#include "ado/embedded/Identidad.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Principales.h"
 #include "ado/embedded/TiposAlias.h"
@@ -292,6 +293,11 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
                                     QLatin1Char(')'));
             prepararVersionFila(m.db(), nombre, cols, true);
             crearClavesTemporales(m, nombre, cols, restr);
+            for (const DefColumna& c : cols) {
+                if (c.identidad) {
+                    prepararIdentidad(m.db(), QStringLiteral("temp"), nombre, 0, c.semilla);
+                }
+            }
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(m, f, QString(), nombre);
         }
@@ -321,6 +327,9 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
         }
         registrarColumnas(m.db(), nombre, declaradas);
         for (const DefColumna& c : cols) {
+            if (c.identidad) {
+                prepararIdentidad(m.db(), QStringLiteral("main"), nombre, tabla.id, c.semilla);
+            }
             registrarDefecto(m, tabla, c);
             if (c.pk || c.unico) {
                 crearClave(m, tabla, c.pk ? QStringLiteral("PK") : QStringLiteral("UQ"),
@@ -512,6 +521,7 @@ void ejecutarTruncate(Motor& m, const Lote& l, const Nodo& n) {
     if (nombre.startsWith(QLatin1Char('#'))) {
         try {
             ejecutarSql(m.db(), QStringLiteral("DELETE FROM temp.") + citar(nombre));
+            reiniciarIdentidad(m.db(), QStringLiteral("temp"), nombre, 0);
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(m, f, QStringLiteral("DELETE"), nombre);
         }
@@ -524,7 +534,10 @@ void ejecutarTruncate(Motor& m, const Lote& l, const Nodo& n) {
                                .arg(tabla.nombre));
     }
     try {
-        ejecutarSql(m.db(), QStringLiteral("DELETE FROM ") + citar(tabla.nombre));
+        atomico(m.db(), [&] {
+            ejecutarSql(m.db(), QStringLiteral("DELETE FROM ") + citar(tabla.nombre));
+            reiniciarIdentidad(m.db(), QStringLiteral("main"), tabla.nombre, tabla.id);
+        });
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(m, f, QStringLiteral("DELETE"), tabla.nombre);
     }
