@@ -209,8 +209,9 @@ void borrarObjeto(sqlite3* db, qint64 id) {
           "parent_obj = ?1)",
           "DELETE FROM qx_estado_restricciones WHERE id IN (SELECT id FROM qx_objetos WHERE id = "
           "?1 OR parent_obj = ?1)",
-          "DELETE FROM qx_opciones WHERE objeto = ?1 AND (opcion LIKE 'INCLUDE:%' OR opcion LIKE "
-          "'CALCULADA:%')"}) {
+          // a table's options (its identity seed, INCLUDE and computed columns): a
+          // later object may get its id
+          "DELETE FROM qx_opciones WHERE objeto = ?1"}) {
         Sentencia b(db, QString::fromLatin1(sql));
         b.bind(1, id);
         b.step();

@@ -4,6 +4,7 @@
 #include "ado/embedded/ColumnasCalculadas.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Definiciones.h"
+#include "ado/embedded/Identidad.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Principales.h"
 #include "ado/embedded/TemporalesGlobales.h"
@@ -311,6 +312,11 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
                                         defs.join(QStringLiteral(", ")) + QLatin1Char(')'));
                 prepararVersionFila(m.db(), nombre, cols, true);
                 crearClavesTemporales(m, nombre, cols, restr);
+                for (const DefColumna& c : cols) {
+                    if (c.identidad) {
+                        prepararIdentidad(m.db(), esquema, nombre, 0, c.semilla);
+                    }
+                }
             });
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(m, f, QString(), nombre);
@@ -345,6 +351,9 @@ void crearTabla(Motor& m, const Lote& l, const Nodo& n, int i) {
         registrarColumnas(m.db(), nombre, declaradas);
         registrarCalculadas(m.db(), tabla.id, cols);
         for (const DefColumna& c : cols) {
+            if (c.identidad) {
+                prepararIdentidad(m.db(), QStringLiteral("main"), nombre, tabla.id, c.semilla);
+            }
             registrarDefecto(m, tabla, c);
             if (c.pk || c.unico) {
                 crearClave(m, tabla, c.pk ? QStringLiteral("PK") : QStringLiteral("UQ"),
@@ -543,6 +552,7 @@ void ejecutarTruncate(Motor& m, const Lote& l, const Nodo& n) {
         try {
             ejecutarSql(m.db(), QStringLiteral("DELETE FROM ") + esquemaTemporal(nombre) +
                                     QLatin1Char('.') + citar(nombre));
+            reiniciarIdentidad(m.db(), esquemaTemporal(nombre), nombre, 0);
         } catch (const FalloSqlite& f) {
             lanzarDesdeSqlite(m, f, QStringLiteral("DELETE"), nombre);
         }
@@ -555,7 +565,10 @@ void ejecutarTruncate(Motor& m, const Lote& l, const Nodo& n) {
                                .arg(tabla.nombre));
     }
     try {
-        ejecutarSql(m.db(), QStringLiteral("DELETE FROM ") + citar(tabla.nombre));
+        atomico(m.db(), [&] {
+            ejecutarSql(m.db(), QStringLiteral("DELETE FROM ") + citar(tabla.nombre));
+            reiniciarIdentidad(m.db(), QStringLiteral("main"), tabla.nombre, tabla.id);
+        });
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(m, f, QStringLiteral("DELETE"), tabla.nombre);
     }

@@ -7,6 +7,7 @@
 #include "ado/embedded/CopiaLargos.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/Funciones.h"
+#include "ado/embedded/Identidad.h"
 #include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Traductor.h"
 #include "ado/embedded/VersionFila.h"
@@ -42,6 +43,46 @@ bool finAtributo(const Token& t) {
 
 int cierreDe(const Lote& l, int i, int b) {
     return cierreParentesis(l.tokens, i, b);
+}
+
+// A whole number written at [i, fin) with an optional sign; advances `i`.
+qint64 leerEnteroConSigno(const std::vector<Token>& t, int& i, int fin) {
+    const bool negativo = i < fin && t[i].simbolo('-');
+    if (i < fin && (t[i].simbolo('-') || t[i].simbolo('+'))) {
+        ++i;
+    }
+    bool ok = false;
+    const qint64 v = i < fin ? t[i].texto.toLongLong(&ok) : 0;
+    if (!ok) {
+        lanzarSintaxis(i < fin ? t[i].texto : QStringLiteral(")"));
+    }
+    ++i;
+    return negativo ? -v : v;
+}
+
+// "(seed, increment)" of IDENTITY, tokens [a, fin) inside the parentheses.
+// Numbers go up by one from 1 or more in this engine (SQLite's counter), so
+// another increment or a lower seed is refused rather than numbered differently.
+void leerSemillaEIncremento(const std::vector<Token>& t, int a, int fin, DefColumna& c) {
+    if (a == fin) {
+        return;
+    }
+    int i = a;
+    c.semilla = leerEnteroConSigno(t, i, fin);
+    if (!(i < fin && t[i].simbolo(','))) {
+        lanzarSintaxis(i < fin ? t[i].texto : QStringLiteral(")"));
+    }
+    ++i;
+    const qint64 incremento = leerEnteroConSigno(t, i, fin);
+    if (i != fin) {
+        lanzarSintaxis(t[i].texto);
+    }
+    if (incremento != 1) {
+        lanzarNoSoportado(QStringLiteral("IDENTITY with an increment other than 1"));
+    }
+    if (c.semilla < 1) {
+        lanzarNoSoportado(QStringLiteral("IDENTITY with a seed below 1"));
+    }
 }
 
 QStringList listaColumnas(const Lote& l, int& i, int b) {
@@ -209,8 +250,11 @@ DefColumna leerColumna(const Lote& l, int& i, int b) {
         } else if (t[i].es("IDENTITY")) {
             c.identidad = true;
             ++i;
-            if (i < b && t[i].simbolo('('))
-                i = cierreDe(l, i, b) + 1;
+            if (i < b && t[i].simbolo('(')) {
+                const int c2 = cierreDe(l, i, b);
+                leerSemillaEIncremento(t, i + 1, c2, c);
+                i = c2 + 1;
+            }
         } else if (t[i].es("NOT") && i + 1 < b && t[i + 1].es("NULL")) {
             c.noNulo = true;
             c.nulidadDada = true;
@@ -350,7 +394,8 @@ QString definicionSqlite(const DefColumna& c) {
                c.tipo.colacionSqlite();
     }
     if (c.identidad) {
-        d += QStringLiteral(" INTEGER PRIMARY KEY");
+        // AUTOINCREMENT: a number once given is never given again, as on the server.
+        d += QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
     } else {
         // Dates get text affinity: SQLite would take '20261207' in a comparison with
         // a column of numeric affinity for a number, which sorts before any text.
@@ -448,6 +493,7 @@ void reconstruir(Motor& m, const QString& tabla, qint64 idTabla,
             viejas << citar(s.texto(1));
         }
     }
+    ContadorIdentidad contador(db, tabla);
     ejecutarSql(db, QStringLiteral("DROP TABLE IF EXISTS ") + copia);
     ejecutarSql(db, QStringLiteral("CREATE TABLE ") + copia + QStringLiteral(" (") +
                         viejas.join(QStringLiteral(", ")) + QLatin1Char(')'));
@@ -476,6 +522,7 @@ void reconstruir(Motor& m, const QString& tabla, qint64 idTabla,
                             fuente.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + copia);
     }
     ejecutarSql(db, QStringLiteral("DROP TABLE ") + copia);
+    contador.restaurar();
     for (const QString& sql : anexos) {
         ejecutarSql(db, sql);
     }

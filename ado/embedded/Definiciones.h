@@ -27,6 +27,7 @@ struct DefColumna {
     QString nombre;
     TipoSql tipo;
     bool identidad = false;
+    qint64 semilla = 1;  // IDENTITY(seed, increment): the first number given
     bool noNulo = false;
     bool nulidadDada = false;
     QString defectoTsql;    // as sent, for the catalogue text

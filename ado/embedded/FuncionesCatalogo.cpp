@@ -2,6 +2,7 @@
 // and describe the server (SERVERPROPERTY, DB_ID, @@SPID...), as SQL Server
 // answers them: NULL for an object, column or property it does not know.
 #include "ado/embedded/FuncionesSql.h"
+#include "ado/embedded/Identidad.h"
 #include "ado/embedded/Sqlite.h"
 #include "ado/embedded/TemporalesGlobales.h"
 #include "ado/embedded/Tipos.h"
@@ -586,20 +587,20 @@ QX_FN(fnIdentCurrent) {
         if (!n) {
             return sqlite3_result_null(ctx);
         }
-        Sentencia s(db, QStringLiteral("SELECT o.name FROM qx_objetos o JOIN qx_columnas c ON "
-                                       "c.tabla = o.name WHERE o.name = ?1 AND o.xtype = 'U' "
+        Sentencia s(db, QStringLiteral("SELECT o.name, o.id FROM qx_objetos o JOIN qx_columnas c "
+                                       "ON c.tabla = o.name WHERE o.name = ?1 AND o.xtype = 'U' "
                                        "AND c.identidad <> 0"));
         s.bind(1, *n);
         if (!s.step()) {
             return sqlite3_result_null(ctx);
         }
-        const QVariant v =
-            valorSql(db, QStringLiteral("SELECT max(rowid) FROM ") + citar(s.texto(0)));
-        sqlite3_result_int64(ctx, v.isNull() ? 1 : v.toLongLong());
+        sqlite3_result_int64(ctx, identidadActual(db, s.texto(0), s.entero(1)));
     });
 }
 
-QX_FN(fnUno) {
+// IDENT_SEED (`semilla`) and IDENT_INCR: numbers grow by one here (other
+// increments are refused); the seed is the table's.
+void semillaOIncremento(sqlite3_context* ctx, sqlite3_value** argv, bool semilla) {
     if (nulo(argv[0])) {
         return sqlite3_result_null(ctx);
     }
@@ -611,8 +612,18 @@ QX_FN(fnUno) {
         if (!s.step()) {
             return sqlite3_result_null(ctx);
         }
-        sqlite3_result_int(ctx, 1);  // every identity here starts at 1 and grows by 1
+        sqlite3_result_int64(ctx, semilla ? semillaIdentidad(db, *t) : 1);
     });
+}
+
+QX_FN(fnIdentSeed) {
+    Q_UNUSED(argc);
+    semillaOIncremento(ctx, argv, true);
+}
+
+QX_FN(fnIdentIncr) {
+    Q_UNUSED(argc);
+    semillaOIncremento(ctx, argv, false);
 }
 
 void crear(sqlite3* db, const char* nombre, int n, void* datos,
@@ -657,8 +668,8 @@ void sql::registrarFuncionesCatalogo(sqlite3* db, Sesion* sesion) {
     crear(db, "app_name", 0, nullptr, fnAppName);
     crear(db, "qx_spid", 0, sesion, fnSpid);
     crear(db, "ident_current", 1, sesion, fnIdentCurrent);
-    crear(db, "ident_seed", 1, sesion, fnUno);
-    crear(db, "ident_incr", 1, sesion, fnUno);
+    crear(db, "ident_seed", 1, sesion, fnIdentSeed);
+    crear(db, "ident_incr", 1, sesion, fnIdentIncr);
 }
 
 }  // namespace ado::embedded

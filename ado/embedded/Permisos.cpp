@@ -72,6 +72,9 @@ bool tablaDelMotor(const char* nombre) {
         "qx_miembros",        "qx_permisos",          "qx_propiedades_niveles",
         "qx_claves_foraneas", "qx_columnas_foraneas", "qx_estado_restricciones",
         "qx_tipos",           "qx_dbts"};
+    if (nombre && sqlite3_stricmp(nombre, "sqlite_sequence") == 0) {
+        return true;  // the IDENTITY counters: a client resetting them would reuse numbers
+    }
     if (!nombre || !empiezaPor(nombre, "qx_")) {
         return false;
     }

@@ -1261,7 +1261,8 @@ class Emisor {
     // After INSERT INTO, a name before "(" is the table; elsewhere a function,
     // which SQLite knows under its T-SQL name or reports as unknown.
     QString columnaOFuncion(int i) {
-        if (i > 0 && (t_[i - 1].es("INTO") || t_[i - 1].simbolo('.'))) {
+        // "INSERT #t (...)": the INTO that T-SQL lets one leave out.
+        if (i > 0 && (t_[i - 1].es("INTO") || t_[i - 1].es("INSERT") || t_[i - 1].simbolo('.'))) {
             return citar(t_[i].texto);
         }
         return t_[i].texto;
