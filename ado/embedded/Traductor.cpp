@@ -12,6 +12,7 @@
 #include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Tipos.h"
 #include "ado/embedded/VariablesDeclaradas.h"
+#include "ado/embedded/VariablesGlobales.h"
 #include "ado/embedded/VistasSistema.h"
 
 #include <map>
@@ -902,31 +903,9 @@ class Emisor {
     }
 
     QString variable(const Token& t) {
-        const QString w = t.texto.toUpper();
-        if (w == QLatin1String("@@TRANCOUNT"))
-            return QStringLiteral("qx_trancount()");
-        if (w == QLatin1String("@@IDENTITY"))
-            return QStringLiteral("last_insert_rowid()");
-        if (w == QLatin1String("@@ROWCOUNT"))
-            return QStringLiteral("changes()");
-        if (w == QLatin1String("@@ERROR"))
-            return QStringLiteral("qx_error()");
-        if (w == QLatin1String("@@NESTLEVEL"))
-            return QStringLiteral("qx_nestlevel()");
-        if (w == QLatin1String("@@SERVERNAME"))
-            return QStringLiteral("qx_servidor()");
-        if (w == QLatin1String("@@DBTS"))
-            return QStringLiteral("qx_dbts()");
-        if (w == QLatin1String("@@FETCH_STATUS"))
-            return QStringLiteral("qx_fetch_status()");
-        if (w == QLatin1String("@@CURSOR_ROWS"))
-            return QStringLiteral("qx_cursor_rows()");
-        if (w == QLatin1String("@@SPID"))
-            return QStringLiteral("qx_spid()");
-        if (w == QLatin1String("@@VERSION"))
-            return literal(QStringLiteral("Microsoft SQL Server (Quillon embedded engine)"));
-        if (w.startsWith(QLatin1String("@@")))
-            lanzarSintaxis(t.texto);
+        if (t.texto.startsWith(QLatin1String("@@"))) {
+            return variableGlobal(t.texto);
+        }
         return t.texto;
     }
 
