@@ -5,6 +5,7 @@
 #include "ado/embedded/Colaciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/FormasConsulta.h"
+#include "ado/embedded/FuncionesAjenas.h"
 #include "ado/embedded/Funciones.h"
 #include "ado/embedded/ListaSeleccion.h"
 #include "ado/embedded/LiteralesSql.h"
@@ -706,6 +707,7 @@ class Emisor {
                 lanzarSintaxis(t.texto);
             }
             if (sigueParen) {
+                exigirFuncionDeSqlServer(i, a);
                 if (funcion(out, t.texto.toUpper(), i, b)) {
                     return i;
                 }
@@ -900,6 +902,32 @@ class Emisor {
             }
         }
         return citar(t.texto);
+    }
+
+    // A call, in an expression, of a function only SQLite or the engine has
+    // fails as SQL Server fails an unknown one: a batch that runs here runs
+    // there. A table-valued one of SQLite's in FROM is no object of SQL Server.
+    void exigirFuncionDeSqlServer(int i, int a) const {
+        const Token& t = t_[i];
+        if (t.clase != Clase::Palabra || palabrasClave().contiene(t.texto)) {
+            return;
+        }
+        const Token* antes = i > a ? &t_[i - 1] : nullptr;
+        if (antes && (antes->es("FROM") || antes->es("JOIN") || antes->es("APPLY")) &&
+            funcionTablaSoloDelMotor(t.texto)) {
+            lanzarNativo(208, QStringLiteral("Invalid object name '%1'.").arg(t.texto));
+        }
+        const bool enExpresion =
+            !antes || (antes->clase == Clase::Simbolo && !antes->simbolo('.') &&
+                       !antes->simbolo(')')) ||
+            antes->es("SELECT") || antes->es("WHERE") || antes->es("AND") || antes->es("OR") ||
+            antes->es("NOT") || antes->es("ON") || antes->es("WHEN") || antes->es("THEN") ||
+            antes->es("ELSE") || antes->es("BY") || antes->es("HAVING") ||
+            antes->es("DISTINCT") || antes->es("RETURN") || antes->es("IN");
+        if (enExpresion && funcionSoloDelMotor(t.texto)) {
+            lanzarNativo(195, QStringLiteral("'%1' is not a recognized built-in function name.")
+                                  .arg(t.texto));
+        }
     }
 
     QString variable(const Token& t) {
