@@ -7,6 +7,7 @@
 #include "ado/embedded/Tipos.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace ado::embedded {
 
@@ -144,18 +145,33 @@ QX_FN(fnReplace) {
     resultado(ctx, s);
 }
 
+// SQL Server refuses a negative length (536, 537) where a text function of
+// another database would return an empty string.
+void largoNegativo(sqlite3_context* ctx, long numero, const char* funcion) {
+    errorValor(ctx, {numero, QStringLiteral("Invalid length parameter passed to the %1 function.")
+                                 .arg(QLatin1String(funcion))});
+}
+
 QX_FN(fnLeft) {
     if (nulo(argv[0]) || nulo(argv[1])) {
         return sqlite3_result_null(ctx);
     }
-    resultado(ctx, arg(argv[0]).left(qMax(0, sqlite3_value_int(argv[1]))));
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0) {
+        return largoNegativo(ctx, 536, "left");
+    }
+    resultado(ctx, arg(argv[0]).left(n));
 }
 
 QX_FN(fnRight) {
     if (nulo(argv[0]) || nulo(argv[1])) {
         return sqlite3_result_null(ctx);
     }
-    resultado(ctx, arg(argv[0]).right(qMax(0, sqlite3_value_int(argv[1]))));
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0) {
+        return largoNegativo(ctx, 536, "right");
+    }
+    resultado(ctx, arg(argv[0]).right(n));
 }
 
 QX_FN(fnSubstring) {
@@ -164,7 +180,11 @@ QX_FN(fnSubstring) {
     }
     const QString s = arg(argv[0]);
     qint64 inicio = sqlite3_value_int64(argv[1]);
-    qint64 fin = inicio + sqlite3_value_int64(argv[2]);  // exclusive, 1-based
+    const qint64 largo = sqlite3_value_int64(argv[2]);
+    if (largo < 0) {
+        return largoNegativo(ctx, 537, "substring");
+    }
+    qint64 fin = inicio + largo;  // exclusive, 1-based
     inicio = qMax<qint64>(inicio, 1);
     if (fin <= inicio) {
         return resultado(ctx, QString());
@@ -297,10 +317,20 @@ QX_FN(fnReplicate) {
     resultado(ctx, arg(argv[0]).repeated(qMax(0, sqlite3_value_int(argv[1]))));
 }
 
+// ISNUMERIC is 1 for any text that converts to one of SQL Server's number
+// types, money's included: so a lone sign, point, comma or currency symbol,
+// thousands separators and a Fortran-style exponent ("1d2") all count, and
+// "inf" or "nan", which a C library would read, do not.
 QX_FN(fnIsNumeric) {
-    bool ok = false;
-    arg(argv[0]).trimmed().toDouble(&ok);
-    sqlite3_result_int(ctx, !nulo(argv[0]) && ok ? 1 : 0);
+    Q_UNUSED(argc);
+    static const QRegularExpression flotante(
+        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eEdD][+-]?[0-9]+)?$"));
+    static const QRegularExpression dinero(
+        QStringLiteral("^([+-]?[$\\x{20AC}\\x{A3}\\x{A5}]?|[$\\x{20AC}\\x{A3}\\x{A5}][+-])"
+                       "[0-9,]*(\\.[0-9]*)?$"));
+    const QString t = nulo(argv[0]) ? QString() : arg(argv[0]).trimmed();
+    const bool numero = !t.isEmpty() && (flotante.match(t).hasMatch() || dinero.match(t).hasMatch());
+    sqlite3_result_int(ctx, numero ? 1 : 0);
 }
 
 QX_FN(fnDatalength) {

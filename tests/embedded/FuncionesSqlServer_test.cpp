@@ -128,5 +128,59 @@ TEST_F(FuncionesSqlServer, ObjectIdFiltraPorTipo) {
         valor(QStringLiteral("SELECT OBJECTPROPERTY(OBJECT_ID('T1'), 'IsUserTable')")).toInt(), 1);
 }
 
+// ISNUMERIC counts whatever converts to any number type, money's forms included.
+TEST_F(FuncionesSqlServer, IsnumericComoSqlServer) {
+    comprobar({
+        {"SELECT ISNUMERIC('12')", "1"},
+        {"SELECT ISNUMERIC(' -1.5 ')", "1"},
+        {"SELECT ISNUMERIC('1e5')", "1"},
+        {"SELECT ISNUMERIC('1d2')", "1"},
+        {"SELECT ISNUMERIC('$')", "1"},
+        {"SELECT ISNUMERIC('.')", "1"},
+        {"SELECT ISNUMERIC('+')", "1"},
+        {"SELECT ISNUMERIC('1,000.50')", "1"},
+        {"SELECT ISNUMERIC('-$5')", "1"},
+        {"SELECT ISNUMERIC('inf')", "0"},
+        {"SELECT ISNUMERIC('1.2.3')", "0"},
+        {"SELECT ISNUMERIC('')", "0"},
+        {"SELECT ISNUMERIC('abc')", "0"},
+        {"SELECT ISNUMERIC(NULL)", "0"},
+    });
+}
+
+TEST_F(FuncionesSqlServer, LargoNegativoEsUnError) {
+    const struct {
+        const char* sql;
+        long numero;
+        const char* funcion;
+    } casos[] = {
+        {"SELECT LEFT('abc', -1)", 536, "left"},
+        {"SELECT RIGHT('abc', -2)", 536, "right"},
+        {"SELECT SUBSTRING('abc', 1, -1)", 537, "substring"},
+    };
+    for (const auto& c : casos) {
+        const ado::Error e = falla(QString::fromUtf8(c.sql));
+        EXPECT_EQ(e.NativeError, c.numero) << c.sql;
+        EXPECT_EQ(e.Description, QStringLiteral("Invalid length parameter passed to the %1 function.")
+                                     .arg(QString::fromUtf8(c.funcion)))
+            << c.sql;
+    }
+    comprobar({{"SELECT SUBSTRING('abcdef', -1, 4)", "ab"}, {"SELECT LEFT('abc', 0)", ""}});
+}
+
+// A column without a name has none for the client, whatever the engine wrote for it.
+TEST_F(FuncionesSqlServer, StringAggOrdenadoNoNombraLaColumna) {
+    ok(QStringLiteral("CREATE TABLE N (t varchar(5))"));
+    ok(QStringLiteral("INSERT INTO N VALUES ('b'), ('a')"));
+    const auto r = ok(QStringLiteral("SELECT STRING_AGG(t, ',') WITHIN GROUP (ORDER BY t DESC), "
+                                     "STRING_AGG(t, ';') WITHIN GROUP (ORDER BY t) AS lista FROM N"));
+    ASSERT_TRUE(r.filas);
+    ASSERT_EQ(r.filas->columns.size(), 2u);
+    EXPECT_EQ(r.filas->columns[0].name, QString());
+    EXPECT_EQ(r.filas->columns[1].name, QStringLiteral("lista"));
+    EXPECT_EQ(r.filas->rows.front()[0].toString(), QStringLiteral("b,a"));
+    EXPECT_EQ(r.filas->rows.front()[1].toString(), QStringLiteral("a;b"));
+}
+
 }  // namespace
 }  // namespace prueba
