@@ -213,6 +213,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void sincronizarTransaccion();
     void enlazarVariables(Sentencia& s);
     QVariant evaluar(const Lote& lote, int a, int b);
+    void ajustarPrimerDia(const Lote& lote, int i, int hasta);
     Plan& plan(const Lote& lote, const Nodo& n);
     bool copiaSinChecks(Plan& p);
     Filas leerFilas(Sentencia& s, const QString& tablaBase);

@@ -3,6 +3,7 @@
 #include "ado/embedded/valores/FalloValor.h"
 
 #include "ado/embedded/ClavesForaneas.h"
+#include "ado/embedded/FuncionesAjenas.h"
 
 #include "ado/Constantes.h"
 #include "ado/ErroresConocidos.h"
@@ -120,10 +121,14 @@ void lanzarSintaxis(const QString& cerca) {
     lanzarNativo(102, QStringLiteral("Incorrect syntax near '%1'.").arg(cerca));
 }
 
-void lanzarNoSoportado(const QString& nombre) {
+Error errorNoSoportado(const QString& nombre) {
     // Never 208 or 2812: a script runner takes those for objects created later.
-    lanzarNativo(50000,
-                 QStringLiteral("'%1' is not supported by the embedded engine.").arg(nombre));
+    return errorNativo(50000,
+                       QStringLiteral("'%1' is not supported by the embedded engine.").arg(nombre));
+}
+
+void lanzarNoSoportado(const QString& nombre) {
+    throw FalloProveedor{{errorNoSoportado(nombre)}};
 }
 
 void lanzarEnlacePerdido() {
@@ -171,8 +176,12 @@ Error traducirFallo(const FalloSqlite& f, const ContextoError& ctx) {
                                     .arg(m.section(QLatin1String(" has no column named "), 1)));
     }
     if (m.startsWith(QLatin1String("no such function:"))) {
-        return errorNativo(195, QStringLiteral("'%1' is not a recognized built-in function name.")
-                                    .arg(tras("no such function:")));
+        const QString nombre = tras("no such function:");
+        if (funcionDeSqlServer(nombre)) {
+            return errorNoSoportado(nombre.toUpper());  // SQL Server has it; the engine not
+        }
+        return errorNativo(
+            195, QStringLiteral("'%1' is not a recognized built-in function name.").arg(nombre));
     }
     if (m.startsWith(QLatin1String("wrong number of arguments to function "))) {
         QString f = tras("wrong number of arguments to function ");

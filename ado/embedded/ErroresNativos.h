@@ -46,6 +46,7 @@ Error errorArchivoDanado(const QString& archivo);
 
 // A system object, function or procedure of SQL Server's that the embedded
 // engine does not provide ("sys.indexes", "fn_listextendedproperty").
+Error errorNoSoportado(const QString& nombre);
 [[noreturn]] void lanzarNoSoportado(const QString& nombre);
 
 // The lost-link failure (the server dropped the connection).

@@ -108,7 +108,7 @@ void parteONombre(sqlite3_context* ctx, sqlite3_value** argv, bool nombre) {
         if (nombre && p == 'a') {
             return resultado(ctx, nombreDia(i, m.fecha));
         }
-        const int v = valorParte(p, m, i.primerDia);
+        const int v = valorParte(p, m, reglas(ctx).diaInicial());
         if (nombre) {
             return resultado(ctx, QString::number(v));
         }
@@ -202,6 +202,23 @@ QX_FN(fnGetutcdate) {
     resultado(ctx, valores::formaGuardada(valores::ajustar(m, valores::ClaseFecha::DateTime)));
 }
 
+// @@DATEFIRST.
+QX_FN(fnDatefirst) {
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    sqlite3_result_int(ctx, reglas(ctx).diaInicial());
+}
+
+// @@LANGUAGE (0) and @@LANGID (1), as syslanguages numbers them.
+QX_FN(fnIdioma) {
+    Q_UNUSED(argc);
+    const valores::Idioma& i = idioma(ctx);
+    if (sqlite3_value_int(argv[0]) == 0) {
+        return resultado(ctx, i.nombre);
+    }
+    sqlite3_result_int(ctx, &i == &valores::idiomaEspanol() ? 5 : 0);
+}
+
 }  // namespace
 
 void sql::registrarFuncionesFechaPartes(sqlite3* db, Sesion* sesion) {
@@ -223,6 +240,8 @@ void sql::registrarFuncionesFechaPartes(sqlite3* db, Sesion* sesion) {
     crear("sysdatetime", 0, nullptr, fnAhoraPreciso);
     crear("sysutcdatetime", 0, &nombre, fnAhoraPreciso);
     crear("getutcdate", 0, nullptr, fnGetutcdate);
+    crear("qx_datefirst", 0, sesion, fnDatefirst);
+    crear("qx_idioma", 1, sesion, fnIdioma);
 }
 
 }  // namespace ado::embedded

@@ -108,7 +108,10 @@ std::vector<ItemSeleccion> itemsSeleccion(const std::vector<Token>& t, int selec
                                           int* fin) {
     std::vector<ItemSeleccion> out;
     int desde = inicioLista(t, select, b);
-    const int limite = buscarEnNivel(t, desde, b, [&](int k) { return terminaLista(t[k]); });
+    // STRING_AGG's "WITHIN GROUP (ORDER BY ...)" belongs to its item.
+    const int limite = buscarEnNivel(t, desde, b, [&](int k) {
+        return terminaLista(t[k]) && !(t[k].es("GROUP") && k > desde && t[k - 1].es("WITHIN"));
+    });
     int cierre = limite;
     // A closing parenthesis of an enclosing query ends the list too.
     int nivel = 0;

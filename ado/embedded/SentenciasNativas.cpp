@@ -58,6 +58,21 @@ void ajustarFechas(Sesion& sesion, const Lote& lote, int i, int hasta,
                    QStringLiteral("01000"), kFuente});
 }
 
+// SET DATEFIRST { n | @v }: DATEPART's weekday and week count from then on,
+// until SET LANGUAGE brings back the language's own first day.
+void ConexionEmbebida::ajustarPrimerDia(const Lote& lote, int i, int hasta) {
+    if (i + 1 >= hasta) {
+        lanzarSintaxis(lote.tokens[i].texto);
+    }
+    bool ok = false;
+    const int dia = evaluar(lote, i + 1, hasta).toInt(&ok);
+    if (!ok || dia < 1 || dia > 7) {
+        lanzarNativo(2742, QStringLiteral("SET DATEFIRST %1 is out of range.")
+                               .arg(ok ? QString::number(dia) : lote.tokens[i + 1].texto));
+    }
+    sesion_.fechas.primerDia = dia;
+}
+
 void ConexionEmbebida::idiomaInicial(const QString& idioma) {
     if (const valores::Idioma* i = valores::buscarIdioma(idioma)) {
         sesion_.fechas = valores::ReglasFecha{i->orden, i};
@@ -406,6 +421,9 @@ void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
     }
     if (t[i].es("DATEFORMAT") || t[i].es("LANGUAGE")) {
         return ajustarFechas(sesion_, lote, i, n.hasta, [this](const Error& e) { mensaje(e); });
+    }
+    if (t[i].es("DATEFIRST")) {
+        return ajustarPrimerDia(lote, i, n.hasta);
     }
     if (t[i].es("LOCK_TIMEOUT") && i + 1 < n.hasta) {
         // How long a statement waits for another connection's lock before

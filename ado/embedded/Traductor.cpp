@@ -5,6 +5,7 @@
 #include "ado/embedded/Colaciones.h"
 #include "ado/embedded/ErroresNativos.h"
 #include "ado/embedded/FormasConsulta.h"
+#include "ado/embedded/FuncionesAjenas.h"
 #include "ado/embedded/Funciones.h"
 #include "ado/embedded/ListaSeleccion.h"
 #include "ado/embedded/LiteralesSql.h"
@@ -12,6 +13,7 @@
 #include "ado/embedded/TipoEscrito.h"
 #include "ado/embedded/Tipos.h"
 #include "ado/embedded/VariablesDeclaradas.h"
+#include "ado/embedded/VariablesGlobales.h"
 #include "ado/embedded/VistasSistema.h"
 #include "ado/embedded/VistasTempdb.h"
 
@@ -788,6 +790,7 @@ class Emisor {
                 lanzarSintaxis(t.texto);
             }
             if (sigueParen) {
+                exigirFuncionDeSqlServer(i, a);
                 if (funcion(out, t.texto.toUpper(), i, b)) {
                     return i;
                 }
@@ -1015,32 +1018,36 @@ class Emisor {
         return citar(t.texto);
     }
 
+    // A call, in an expression, of a function only SQLite or the engine has
+    // fails as SQL Server fails an unknown one: a batch that runs here runs
+    // there. A table-valued one of SQLite's in FROM is no object of SQL Server.
+    void exigirFuncionDeSqlServer(int i, int a) const {
+        const Token& t = t_[i];
+        if (t.clase != Clase::Palabra || palabrasClave().contiene(t.texto)) {
+            return;
+        }
+        const Token* antes = i > a ? &t_[i - 1] : nullptr;
+        if (antes && (antes->es("FROM") || antes->es("JOIN") || antes->es("APPLY")) &&
+            funcionTablaSoloDelMotor(t.texto)) {
+            lanzarNativo(208, QStringLiteral("Invalid object name '%1'.").arg(t.texto));
+        }
+        const bool enExpresion =
+            !antes || (antes->clase == Clase::Simbolo && !antes->simbolo('.') &&
+                       !antes->simbolo(')')) ||
+            antes->es("SELECT") || antes->es("WHERE") || antes->es("AND") || antes->es("OR") ||
+            antes->es("NOT") || antes->es("ON") || antes->es("WHEN") || antes->es("THEN") ||
+            antes->es("ELSE") || antes->es("BY") || antes->es("HAVING") ||
+            antes->es("DISTINCT") || antes->es("RETURN") || antes->es("IN");
+        if (enExpresion && funcionSoloDelMotor(t.texto)) {
+            lanzarNativo(195, QStringLiteral("'%1' is not a recognized built-in function name.")
+                                  .arg(t.texto));
+        }
+    }
+
     QString variable(const Token& t) {
-        const QString w = t.texto.toUpper();
-        if (w == QLatin1String("@@TRANCOUNT"))
-            return QStringLiteral("qx_trancount()");
-        if (w == QLatin1String("@@IDENTITY"))
-            return QStringLiteral("last_insert_rowid()");
-        if (w == QLatin1String("@@ROWCOUNT"))
-            return QStringLiteral("changes()");
-        if (w == QLatin1String("@@ERROR"))
-            return QStringLiteral("qx_error()");
-        if (w == QLatin1String("@@NESTLEVEL"))
-            return QStringLiteral("qx_nestlevel()");
-        if (w == QLatin1String("@@SERVERNAME"))
-            return QStringLiteral("qx_servidor()");
-        if (w == QLatin1String("@@DBTS"))
-            return QStringLiteral("qx_dbts()");
-        if (w == QLatin1String("@@FETCH_STATUS"))
-            return QStringLiteral("qx_fetch_status()");
-        if (w == QLatin1String("@@CURSOR_ROWS"))
-            return QStringLiteral("qx_cursor_rows()");
-        if (w == QLatin1String("@@SPID"))
-            return QStringLiteral("qx_spid()");
-        if (w == QLatin1String("@@VERSION"))
-            return literal(QStringLiteral("Microsoft SQL Server (Quillon embedded engine)"));
-        if (w.startsWith(QLatin1String("@@")))
-            lanzarSintaxis(t.texto);
+        if (t.texto.startsWith(QLatin1String("@@"))) {
+            return variableGlobal(t.texto);
+        }
         return t.texto;
     }
 

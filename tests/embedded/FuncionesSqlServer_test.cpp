@@ -104,5 +104,19 @@ TEST_F(FuncionesSqlServer, ObjectIdFiltraPorTipo) {
         valor(QStringLiteral("SELECT OBJECTPROPERTY(OBJECT_ID('T1'), 'IsUserTable')")).toInt(), 1);
 }
 
+// A column without a name has none for the client, whatever the engine wrote for it.
+TEST_F(FuncionesSqlServer, StringAggOrdenadoNoNombraLaColumna) {
+    ok(QStringLiteral("CREATE TABLE N (t varchar(5))"));
+    ok(QStringLiteral("INSERT INTO N VALUES ('b'), ('a')"));
+    const auto r = ok(QStringLiteral("SELECT STRING_AGG(t, ',') WITHIN GROUP (ORDER BY t DESC), "
+                                     "STRING_AGG(t, ';') WITHIN GROUP (ORDER BY t) AS lista FROM N"));
+    ASSERT_TRUE(r.filas);
+    ASSERT_EQ(r.filas->columns.size(), 2u);
+    EXPECT_EQ(r.filas->columns[0].name, QString());
+    EXPECT_EQ(r.filas->columns[1].name, QStringLiteral("lista"));
+    EXPECT_EQ(r.filas->rows.front()[0].toString(), QStringLiteral("b,a"));
+    EXPECT_EQ(r.filas->rows.front()[1].toString(), QStringLiteral("a;b"));
+}
+
 }  // namespace
 }  // namespace prueba

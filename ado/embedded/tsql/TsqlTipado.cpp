@@ -106,8 +106,14 @@ class Tipador {
         if (n == QLatin1String("@@SPID")) {
             return noNulo(de("smallint"));
         }
+        if (n == QLatin1String("@@DATEFIRST") || n == QLatin1String("@@MAX_PRECISION")) {
+            return noNulo(de("tinyint"));
+        }
+        if (n == QLatin1String("@@LANGID")) {
+            return noNulo(de("smallint"));
+        }
         for (const char* g : {"@@ROWCOUNT", "@@ERROR", "@@TRANCOUNT", "@@FETCH_STATUS",
-                              "@@NESTLEVEL", "@@CURSOR_ROWS", "@@DATEFIRST"}) {
+                              "@@NESTLEVEL", "@@CURSOR_ROWS"}) {
             if (n == QLatin1String(g)) {
                 return noNulo(de("int"));
             }

@@ -23,10 +23,15 @@ struct Momento {
     bool operator==(const Momento&) const = default;
 };
 
-// What decides how a numeric date is read: SET DATEFORMAT and SET LANGUAGE.
+// What decides how a numeric date is read: SET DATEFORMAT and SET LANGUAGE;
+// and which day starts a week for DATEPART: SET DATEFIRST, else the language's.
 struct ReglasFecha {
     OrdenFecha orden = OrdenFecha::mdy;
     const Idioma* idioma = &idiomaIngles();
+    int primerDia = 0;  // 1 Monday ... 7 Sunday; 0 until SET DATEFIRST
+
+    // @@DATEFIRST.
+    int diaInicial() const { return primerDia ? primerDia : (idioma ? idioma->primerDia : 7); }
 };
 
 // Reads `texto` as a value of `clase`, with CONVERT's `estilo` when given (0
