@@ -19,10 +19,10 @@ QSet<QString> conjunto(std::initializer_list<const char*> nombres) {
 bool funcionSoloDelMotor(const QString& nombre) {
     // SQLite's core, date, math, JSON, full-text and R-tree functions whose
     // names T-SQL does not have (LOG, LEFT, REPLACE... it shares and the
-    // translator maps; these it would pass through as they are).
+    // translator maps; these it would pass through as they are). Not date(),
+    // time() and datetime(): their names are also types, as in CONVERT(time(0), x).
     static const QSet<QString> kSqlite = conjunto({
-        "acosh", "asinh", "atan2", "atanh", "bm25", "ceil", "changes", "cosh", "date",
-        "datetime", "fts3_tokenizer", "fts5", "fts5_source_id", "glob", "group_concat", "hex",
+        "acosh", "asinh", "atan2", "atanh", "bm25", "ceil", "changes", "cosh", "fts3_tokenizer", "fts5", "fts5_source_id", "glob", "group_concat", "hex",
         "highlight", "ifnull", "instr", "json", "json_array", "json_array_length",
         "json_extract", "json_group_array", "json_group_object", "json_insert", "json_object",
         "json_patch", "json_quote", "json_remove", "json_replace", "json_set", "json_type",
@@ -30,7 +30,7 @@ bool funcionSoloDelMotor(const QString& nombre) {
         "likely", "ln", "load_extension", "log2", "match", "matchinfo", "mod", "nth_value",
         "offsets", "optimize", "pow", "printf", "quote", "random", "randomblob", "rtreecheck",
         "rtreedepth", "rtreenode", "sinh", "snippet", "strftime", "substr", "subtype", "tanh",
-        "time", "total", "total_changes", "trunc", "typeof", "unixepoch", "unlikely",
+        "total", "total_changes", "trunc", "typeof", "unixepoch", "unlikely",
         "zeroblob",
     });
     const QString n = nombre.toLower();

@@ -31,6 +31,8 @@ TEST_F(FuncionesAjenas, LasDeSqliteYLasInternasNoExistenEnTsql) {
             << c.sql;
     }
     EXPECT_EQ(falla(QStringLiteral("SELECT * FROM pragma_table_info('total')")).NativeError, 208);
+    // A type written with its precision is no call.
+    EXPECT_FALSE(valor(QStringLiteral("SELECT CONVERT(time(0), '10:11:12')")).isNull());
     // Tables and columns that happen to carry such a name are still tables and columns.
     ok(QStringLiteral("INSERT INTO total (length) VALUES (3)"));
     EXPECT_EQ(valor(QStringLiteral("SELECT length FROM total (NOLOCK)")).toInt(), 3);
