@@ -236,7 +236,7 @@ namespace prueba {
 namespace {
 
 TEST_F(Consultas, TablasDerivadasNombranSusColumnas) {
-    comprobar({
+    comprobarFilas({
         {"SELECT n, s FROM (VALUES (1, 'a'), (2, 'b')) AS v(n, s) ORDER BY n DESC", "2,b;1,a"},
         {"SELECT v.x FROM (VALUES (1), (2.5)) v (x) ORDER BY x", "1;2.5"},
         {"SELECT c, total FROM (SELECT cliente, SUM(importe) FROM Venta GROUP BY cliente) "
@@ -249,7 +249,7 @@ TEST_F(Consultas, TablasDerivadasNombranSusColumnas) {
          "A,2;E,1"},
     });
     // A column of numbers and texts takes the number's type, as every row is converted.
-    EXPECT_EQ(texto(QStringLiteral("SELECT x + 1 FROM (VALUES (1), ('2')) v(x) ORDER BY 1")),
+    EXPECT_EQ(textoFilas(QStringLiteral("SELECT x + 1 FROM (VALUES (1), ('2')) v(x) ORDER BY 1")),
               QStringLiteral("2;3"));
     comprobarErrores({
         {"SELECT * FROM (VALUES (1), ('a')) v(x)", 245, "Conversion failed when converting"},
@@ -272,7 +272,7 @@ TEST_F(Consultas, ApplyDeValoresDespliegaLaFila) {
     ok(
         QStringLiteral("CREATE TABLE Trimestre (anio int, t1 money, t2 money, t3 money)\n"
                        "INSERT Trimestre VALUES (2023, 10, 20, NULL), (2024, 5, 6, 7)"));
-    comprobar({
+    comprobarFilas({
         {"SELECT anio, v.q, v.importe FROM Trimestre CROSS APPLY (VALUES (1, t1), (2, t2), "
          "(3, t3)) AS v (q, importe) WHERE importe IS NOT NULL ORDER BY anio, q",
          "2023,1,10;2023,2,20;2024,1,5;2024,2,6;2024,3,7"},
