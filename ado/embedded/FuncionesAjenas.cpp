@@ -38,12 +38,6 @@ bool funcionSoloDelMotor(const QString& nombre) {
            kSqlite.contains(n);
 }
 
-bool funcionTablaSoloDelMotor(const QString& nombre) {
-    const QString n = nombre.toLower();
-    return n == QLatin1String("json_each") || n == QLatin1String("json_tree") ||
-           n.startsWith(QLatin1String("pragma_"));
-}
-
 bool funcionDeSqlServer(const QString& nombre) {
     // SQL Server 2019's built-in scalar, aggregate, ranking and rowset
     // functions, as its documentation lists them.

@@ -12,9 +12,6 @@ namespace ado::embedded {
 // built-in of SQL Server: `instr`, `printf`, `sqlite_version`, `qx_spid`...
 bool funcionSoloDelMotor(const QString& nombre);
 
-// True for a table-valued function of SQLite's (`json_each`, `pragma_table_info`).
-bool funcionTablaSoloDelMotor(const QString& nombre);
-
 // True for a built-in function of SQL Server 2019 (any case).
 bool funcionDeSqlServer(const QString& nombre);
 

@@ -1020,17 +1020,14 @@ class Emisor {
 
     // A call, in an expression, of a function only SQLite or the engine has
     // fails as SQL Server fails an unknown one: a batch that runs here runs
-    // there. A table-valued one of SQLite's in FROM is no object of SQL Server.
+    // there. (SQLite's table-valued pragma_ functions stay readable in FROM:
+    // the designer reads a table's indexes through them.)
     void exigirFuncionDeSqlServer(int i, int a) const {
         const Token& t = t_[i];
         if (t.clase != Clase::Palabra || palabrasClave().contiene(t.texto)) {
             return;
         }
         const Token* antes = i > a ? &t_[i - 1] : nullptr;
-        if (antes && (antes->es("FROM") || antes->es("JOIN") || antes->es("APPLY")) &&
-            funcionTablaSoloDelMotor(t.texto)) {
-            lanzarNativo(208, QStringLiteral("Invalid object name '%1'.").arg(t.texto));
-        }
         const bool enExpresion =
             !antes || (antes->clase == Clase::Simbolo && !antes->simbolo('.') &&
                        !antes->simbolo(')')) ||

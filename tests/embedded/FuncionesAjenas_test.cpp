@@ -30,7 +30,6 @@ TEST_F(FuncionesAjenas, LasDeSqliteYLasInternasNoExistenEnTsql) {
                       .arg(QString::fromUtf8(c.nombre)))
             << c.sql;
     }
-    EXPECT_EQ(falla(QStringLiteral("SELECT * FROM pragma_table_info('total')")).NativeError, 208);
     // A type written with its precision is no call.
     EXPECT_FALSE(valor(QStringLiteral("SELECT CONVERT(time(0), '10:11:12')")).isNull());
     // Tables and columns that happen to carry such a name are still tables and columns.
