@@ -264,8 +264,17 @@ ResultadoLote ejecutarConValores(ConexionProveedor& conexion, const QString& sql
 void ConexionEmbebida::comprobarEnlace() const {
     if (enlace_->cortado || !db_) {
         auto* yo = const_cast<ConexionEmbebida*>(this);
+        // Every statement of the handle goes first: SQLite keeps a handle with a
+        // statement left open, and its transaction's locks with it.
         yo->lotes_.clear();
         yo->consultaPermisos_ = Sentencia();
+        yo->versionDatos_ = Sentencia();
+        yo->cuerpos_.clear();
+        // A dropped link takes its transaction with it, as the server rolls back
+        // a lost connection's work, even if some statement still holds the handle.
+        if (yo->db_ && !sqlite3_get_autocommit(yo->db_.get())) {
+            sqlite3_exec(yo->db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
         yo->db_.reset();
         yo->sesion_.trancount = 0;
         lanzarEnlacePerdido();
