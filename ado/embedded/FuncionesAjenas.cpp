@@ -34,8 +34,9 @@ bool funcionSoloDelMotor(const QString& nombre) {
         "zeroblob",
     });
     const QString n = nombre.toLower();
-    return n.startsWith(QLatin1String("qx_")) || n.startsWith(QLatin1String("sqlite_")) ||
-           kSqlite.contains(n);
+    // Not the engine's own qx_ names: a trigger's body reaches the translator
+    // with UPDATE(col) already written as one of them.
+    return n.startsWith(QLatin1String("sqlite_")) || kSqlite.contains(n);
 }
 
 bool funcionDeSqlServer(const QString& nombre) {

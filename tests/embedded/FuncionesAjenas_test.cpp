@@ -18,7 +18,6 @@ TEST_F(FuncionesAjenas, LasDeSqliteYLasInternasNoExistenEnTsql) {
         {"SELECT sqlite_version()", "sqlite_version"},
         {"SELECT 1 WHERE typeof(1) = 'integer'", "typeof"},
         {"SELECT printf('%d', 1)", "printf"},
-        {"SELECT qx_spid()", "qx_spid"},
         {"SELECT CASE WHEN 1 = 1 THEN randomblob(4) END", "randomblob"},
         {"SELECT LEN('a') + length('a')", "length"},
     };
