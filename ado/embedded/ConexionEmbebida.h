@@ -205,6 +205,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void correrUse(const Lote& lote, const Nodo& n);
     // Transactions and save points (Transacciones.cpp).
     QString nombreTransaccion(const Lote& lote, const Nodo& n);
+    void tomarEscrituraDeLaBase();
     void iniciarTransaccion(const QString& nombre = QString());
     void confirmarTransaccion();
     void revertirTransaccion(const QString& nombre = QString());

@@ -32,10 +32,24 @@ QString ConexionEmbebida::nombreTransaccion(const Lote& lote, const Nodo& n) {
     return t.clase == Clase::Variable ? evaluar(lote, i, i + 1).toString() : t.texto;
 }
 
+void ConexionEmbebida::tomarEscrituraDeLaBase() {
+    // The write lock of this database only, as BEGIN IMMEDIATE would take it.
+    // BEGIN IMMEDIATE locks every attached database too, and the process's
+    // shared one for ##tables refuses every reader while any connection holds
+    // it: one open transaction would keep all other sessions from logging in.
+    ejecutarSql(db_.get(), QStringLiteral("BEGIN"));
+    try {
+        ejecutarSql(db_.get(), QStringLiteral("UPDATE main.qx_objetos SET id = id WHERE 0"));
+    } catch (...) {
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 void ConexionEmbebida::iniciarTransaccion(const QString& nombre) {
     sincronizarTransaccion();
     if (sesion_.trancount == 0) {
-        ejecutarSql(db_.get(), QStringLiteral("BEGIN IMMEDIATE"));
+        tomarEscrituraDeLaBase();
         nombreTransaccion_ = nombre;  // only the outermost name can be rolled back to
         puntos_.clear();
     }
