@@ -403,4 +403,30 @@ QString textoDefecto(const QString& expresion) {
     return QLatin1Char('(') + nucleo + QLatin1Char(')');
 }
 
+void guardarOpcion(sqlite3* db, qint64 objeto, const QString& opcion, const QVariant& valor) {
+    if (valor.isNull()) {
+        quitarOpcion(db, objeto, opcion);
+        return;
+    }
+    Sentencia s(db, QStringLiteral("INSERT OR REPLACE INTO qx_opciones(objeto, opcion, valor) "
+                                   "VALUES (?1, ?2, ?3)"));
+    s.bind(1, objeto);
+    s.bind(2, opcion);
+    s.bind(3, valor);
+    s.step();
+}
+
+void quitarOpcion(sqlite3* db, qint64 objeto, const QString& opcion) {
+    Sentencia s(db, QStringLiteral("DELETE FROM qx_opciones WHERE objeto = ?1 AND opcion = ?2"));
+    s.bind(1, objeto);
+    s.bind(2, opcion);
+    s.step();
+}
+
+QVariant leerOpcion(sqlite3* db, qint64 objeto, const QString& opcion) {
+    return valorSql(db,
+                    QStringLiteral("SELECT valor FROM qx_opciones WHERE objeto = ?1 AND opcion = ?2"),
+                    objeto, opcion);
+}
+
 }  // namespace ado::embedded

@@ -210,21 +210,12 @@ void registrarCalculadas(sqlite3* db, qint64 tabla, const std::vector<DefColumna
         if (c.calculoTsql.isEmpty()) {
             continue;
         }
-        Sentencia s(db, QStringLiteral("INSERT OR REPLACE INTO qx_opciones(objeto, opcion, valor) "
-                                       "VALUES (?1, ?2, ?3)"));
-        s.bind(1, tabla);
-        s.bind(2, opcion(c.nombre));
-        s.bind(3, c.calculoTsql);
-        s.step();
+        guardarOpcion(db, tabla, opcion(c.nombre), c.calculoTsql);
     }
 }
 
 void olvidarCalculada(sqlite3* db, qint64 tabla, const QString& columna) {
-    Sentencia s(db, QStringLiteral("DELETE FROM qx_opciones WHERE objeto = ?1 AND opcion = ?2 "
-                                   "COLLATE NOCASE"));
-    s.bind(1, tabla);
-    s.bind(2, opcion(columna));
-    s.step();
+    quitarOpcion(db, tabla, opcion(columna));
 }
 
 void renombrarEnCalculadas(sqlite3* db, qint64 tabla, const QString& vieja, const QString& nueva) {
