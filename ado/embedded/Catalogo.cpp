@@ -298,7 +298,7 @@ void renombrarColumna(sqlite3* db, const QString& tabla, const QString& columna,
     s.step();
     Sentencia d(
         db, QStringLiteral(
-                "UPDATE qx_objetos SET columna = ?3 WHERE xtype = 'D' AND columna = ?2 "
+                "UPDATE qx_objetos SET columna = ?3 WHERE xtype IN ('D', 'C') AND columna = ?2 "
                 "AND parent_obj = (SELECT id FROM qx_objetos WHERE name = ?1 AND xtype = 'U')"));
     d.bind(1, tabla);
     d.bind(2, columna);
