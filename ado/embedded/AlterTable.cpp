@@ -205,13 +205,19 @@ void borrarRestriccion(Motor& m, const Objeto& tabla, const QString& nombre) {
     borrarObjeto(m.db(), id);
 }
 
-// SQL Server refuses to drop or change a column a computed column reads.
+// SQL Server refuses to drop or change a column a computed column reads, and
+// to drop one a CHECK constraint names.
 void exigirSinCalculada(Motor& m, const Objeto& tabla, const QString& columna, const char* que) {
-    const QString calculada = calculadaQueUsa(m.db(), tabla.id, columna);
-    if (!calculada.isEmpty()) {
+    QString clase = QStringLiteral("column");
+    QString dependiente = calculadaQueUsa(m.db(), tabla.id, columna);
+    if (dependiente.isEmpty() && qstrcmp(que, "DROP COLUMN") == 0) {
+        clase = QStringLiteral("object");
+        dependiente = restriccionQueUsa(m.db(), tabla.id, columna);
+    }
+    if (!dependiente.isEmpty()) {
         throw FalloProveedor{
-            {errorNativo(5074, QStringLiteral("The column '%1' is dependent on column '%2'.")
-                                   .arg(calculada, columna)),
+            {errorNativo(5074, QStringLiteral("The %1 '%2' is dependent on column '%3'.")
+                                   .arg(clase, dependiente, columna)),
              errorNativo(4922, QStringLiteral("ALTER TABLE %1 %2 failed because one or more "
                                               "objects access this column.")
                                    .arg(QLatin1String(que), columna))}};
@@ -285,17 +291,7 @@ void exigirSinDependientes(Motor& m, const Objeto& tabla, const DefColumna& actu
     QString dependiente = actual.nombreDefecto;
     QString clase = QStringLiteral("object");
     if (dependiente.isEmpty()) {
-        Sentencia s(m.db(), QStringLiteral("SELECT name, texto FROM qx_objetos WHERE parent_obj = "
-                                           "?1 AND xtype = 'C' ORDER BY id"));
-        s.bind(1, tabla.id);
-        while (dependiente.isEmpty() && s.step()) {
-            const QString texto = s.texto(1);  // the tokens keep pointing into it
-            for (const Token& k : tokenizar(texto)) {
-                if (k.esNombre() && k.texto.compare(actual.nombre, Qt::CaseInsensitive) == 0) {
-                    dependiente = s.texto(0);
-                }
-            }
-        }
+        dependiente = restriccionQueUsa(m.db(), tabla.id, actual.nombre);
     }
     const bool crece = actual.tipo.base == nueva.tipo.base &&
                        actual.tipo.precision == nueva.tipo.precision &&

@@ -298,7 +298,7 @@ void renombrarColumna(sqlite3* db, const QString& tabla, const QString& columna,
     s.step();
     Sentencia d(
         db, QStringLiteral(
-                "UPDATE qx_objetos SET columna = ?3 WHERE xtype = 'D' AND columna = ?2 "
+                "UPDATE qx_objetos SET columna = ?3 WHERE xtype IN ('D', 'C') AND columna = ?2 "
                 "AND parent_obj = (SELECT id FROM qx_objetos WHERE name = ?1 AND xtype = 'U')"));
     d.bind(1, tabla);
     d.bind(2, columna);
@@ -401,6 +401,32 @@ QString textoDefecto(const QString& expresion) {
                expresion.mid(t[a + 1].inicio, t[b - 1].fin - t[a + 1].inicio) + QLatin1Char(')');
     }
     return QLatin1Char('(') + nucleo + QLatin1Char(')');
+}
+
+void guardarOpcion(sqlite3* db, qint64 objeto, const QString& opcion, const QVariant& valor) {
+    if (valor.isNull()) {
+        quitarOpcion(db, objeto, opcion);
+        return;
+    }
+    Sentencia s(db, QStringLiteral("INSERT OR REPLACE INTO qx_opciones(objeto, opcion, valor) "
+                                   "VALUES (?1, ?2, ?3)"));
+    s.bind(1, objeto);
+    s.bind(2, opcion);
+    s.bind(3, valor);
+    s.step();
+}
+
+void quitarOpcion(sqlite3* db, qint64 objeto, const QString& opcion) {
+    Sentencia s(db, QStringLiteral("DELETE FROM qx_opciones WHERE objeto = ?1 AND opcion = ?2"));
+    s.bind(1, objeto);
+    s.bind(2, opcion);
+    s.step();
+}
+
+QVariant leerOpcion(sqlite3* db, qint64 objeto, const QString& opcion) {
+    return valorSql(db,
+                    QStringLiteral("SELECT valor FROM qx_opciones WHERE objeto = ?1 AND opcion = ?2"),
+                    objeto, opcion);
 }
 
 }  // namespace ado::embedded

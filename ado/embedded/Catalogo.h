@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,14 @@ qint64 registrarObjeto(sqlite3* db, const QString& nombre, const QString& xtype,
                        const QString& texto, const QString& columna = QString());
 void borrarObjeto(sqlite3* db, qint64 id);  // with the objects it owns
 void renombrarObjeto(sqlite3* db, qint64 id, const QString& nuevo);
+
+// An object's options kept by the engine (qx_opciones: a trigger's events, a
+// computed column's text, an index's included columns, a table's settings).
+// Option names match without regard to case (the column's collation), as the
+// object names they carry do. A null value removes the option.
+void guardarOpcion(sqlite3* db, qint64 objeto, const QString& opcion, const QVariant& valor);
+void quitarOpcion(sqlite3* db, qint64 objeto, const QString& opcion);
+QVariant leerOpcion(sqlite3* db, qint64 objeto, const QString& opcion);  // invalid when absent
 
 // Declared SQL Server types of a table's columns.
 void registrarColumna(sqlite3* db, const QString& tabla, const QString& columna,

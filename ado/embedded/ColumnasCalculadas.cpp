@@ -16,18 +16,6 @@ QString opcion(const QString& columna) {
     return QStringLiteral("CALCULADA:") + columna;
 }
 
-bool nombraColumna(const QString& expresion, const QString& columna) {
-    try {
-        for (const Token& k : tokenizar(expresion)) {
-            if (k.esNombre() && k.texto.compare(columna, Qt::CaseInsensitive) == 0) {
-                return true;
-            }
-        }
-    } catch (const ErrorLexico&) {
-    }
-    return false;
-}
-
 // The other columns in a temporary table of the same definitions, which the
 // typed pass and SQLite read the expressions against; dropped however it ends.
 class CopiaParaTipos {
@@ -210,21 +198,74 @@ void registrarCalculadas(sqlite3* db, qint64 tabla, const std::vector<DefColumna
         if (c.calculoTsql.isEmpty()) {
             continue;
         }
-        Sentencia s(db, QStringLiteral("INSERT OR REPLACE INTO qx_opciones(objeto, opcion, valor) "
-                                       "VALUES (?1, ?2, ?3)"));
-        s.bind(1, tabla);
-        s.bind(2, opcion(c.nombre));
-        s.bind(3, c.calculoTsql);
-        s.step();
+        guardarOpcion(db, tabla, opcion(c.nombre), c.calculoTsql);
     }
 }
 
 void olvidarCalculada(sqlite3* db, qint64 tabla, const QString& columna) {
-    Sentencia s(db, QStringLiteral("DELETE FROM qx_opciones WHERE objeto = ?1 AND opcion = ?2 "
-                                   "COLLATE NOCASE"));
+    quitarOpcion(db, tabla, opcion(columna));
+}
+
+bool nombraColumna(const QString& expresion, const QString& columna) {
+    try {
+        for (const Token& k : tokenizar(expresion)) {
+            if (k.esNombre() && k.texto.compare(columna, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+    } catch (const ErrorLexico&) {
+    }
+    return false;
+}
+
+QString conColumnaRenombrada(const QString& expresion, const QString& vieja, const QString& nueva) {
+    if (!nombraColumna(expresion, vieja)) {
+        return expresion;
+    }
+    QString escrito;
+    int desde = 0;
+    for (const Token& k : tokenizar(expresion)) {
+        if (k.esNombre() && k.texto.compare(vieja, Qt::CaseInsensitive) == 0) {
+            escrito += expresion.mid(desde, k.inicio - desde) + QLatin1Char('[') + nueva +
+                       QLatin1Char(']');
+            desde = k.fin;
+        }
+    }
+    return escrito + expresion.mid(desde);
+}
+
+QString restriccionQueUsa(sqlite3* db, qint64 tabla, const QString& columna) {
+    Sentencia s(db, QStringLiteral("SELECT name, texto FROM qx_objetos WHERE parent_obj = ?1 AND "
+                                   "xtype = 'C' ORDER BY id"));
     s.bind(1, tabla);
-    s.bind(2, opcion(columna));
-    s.step();
+    while (s.step()) {
+        if (nombraColumna(s.texto(1), columna)) {
+            return s.texto(0);
+        }
+    }
+    return {};
+}
+
+void renombrarEnRestricciones(sqlite3* db, qint64 tabla, const QString& vieja,
+                              const QString& nueva) {
+    std::vector<std::pair<qint64, QString>> cambios;
+    {
+        Sentencia s(db, QStringLiteral("SELECT id, texto FROM qx_objetos WHERE parent_obj = ?1 "
+                                       "AND xtype = 'C'"));
+        s.bind(1, tabla);
+        while (s.step()) {
+            const QString texto = s.texto(1);
+            if (nombraColumna(texto, vieja)) {
+                cambios.emplace_back(s.entero(0), conColumnaRenombrada(texto, vieja, nueva));
+            }
+        }
+    }
+    for (const auto& [id, texto] : cambios) {
+        Sentencia u(db, QStringLiteral("UPDATE qx_objetos SET texto = ?2 WHERE id = ?1"));
+        u.bind(1, id);
+        u.bind(2, texto);
+        u.step();
+    }
 }
 
 void renombrarEnCalculadas(sqlite3* db, qint64 tabla, const QString& vieja, const QString& nueva) {
@@ -239,20 +280,7 @@ void renombrarEnCalculadas(sqlite3* db, qint64 tabla, const QString& vieja, cons
             if (op.mid(10).compare(vieja, Qt::CaseInsensitive) == 0) {
                 op = opcion(nueva);
             }
-            if (nombraColumna(texto, vieja)) {
-                const QString fuente = texto;
-                QString escrito;
-                int desde = 0;
-                for (const Token& k : tokenizar(fuente)) {
-                    if (k.esNombre() && k.texto.compare(vieja, Qt::CaseInsensitive) == 0) {
-                        escrito += fuente.mid(desde, k.inicio - desde) + QLatin1Char('[') + nueva +
-                                   QLatin1Char(']');
-                        desde = k.fin;
-                    }
-                }
-                texto = escrito + fuente.mid(desde);
-            }
-            cambios.emplace_back(op, texto);
+            cambios.emplace_back(op, conColumnaRenombrada(texto, vieja, nueva));
         }
     }
     if (cambios.empty()) {

@@ -19,8 +19,17 @@ void tiparCalculadas(Motor& m, const QString& tabla, std::vector<DefColumna>& co
 void agregarCalculada(Motor& m, const Objeto& tabla, DefColumna c);
 void registrarCalculadas(sqlite3* db, qint64 tabla, const std::vector<DefColumna>& cols);
 void olvidarCalculada(sqlite3* db, qint64 tabla, const QString& columna);
-// A rename of a column follows into the computed columns' expressions.
+// A rename of a column follows into the computed columns' expressions and the
+// table's CHECK constraints, whose texts a rebuild makes the table from again.
 void renombrarEnCalculadas(sqlite3* db, qint64 tabla, const QString& vieja, const QString& nueva);
+void renombrarEnRestricciones(sqlite3* db, qint64 tabla, const QString& vieja,
+                              const QString& nueva);
+// The table's CHECK constraint whose text names `columna`, or empty.
+QString restriccionQueUsa(sqlite3* db, qint64 tabla, const QString& columna);
+// Whether a stored expression names `columna`, and the expression with every
+// such name written as [nueva].
+bool nombraColumna(const QString& expresion, const QString& columna);
+QString conColumnaRenombrada(const QString& expresion, const QString& vieja, const QString& nueva);
 // The computed column whose expression names `columna`, or empty.
 QString calculadaQueUsa(sqlite3* db, qint64 tabla, const QString& columna);
 // A computed column's expression written for SQLite's generated column: the

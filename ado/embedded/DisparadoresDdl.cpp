@@ -1,5 +1,6 @@
 // CREATE / ALTER / CREATE OR ALTER / DROP TRIGGER, DISABLE / ENABLE TRIGGER
 // and sp_settriggerorder, with SQL Server's errors.
+#include "ado/embedded/Catalogo.h"
 #include "ado/embedded/Ddl.h"
 #include "ado/embedded/Disparadores.h"
 #include "ado/embedded/ErroresNativos.h"
@@ -8,22 +9,6 @@
 namespace ado::embedded {
 
 namespace {
-
-void guardarOpcion(sqlite3* db, qint64 objeto, const QString& opcion, const QVariant& valor) {
-    Sentencia s(db, QStringLiteral("INSERT OR REPLACE INTO qx_opciones(objeto, opcion, valor) "
-                                   "VALUES (?1, ?2, ?3)"));
-    s.bind(1, objeto);
-    s.bind(2, opcion);
-    s.bind(3, valor);
-    s.step();
-}
-
-void quitarOpcion(sqlite3* db, qint64 objeto, const QString& opcion) {
-    Sentencia s(db, QStringLiteral("DELETE FROM qx_opciones WHERE objeto = ?1 AND opcion = ?2"));
-    s.bind(1, objeto);
-    s.bind(2, opcion);
-    s.step();
-}
 
 void quitarOpciones(sqlite3* db, qint64 objeto) {
     Sentencia s(db, QStringLiteral("DELETE FROM qx_opciones WHERE objeto = ?1"));

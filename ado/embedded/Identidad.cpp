@@ -1,5 +1,6 @@
 #include "ado/embedded/Identidad.h"
 
+#include "ado/embedded/Catalogo.h"
 #include "ado/embedded/Sqlite.h"
 
 namespace ado::embedded {
@@ -59,19 +60,12 @@ void prepararIdentidad(sqlite3* db, const QString& esquema, const QString& tabla
         fijarContador(db, esquema, marcaSemilla(tabla), semilla);
     }
     if (idTabla > 0) {
-        Sentencia s(db, QStringLiteral("INSERT OR REPLACE INTO qx_opciones(objeto, opcion, valor) "
-                                       "VALUES (?1, ?2, ?3)"));
-        s.bind(1, idTabla);
-        s.bind(2, QString::fromLatin1(kOpcionSemilla));
-        s.bind(3, semilla);
-        s.step();
+        guardarOpcion(db, idTabla, QString::fromLatin1(kOpcionSemilla), semilla);
     }
 }
 
 qint64 semillaIdentidad(sqlite3* db, qint64 idTabla) {
-    const QVariant v = valorSql(
-        db, QStringLiteral("SELECT valor FROM qx_opciones WHERE objeto = ?1 AND opcion = ?2"),
-        idTabla, QString::fromLatin1(kOpcionSemilla));
+    const QVariant v = leerOpcion(db, idTabla, QString::fromLatin1(kOpcionSemilla));
     return v.isValid() && !v.isNull() ? v.toLongLong() : 1;
 }
 

@@ -1,5 +1,6 @@
 #include "ado/embedded/IndicesIncluidos.h"
 
+#include "ado/embedded/Catalogo.h"
 #include "ado/embedded/ErroresNativos.h"
 
 namespace ado::embedded {
@@ -64,11 +65,7 @@ void registrarIncluidas(sqlite3* db, qint64 tabla, const QString& indice,
 }
 
 void olvidarIncluidas(sqlite3* db, qint64 tabla, const QString& indice) {
-    Sentencia s(db, QStringLiteral("DELETE FROM qx_opciones WHERE objeto = ?1 AND opcion = ?2 "
-                                   "COLLATE NOCASE"));
-    s.bind(1, tabla);
-    s.bind(2, opcion(indice));
-    s.step();
+    quitarOpcion(db, tabla, opcion(indice));
 }
 
 void renombrarIndiceIncluidas(sqlite3* db, qint64 tabla, const QString& viejo,

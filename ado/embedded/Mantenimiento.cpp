@@ -171,25 +171,6 @@ void dbcc(Motor& m, const Lote& l, const Nodo& n) {
                                  10));
 }
 
-void guardarOpcion(sqlite3* db, qint64 objeto, const QString& opcion, const QVariant& valor) {
-    Sentencia s(db, valor.isNull() ? QStringLiteral("DELETE FROM qx_opciones WHERE objeto = ?1 "
-                                                    "AND opcion = ?2")
-                                   : QStringLiteral("INSERT OR REPLACE INTO qx_opciones(objeto, "
-                                                    "opcion, valor) VALUES (?1, ?2, ?3)"));
-    s.bind(1, objeto);
-    s.bind(2, opcion);
-    if (!valor.isNull()) {
-        s.bind(3, valor);
-    }
-    s.step();
-}
-
-QVariant opcion(sqlite3* db, qint64 objeto, const QString& nombre) {
-    return valorSql(
-        db, QStringLiteral("SELECT valor FROM qx_opciones WHERE objeto = ?1 AND opcion = ?2"),
-        objeto, nombre);
-}
-
 // ALTER TABLE T SET (LOCK_ESCALATION = x) and ENABLE / DISABLE CHANGE_TRACKING:
 // recorded for sys.tables; the engine's locks are the whole database's anyway.
 bool opcionesTabla(Motor& m, const Lote& l, const Nodo& n) {
@@ -216,8 +197,8 @@ bool opcionesTabla(Motor& m, const Lote& l, const Nodo& n) {
         return true;
     }
     const bool activar = t[i].es("ENABLE");
-    const bool activo = opcion(m.db(), tabla.id, QStringLiteral("CHANGE_TRACKING")).isValid();
-    if (activar && !opcion(m.db(), 0, QStringLiteral("CHANGE_TRACKING"))
+    const bool activo = leerOpcion(m.db(), tabla.id, QStringLiteral("CHANGE_TRACKING")).isValid();
+    if (activar && !leerOpcion(m.db(), 0, QStringLiteral("CHANGE_TRACKING"))
                         .toString()
                         .startsWith(QLatin1String("ON"), Qt::CaseInsensitive)) {
         lanzarNativo(4997, QStringLiteral("Cannot enable change tracking on table '%1'. Change "

@@ -75,6 +75,7 @@ void spRename(Motor& m, const QString& objeto, const QString& nuevo, const QStri
             fk::renombrarColumna(m.db(), o->id, col, nuevo);
             renombrarColumnaIncluida(m.db(), o->id, col, nuevo);
             renombrarEnCalculadas(m.db(), o->id, col, nuevo);
+            renombrarEnRestricciones(m.db(), o->id, col, nuevo);
         });
         m.esquemaCambiado();
         return;

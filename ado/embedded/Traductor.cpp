@@ -271,23 +271,30 @@ class Emisor {
         return true;
     }
 
+    // The declared type of a function's argument in tokens [a, b) written as
+    // `escrito`, when it is a literal, a variable or a column; empty otherwise.
+    QString tipoDeArgumento(int a, int b, const QString& escrito) {
+        if (a + 1 == b && t_[a].clase == Clase::Cadena) {
+            return t_[a].unicode ? QStringLiteral("nvarchar(1)") : QStringLiteral("varchar(1)");
+        }
+        if (a + 1 == b && t_[a].clase == Clase::Variable) {
+            return tipoDeclaradoDeVariable(t_, t_[a].texto);
+        }
+        if (esReferenciaColumna(a, b) && op_.tipoColumna && escrito.endsWith(QLatin1Char('"'))) {
+            const int abre = static_cast<int>(escrito.lastIndexOf(QLatin1Char('"'), -2));
+            if (abre >= 0) {
+                return op_.tipoColumna(tablas(),
+                                       escrito.mid(abre + 1, escrito.size() - abre - 2));
+            }
+        }
+        return {};
+    }
+
     // REPLICATE's limit for its string in tokens [a, b) written as `escrito`:
     // a string that is not (max) stops at 8000 bytes, 8000 characters of a
     // varchar and 4000 of an nvarchar; none when the type is (max) or unknown.
     QString topeReplicate(int a, int b, const QString& escrito) {
-        QString tipo;
-        if (a + 1 == b && t_[a].clase == Clase::Cadena) {
-            tipo = t_[a].unicode ? QStringLiteral("nvarchar(1)") : QStringLiteral("varchar(1)");
-        } else if (a + 1 == b && t_[a].clase == Clase::Variable) {
-            tipo = tipoDeclaradoDeVariable(t_, t_[a].texto);
-        } else if (esReferenciaColumna(a, b) && op_.tipoColumna &&
-                   escrito.endsWith(QLatin1Char('"'))) {
-            const int abre = static_cast<int>(escrito.lastIndexOf(QLatin1Char('"'), -2));
-            if (abre >= 0) {
-                tipo = op_.tipoColumna(tablas(), escrito.mid(abre + 1, escrito.size() - abre - 2));
-            }
-        }
-        const TipoSql t = leerTipo(tipo);
+        const TipoSql t = leerTipo(tipoDeArgumento(a, b, escrito));
         if (t.largo == 0) {
             return {};
         }
@@ -302,20 +309,10 @@ class Emisor {
     // or text column or variable), ", 1, n" and ", 2, 2n" for char(n) and
     // nchar(n), which are always n characters long; none when unknown.
     QString largoDeTexto(int a, int b, const QString& escrito) {
-        QString tipo;
         if (a + 1 == b && t_[a].clase == Clase::Cadena) {
             return t_[a].unicode ? QString() : QStringLiteral(", 1");
         }
-        if (a + 1 == b && t_[a].clase == Clase::Variable) {
-            tipo = tipoDeclaradoDeVariable(t_, t_[a].texto);
-        } else if (esReferenciaColumna(a, b) && op_.tipoColumna &&
-                   escrito.endsWith(QLatin1Char('"'))) {
-            const int abre = static_cast<int>(escrito.lastIndexOf(QLatin1Char('"'), -2));
-            if (abre >= 0) {
-                tipo = op_.tipoColumna(tablas(), escrito.mid(abre + 1, escrito.size() - abre - 2));
-            }
-        }
-        const TipoSql t = leerTipo(tipo);
+        const TipoSql t = leerTipo(tipoDeArgumento(a, b, escrito));
         if (t.base == QLatin1String("char") && t.largo > 0) {
             return QStringLiteral(", 1, %1").arg(t.largo);
         }

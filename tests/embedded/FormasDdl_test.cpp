@@ -94,6 +94,19 @@ TEST_F(FormasDdl, CambiosDeColumnasYRestriccionesComoEnSqlServer) {
          "x.object_id AND c.column_id = x.column_id JOIN sys.indexes i ON i.object_id = "
          "x.object_id AND i.index_id = x.index_id WHERE i.name LIKE 'IX%'",
          {{QStringLiteral("titulo"), QStringLiteral("IX_Art_titulo")}}},
+        // A check follows its column's new name, so the table can be made again
+        // from it (dropping another column rebuilds it) and still holds.
+        {"EXEC sp_rename 'Art.minimo', 'tope', 'COLUMN'; ALTER TABLE Art DROP CONSTRAINT "
+         "DF_Art_stock; ALTER TABLE Art DROP COLUMN stock",
+         0,
+         "SELECT COL_NAME(parent_object_id, parent_column_id), CASE WHEN definition LIKE "
+         "'%[[]tope]%' AND definition NOT LIKE '%minimo%' THEN 1 ELSE 0 END FROM "
+         "sys.check_constraints",
+         {{QStringLiteral("tope"), 1}}},
+        {"EXEC sp_rename 'Art.minimo', 'tope', 'COLUMN'; INSERT Art (id, tope) VALUES (3, -1)",
+         547,
+         nullptr,
+         {}},
         {"DROP TABLE IF EXISTS NoHay; DROP VIEW IF EXISTS NoHay; DROP INDEX IF EXISTS "
          "IX_Art_nombre ON Art; DROP INDEX IF EXISTS IX_Art_nombre ON Art",
          0,

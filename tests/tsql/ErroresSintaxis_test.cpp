@@ -49,6 +49,7 @@ TEST(Errores, NumeroMensajeYLinea) {
          "'CREATE VIEW' must be the first statement in a query batch.", 1},
         {"ALTER FUNCTION f() RETURNS int AS BEGIN RETURN 1 END\nSELECT 1", 156,
          "Incorrect syntax near the keyword 'SELECT'.", 2},
+        {"CREATE INDEX IX ON t (a) WITH FILLFACTOR = (90", 102, "Incorrect syntax near '90'.", 1},
     };
     for (const CasoError& c : casos) {
         try {

@@ -267,6 +267,9 @@ QString Sintaxis::textoOpcion() {
     for (;;) {
         const Ficha& f = actual();
         if (f.tipo == TipoFicha::Fin) {
+            if (parentesis > 0) {
+                error();  // "WITH X (1": printed as written, the ')' it lacks would close the list
+            }
             return texto;
         }
         // Without parentheses (WITH FILLFACTOR = 90 ON …) a keyword that is not
