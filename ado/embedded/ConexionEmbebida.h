@@ -99,6 +99,7 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void correrNodo(const Lote& lote, const Nodo& n);
     // Control of flow and errors (Control.cpp).
     void correrSentencia(const Lote& lote, const Nodo& n);
+    void contarSentencia(const Lote& lote, const Nodo& n);
     void tratarFallo(const FalloProveedor& f, bool terminaLote = false, bool xactAbort = true);
     bool capturable(const Error& e) const;
     void correrMientras(const Lote& lote, const Nodo& n);
