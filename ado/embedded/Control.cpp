@@ -70,7 +70,7 @@ void ConexionEmbebida::correrSentencia(const Lote& lote, const Nodo& n) {
                 inyectarFallo(*f);
             }
             correrNodo(lote, n);
-            if (!esCompuesta(n.tipo)) {
+            if (!esCompuesta(n.tipo) && n.tipo != Tipo::Etiqueta) {
                 // @@ERROR: a statement that succeeds clears it; an informational
                 // RAISERROR ... WITH SETERROR sets it to 50000 all the same.
                 sesion_.error = n.tipo == Tipo::Raiserror && conSetError(lote, n) ? 50000 : 0;

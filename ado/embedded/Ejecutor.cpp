@@ -149,9 +149,7 @@ void ConexionEmbebida::ejecutarAnidado(const QString& sql) {
 
 void ConexionEmbebida::correrLote(const Lote& lote) {
     predeclarar(lote);
-    for (const Nodo& n : lote.nodos) {
-        correrSentencia(lote, n);
-    }
+    correrLista(lote, lote.nodos);
 }
 
 void ConexionEmbebida::predeclarar(const Lote& lote) {
@@ -198,10 +196,13 @@ void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
         case Tipo::Delete:
             return correrDml(lote, n);
         case Tipo::Bloque:
-            for (const Nodo& h : n.hijos) {
-                correrSentencia(lote, h);
-            }
+            return correrLista(lote, n.hijos);
+        case Tipo::Etiqueta:
             return;
+        case Tipo::Goto:
+            throw SaltoEtiqueta{lote.tokens[n.desde + 1].texto.toCaseFolded()};
+        case Tipo::Waitfor:
+            return correrEspera(lote, n);
         case Tipo::If: {
             const bool si = evaluarCondicion(lote, n.condDesde, n.condHasta);
             // IF is a statement: "IF @@ERROR <> 0 PRINT @@ERROR" prints 0, and
