@@ -37,6 +37,13 @@ bool esAsignacion(const Lote& lote, const Nodo& n) {
     return n.desde + 1 < n.hasta && lote.tokens[n.desde + 1].clase == Clase::Variable;
 }
 
+// "SET NOCOUNT ON | OFF": the one option that leaves @@ROWCOUNT alone, so a
+// trigger that starts "SET NOCOUNT ON IF @@ROWCOUNT = 0 RETURN" reads its
+// statement's count.
+bool esNocount(const Lote& lote, const Nodo& n) {
+    return n.desde + 1 < n.hasta && lote.tokens[n.desde + 1].es("NOCOUNT");
+}
+
 // "DECLARE @a int = 1, @b int": some variable gets a value as it is declared.
 bool declaraConValor(const Lote& lote, const Nodo& n) {
     int nivel = 0;
@@ -95,7 +102,9 @@ void ConexionEmbebida::correrSentencia(const Lote& lote, const Nodo& n) {
 void ConexionEmbebida::contarSentencia(const Lote& lote, const Nodo& n) {
     switch (n.tipo) {
         case Tipo::Set:
-            sesion_.rowcount = esAsignacion(lote, n) ? 1 : 0;
+            if (!esNocount(lote, n)) {
+                sesion_.rowcount = esAsignacion(lote, n) ? 1 : 0;
+            }
             return;
         case Tipo::Declare:
             if (declaraConValor(lote, n)) {

@@ -13,8 +13,9 @@ class CuentaFilas : public ServidorLocal {
         ok(QStringLiteral("CREATE TABLE K (c int NOT NULL CONSTRAINT PK_K PRIMARY KEY)"));
         ok(QStringLiteral("INSERT INTO K VALUES (1), (2), (3)"));
         ok(QStringLiteral("CREATE PROCEDURE dos AS SELECT 1 UNION ALL SELECT 2"));
-        ok(QStringLiteral("CREATE PROCEDURE dosYVuelve AS BEGIN SELECT 1 UNION ALL SELECT 2 "
-                          "RETURN END"));
+        ok(
+            QStringLiteral("CREATE PROCEDURE dosYVuelve AS BEGIN SELECT 1 UNION ALL SELECT 2 "
+                           "RETURN END"));
     }
 
     // Every row of the batch's result sets, in order: values joined by '|',
@@ -40,8 +41,9 @@ class CuentaFilas : public ServidorLocal {
 TEST_F(CuentaFilas, CadaSentenciaCuentaComoEnElServidor) {
     // Each batch first leaves 2 in @@ROWCOUNT (two rows written into @t), then
     // runs the statement under test and reads @@ROWCOUNT last.
-    const QString antes = QStringLiteral("DECLARE @t TABLE (c int) DECLARE @v int\n"
-                                         "INSERT INTO @t VALUES (10), (20)\n");
+    const QString antes = QStringLiteral(
+        "DECLARE @t TABLE (c int) DECLARE @v int\n"
+        "INSERT INTO @t VALUES (10), (20)\n");
     const casos::Valor tabla[] = {
         // Queries: the rows returned or read, 1 without FROM.
         {"SELECT c FROM K UNION ALL SELECT 4", "1;2;3;4;4"},
@@ -55,16 +57,18 @@ TEST_F(CuentaFilas, CadaSentenciaCuentaComoEnElServidor) {
         {"SET @v += 1", "1"},
         {"SET @v = (SELECT COUNT(*) FROM K)", "1"},
         {"DECLARE @w int = 3", "1"},
-        // Left as it was: a DECLARE without a value, an EXECUTE whose scope
+        // Left as it was: a DECLARE without a value, SET NOCOUNT (which
+        // triggers run before reading the count), an EXECUTE whose scope
         // counts nothing.
         {"DECLARE @w int", "2"},
+        {"SET NOCOUNT ON", "2"},
         {"EXEC ('DECLARE @x int')", "2"},
         // What the procedure's last statement left.
         {"EXEC dos", "1;2;2"},
         {"EXEC ('SELECT c FROM K')", "1;2;3;3"},
         {"EXEC dosYVuelve", "1;2;1"},
         // Reset to 0.
-        {"SET NOCOUNT OFF", "0"},
+        {"SET XACT_ABORT OFF", "0"},
         {"USE Gestion", "0"},
         {"PRINT 'x'", "0"},
         {"RAISERROR ('aviso', 0, 1)", "0"},
@@ -101,8 +105,9 @@ TEST_F(CuentaFilas, CadaSentenciaCuentaComoEnElServidor) {
 
 TEST_F(CuentaFilas, UnaFuncionNoCambiaLaCuentaDeQuienLaLlama) {
     // A scalar function's own assignments run inside the caller's statement.
-    ok(QStringLiteral("CREATE FUNCTION dbo.f (@a int) RETURNS int AS BEGIN DECLARE @b int "
-                      "SET @b = @a + 1 RETURN @b END"));
+    ok(
+        QStringLiteral("CREATE FUNCTION dbo.f (@a int) RETURNS int AS BEGIN DECLARE @b int "
+                       "SET @b = @a + 1 RETURN @b END"));
     EXPECT_EQ(salida(QStringLiteral("SELECT c FROM K UNION ALL SELECT 4 "
                                     "SELECT @@ROWCOUNT, dbo.f(1)")),
               QStringLiteral("1;2;3;4;4|2"));

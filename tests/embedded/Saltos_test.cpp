@@ -85,18 +85,20 @@ TEST_F(Saltos, UnTryDejadoConGotoYaNoAtrapa) {
 }
 
 TEST_F(Saltos, GotoEnProcedimientoFuncionYDisparador) {
-    ok(QStringLiteral("CREATE PROCEDURE salta @x int AS BEGIN IF @x > 0 GOTO positivo "
-                      "SELECT 'no positivo' RETURN positivo: SELECT 'positivo' END"));
+    ok(
+        QStringLiteral("CREATE PROCEDURE salta @x int AS BEGIN IF @x > 0 GOTO positivo "
+                       "SELECT 'no positivo' RETURN positivo: SELECT 'positivo' END"));
     EXPECT_EQ(salida(QStringLiteral("EXEC salta 1 EXEC salta 0")),
               QStringLiteral("positivo;no positivo"));
-    ok(QStringLiteral("CREATE FUNCTION dbo.signo (@x int) RETURNS int AS BEGIN "
-                      "IF @x < 0 GOTO negativo RETURN 1 negativo: RETURN -1 END"));
-    EXPECT_EQ(salida(QStringLiteral("SELECT dbo.signo(5), dbo.signo(-5)")),
-              QStringLiteral("1|-1"));
+    ok(
+        QStringLiteral("CREATE FUNCTION dbo.signo (@x int) RETURNS int AS BEGIN "
+                       "IF @x < 0 GOTO negativo RETURN 1 negativo: RETURN -1 END"));
+    EXPECT_EQ(salida(QStringLiteral("SELECT dbo.signo(5), dbo.signo(-5)")), QStringLiteral("1|-1"));
     ok(QStringLiteral("CREATE TABLE T (c int)"));
-    ok(QStringLiteral("CREATE TRIGGER positivos ON T AFTER INSERT AS BEGIN "
-                      "IF NOT EXISTS (SELECT * FROM inserted WHERE c < 0) GOTO fin "
-                      "UPDATE T SET c = -c WHERE c < 0 fin: END"));
+    ok(
+        QStringLiteral("CREATE TRIGGER positivos ON T AFTER INSERT AS BEGIN "
+                       "IF NOT EXISTS (SELECT * FROM inserted WHERE c < 0) GOTO fin "
+                       "UPDATE T SET c = -c WHERE c < 0 fin: END"));
     ok(QStringLiteral("INSERT INTO T VALUES (-3), (4)"));
     ok(QStringLiteral("INSERT INTO T VALUES (5)"));
     EXPECT_EQ(salida(QStringLiteral("SELECT c FROM T ORDER BY c")), QStringLiteral("3;4;5"));
