@@ -2,6 +2,8 @@
 
 #include "ado/embedded/ErroresNativos.h"
 
+#include <algorithm>
+
 namespace ado::embedded {
 
 namespace {
@@ -29,6 +31,7 @@ class Analizador {
             out.push_back(sentencia());
             primero_ = false;
         }
+        comprobarSaltos();
         return out;
     }
 
@@ -39,6 +42,16 @@ class Analizador {
     bool primero_ = true;
     int bucles_ = 0;    // WHILE bodies around the statement being read
     int capturas_ = 0;  // CATCH blocks around it
+    // The labels and GOTOs read, each with the TRY and CATCH blocks around it
+    // (outermost first), checked once the whole text is read.
+    struct Marca {
+        QString nombre;  // folded for a label, as written for a GOTO
+        std::vector<int> bloques;
+    };
+    std::vector<Marca> etiquetas_;
+    std::vector<Marca> gotos_;
+    std::vector<int> bloquesIntento_;
+    int siguienteBloque_ = 0;
 
     bool saltarPuntoYComa() {
         while (pos_ < n_ && t_[pos_].simbolo(';')) {
@@ -55,6 +68,82 @@ class Analizador {
     }
 
     bool es(int i, const char* w) const { return i < n_ && t_[i].es(w); }
+
+    // "name:" starts a statement of its own, a label ("::fn_..." is no label).
+    bool esEtiqueta(int i) const {
+        return i + 1 < n_ && t_[i].clase == Clase::Palabra && !esReservada(t_[i].texto) &&
+               t_[i + 1].simbolo(':') && !(i + 2 < n_ && t_[i + 2].simbolo(':'));
+    }
+
+    Nodo etiqueta() {
+        const QString nombre = t_[pos_].texto.toCaseFolded();
+        for (const Marca& m : etiquetas_) {
+            if (m.nombre == nombre) {
+                lanzarNativo(132, QStringLiteral("The label '%1' has already been declared. Label "
+                                                 "names must be unique within a query batch or "
+                                                 "stored procedure.")
+                                      .arg(t_[pos_].texto));
+            }
+        }
+        etiquetas_.push_back({nombre, bloquesIntento_});
+        Nodo n;
+        n.tipo = Tipo::Etiqueta;
+        n.desde = pos_;
+        n.hasta = pos_ + 2;
+        pos_ += 2;
+        return n;
+    }
+
+    Nodo irA() {
+        if (pos_ + 1 >= n_ || t_[pos_ + 1].clase != Clase::Palabra ||
+            esReservada(t_[pos_ + 1].texto)) {
+            error(pos_ + 1);
+        }
+        gotos_.push_back({t_[pos_ + 1].texto, bloquesIntento_});
+        Nodo n;
+        n.tipo = Tipo::Goto;
+        n.desde = pos_;
+        n.hasta = pos_ + 2;
+        pos_ += 2;
+        return n;
+    }
+
+    // Every GOTO names a label of the same text, outside any TRY or CATCH
+    // block the GOTO is not in itself.
+    void comprobarSaltos() const {
+        for (const Marca& g : gotos_) {
+            const QString nombre = g.nombre.toCaseFolded();
+            const auto e = std::find_if(etiquetas_.begin(), etiquetas_.end(),
+                                        [&](const Marca& m) { return m.nombre == nombre; });
+            if (e == etiquetas_.end()) {
+                lanzarNativo(133, QStringLiteral("A GOTO statement references the label '%1' but "
+                                                 "the label has not been declared.")
+                                      .arg(g.nombre));
+            }
+            if (e->bloques.size() > g.bloques.size() ||
+                !std::equal(e->bloques.begin(), e->bloques.end(), g.bloques.begin())) {
+                lanzarNativo(1026, QStringLiteral("GOTO cannot be used to jump into a TRY or "
+                                                  "CATCH scope."));
+            }
+        }
+    }
+
+    // WAITFOR DELAY | TIME <value>; the Service Broker forms are refused by name.
+    Nodo espera() {
+        if (es(pos_ + 1, "DELAY") || es(pos_ + 1, "TIME")) {
+            if (pos_ + 2 >= n_ || esInicio(t_[pos_ + 2])) {
+                error(pos_ + 2);
+            }
+            return simple(Tipo::Waitfor);
+        }
+        if (pos_ + 2 < n_ && t_[pos_ + 1].simbolo('(') &&
+            (es(pos_ + 2, "RECEIVE") || es(pos_ + 2, "GET"))) {
+            lanzarNoSoportado(es(pos_ + 2, "RECEIVE")
+                                  ? QStringLiteral("WAITFOR (RECEIVE ...)")
+                                  : QStringLiteral("WAITFOR (GET CONVERSATION GROUP ...)"));
+        }
+        error(pos_ + 1);
+    }
 
     Nodo sentencia() {
         if (!saltarPuntoYComa()) {
@@ -86,10 +175,14 @@ class Analizador {
         if (t.es("THROW")) {
             return lanzamiento();
         }
-        if (t.es("GOTO") || t.es("WAITFOR")) {
-            // Refused before anything runs: a loop that waits or jumps would
-            // otherwise run on with a different meaning.
-            lanzarNoSoportado(t.texto.toUpper());
+        if (esEtiqueta(pos_)) {
+            return etiqueta();
+        }
+        if (t.es("GOTO")) {
+            return irA();
+        }
+        if (t.es("WAITFOR")) {
+            return espera();
         }
         if (t.es("DECLARE") && esDeclaracionCursor(pos_ + 1)) {
             return cursor();
@@ -337,14 +430,18 @@ class Analizador {
         n.tipo = Tipo::Try;
         n.desde = pos_;
         pos_ += 2;
+        bloquesIntento_.push_back(siguienteBloque_++);
         n.hijos.push_back(bloqueHasta("TRY"));
+        bloquesIntento_.pop_back();
         saltarPuntoYComa();
         if (!es(pos_, "BEGIN") || !es(pos_ + 1, "CATCH")) {
             error(pos_);
         }
         pos_ += 2;
         ++capturas_;
+        bloquesIntento_.push_back(siguienteBloque_++);
         n.hijos.push_back(bloqueHasta("CATCH"));
+        bloquesIntento_.pop_back();
         --capturas_;
         n.hasta = pos_;
         return n;
@@ -432,7 +529,7 @@ class Analizador {
                     ++casos;
                 } else if (casos > 0 && t.es("END")) {
                     --casos;
-                } else if (casos == 0 && (esInicio(t) || t.simbolo(';'))) {
+                } else if (casos == 0 && (esInicio(t) || t.simbolo(';') || esEtiqueta(i))) {
                     return i;
                 }
             }
@@ -602,6 +699,9 @@ class Analizador {
                 tipo != Tipo::Alter) {
                 break;
             }
+            if (esEtiqueta(pos_)) {
+                break;
+            }
             if (!esInicio(t)) {
                 if (tipo == Tipo::Insert && t.es("VALUES")) {
                     vioSelect = true;
@@ -674,6 +774,22 @@ class Analizador {
 
 std::vector<Nodo> analizarLote(const std::vector<Token>& t, int desde) {
     return Analizador(t, desde).lote();
+}
+
+std::vector<int> rutaEtiqueta(const std::vector<Token>& t, const std::vector<Nodo>& nodos,
+                              const QString& nombre) {
+    for (std::size_t i = 0; i < nodos.size(); ++i) {
+        const Nodo& n = nodos[i];
+        if (n.tipo == Tipo::Etiqueta && t[n.desde].texto.toCaseFolded() == nombre) {
+            return {static_cast<int>(i)};
+        }
+        std::vector<int> ruta = rutaEtiqueta(t, n.hijos, nombre);
+        if (!ruta.empty()) {
+            ruta.insert(ruta.begin(), static_cast<int>(i));
+            return ruta;
+        }
+    }
+    return {};
 }
 
 }  // namespace ado::embedded

@@ -47,6 +47,9 @@ enum class Tipo {
     Save,         // SAVE TRAN[SACTION] name
     Disparadores, // DISABLE | ENABLE TRIGGER
     Merge,        // MERGE ... ; (the semicolon is required)
+    Etiqueta,     // "name:", a GOTO's target
+    Goto,         // GOTO name
+    Waitfor,      // WAITFOR DELAY | TIME ...
 };
 
 struct Nodo {
@@ -63,7 +66,14 @@ struct Nodo {
 // Throws FalloProveedor (102, "Incorrect syntax near ...") for text that
 // cannot be cut into statements; BREAK or CONTINUE outside a loop (135, 136)
 // and THROW without arguments outside a CATCH block (10704) are compile
-// errors of the whole batch, as in SQL Server; GOTO and WAITFOR are refused.
+// errors of the whole batch, as in SQL Server; so are a GOTO to a label the
+// text does not declare (133), a label declared twice (132) and a GOTO into a
+// TRY or CATCH block it is not in (1026).
 std::vector<Nodo> analizarLote(const std::vector<Token>& t, int desde = 0);
+
+// The path of child indices from `nodos` down to the label `nombre` (folded),
+// empty when none of them holds it.
+std::vector<int> rutaEtiqueta(const std::vector<Token>& t, const std::vector<Nodo>& nodos,
+                              const QString& nombre);
 
 }  // namespace ado::embedded

@@ -99,6 +99,16 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
     void correrNodo(const Lote& lote, const Nodo& n);
     // Control of flow and errors (Control.cpp).
     void correrSentencia(const Lote& lote, const Nodo& n);
+    // A list of statements (a batch's, a block's), from the start or from the
+    // label at `ruta` (child indices, from `k` on); a GOTO to a label in it
+    // goes on from there.
+    void correrLista(const Lote& lote, const std::vector<Nodo>& nodos,
+                     const std::vector<int>& ruta = {}, std::size_t k = 0);
+    // The rest of `n` from the label at `ruta`, as if it had run up to there.
+    void reanudar(const Lote& lote, const Nodo& n, const std::vector<int>& ruta, std::size_t k);
+    // WAITFOR DELAY | TIME (Espera.cpp).
+    void correrEspera(const Lote& lote, const Nodo& n);
+    void contarSentencia(const Lote& lote, const Nodo& n);
     void tratarFallo(const FalloProveedor& f, bool terminaLote = false, bool xactAbort = true);
     bool capturable(const Error& e) const;
     void correrMientras(const Lote& lote, const Nodo& n);

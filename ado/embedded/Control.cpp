@@ -32,6 +32,31 @@ bool esCompuesta(Tipo t) {
     return t == Tipo::Bloque || t == Tipo::If || t == Tipo::While || t == Tipo::Try;
 }
 
+// "SET @v = ...", "SET @v += ...", "SET @c = CURSOR ...": an assignment, not an option.
+bool esAsignacion(const Lote& lote, const Nodo& n) {
+    return n.desde + 1 < n.hasta && lote.tokens[n.desde + 1].clase == Clase::Variable;
+}
+
+// "SET NOCOUNT ON | OFF": the one option that leaves @@ROWCOUNT alone, so a
+// trigger that starts "SET NOCOUNT ON IF @@ROWCOUNT = 0 RETURN" reads its
+// statement's count.
+bool esNocount(const Lote& lote, const Nodo& n) {
+    return n.desde + 1 < n.hasta && lote.tokens[n.desde + 1].es("NOCOUNT");
+}
+
+// "DECLARE @a int = 1, @b int": some variable gets a value as it is declared.
+bool declaraConValor(const Lote& lote, const Nodo& n) {
+    int nivel = 0;
+    for (int k = n.desde; k < n.hasta; ++k) {
+        const Token& t = lote.tokens[k];
+        nivel += t.simbolo('(') ? 1 : (t.simbolo(')') ? -1 : 0);
+        if (nivel == 0 && t.simbolo('=')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 const QString kTextoCondenada =
     QStringLiteral("The current transaction cannot be committed and cannot support operations "
                    "that write to the log file. Roll back the transaction.");
@@ -52,18 +77,64 @@ void ConexionEmbebida::correrSentencia(const Lote& lote, const Nodo& n) {
                 inyectarFallo(*f);
             }
             correrNodo(lote, n);
-            if (!esCompuesta(n.tipo)) {
+            if (!esCompuesta(n.tipo) && n.tipo != Tipo::Etiqueta) {
                 // @@ERROR: a statement that succeeds clears it; an informational
                 // RAISERROR ... WITH SETERROR sets it to 50000 all the same.
                 sesion_.error = n.tipo == Tipo::Raiserror && conSetError(lote, n) ? 50000 : 0;
+                contarSentencia(lote, n);
             }
         } catch (const FalloSqlite& s) {
             // A failure inside a schema change or a transaction statement.
             lanzarDesdeSqlite(*this, s);
         }
     } catch (const FalloProveedor& f) {
+        sesion_.rowcount = 0;  // a statement that fails counts nothing
         // RAISERROR is the one error that XACT_ABORT leaves alone.
         tratarFallo(f, false, n.tipo != Tipo::Raiserror);
+    }
+}
+
+// @@ROWCOUNT after a statement that reads and writes no rows of its own, as
+// SQL Server sets it: an assignment counts 1; options, transaction and cursor
+// housekeeping, messages and schema changes 0. A query, a write or a FETCH
+// has counted its rows already; EXECUTE keeps what the procedure's last
+// statement left, and a DECLARE without values leaves it alone.
+void ConexionEmbebida::contarSentencia(const Lote& lote, const Nodo& n) {
+    switch (n.tipo) {
+        case Tipo::Set:
+            if (!esNocount(lote, n)) {
+                sesion_.rowcount = esAsignacion(lote, n) ? 1 : 0;
+            }
+            return;
+        case Tipo::Declare:
+            if (declaraConValor(lote, n)) {
+                sesion_.rowcount = 1;
+            }
+            return;
+        case Tipo::Cursor:
+        case Tipo::Fetch:
+            sesion_.rowcount = 1;
+            return;
+        case Tipo::Use:
+        case Tipo::Print:
+        case Tipo::Raiserror:
+        case Tipo::BeginTran:
+        case Tipo::Commit:
+        case Tipo::Rollback:
+        case Tipo::Save:
+        case Tipo::Close:
+        case Tipo::Deallocate:
+        case Tipo::Create:
+        case Tipo::Alter:
+        case Tipo::Drop:
+        case Tipo::Truncate:
+        case Tipo::Permisos:
+        case Tipo::Mantenimiento:
+        case Tipo::Disparadores:
+            sesion_.rowcount = 0;
+            return;
+        default:
+            return;
     }
 }
 
@@ -151,6 +222,7 @@ void ConexionEmbebida::correrMientras(const Lote& lote, const Nodo& n) {
         tokenEnCurso_ = n.desde;
         const bool sigue = evaluarCondicion(lote, n.condDesde, n.condHasta);
         sesion_.error = 0;
+        sesion_.rowcount = 0;
         if (!sigue) {
             return;
         }
@@ -232,6 +304,7 @@ void ConexionEmbebida::correrReturn(const Lote& lote, const Nodo& n) {
         }
         valor = evaluar(lote, n.desde + 1, n.hasta);
     }
+    sesion_.rowcount = 1;  // RETURN is a simple assignment to SQL Server
     throw Retorno{valor};
 }
 

@@ -76,9 +76,6 @@ struct Cascada {
 // chain passes through are not.
 std::vector<Cascada> cascadasDe(sqlite3* db, const QString& tabla, char verbo);
 
-// Makes SQLite's changes() (the engine's @@ROWCOUNT) answer `filas`.
-void fijarCambios(sqlite3* db, long filas);
-
 // sp_settriggerorder; false for any other procedure.
 bool correrProcedimientoDisparador(Motor& m, const QString& proc,
                                    const std::vector<ArgumentoExec>& args);

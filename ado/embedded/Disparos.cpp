@@ -314,7 +314,7 @@ bool ConexionEmbebida::correrConDisparadores(const Lote& lote, const Nodo& n) {
             base.actualizadas = actualizadas(lote, n, verbo, columnas);
             for (const DisparadorActivo& d : lista) {
                 // @@ROWCOUNT, as each trigger starts, is the statement's count.
-                fijarCambios(db_.get(), filas);
+                sesion_.rowcount = filas;
                 dispararUno(d, base);
                 sincronizarTransaccion();
                 if (sesion_.trancount == 0) {
@@ -335,7 +335,7 @@ bool ConexionEmbebida::correrConDisparadores(const Lote& lote, const Nodo& n) {
                                     "aborted."));
     }
     // The caller's @@ROWCOUNT is the statement's count, whatever its triggers did.
-    fijarCambios(db_.get(), filas);
+    sesion_.rowcount = filas;
     if (implicita && sesion_.trancount == 1) {
         confirmarTransaccion();
     }
@@ -360,7 +360,7 @@ void ConexionEmbebida::dispararCascadas(const std::vector<Cascada>& cascadas) {
             if (d.enLugarDe || (!disparos_.empty() && disparos_.back().disparador == d.id)) {
                 continue;
             }
-            fijarCambios(db_.get(), c->filas);
+            sesion_.rowcount = c->filas;  // @@ROWCOUNT as the trigger starts
             dispararUno(d, base);
             sincronizarTransaccion();
             if (sesion_.trancount == 0) {

@@ -45,14 +45,4 @@ std::vector<Cascada> cascadasDe(sqlite3* db, const QString& tabla, char verbo) {
     return out;
 }
 
-void fijarCambios(sqlite3* db, long filas) {
-    ejecutarSql(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS \"qx$cuenta\" (n); "
-                                   "DELETE FROM temp.\"qx$cuenta\""));
-    Sentencia s(db, QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 WHERE ?1 > 0 UNION ALL "
-                                   "SELECT i + 1 FROM k WHERE i < ?1) "
-                                   "INSERT INTO temp.\"qx$cuenta\" SELECT i FROM k"));
-    s.bind(1, static_cast<qint64>(filas));
-    s.step();
-}
-
 }  // namespace ado::embedded

@@ -84,6 +84,7 @@ ResultadoLote ConexionEmbebida::ejecutarConValores(const QString& sql, const Val
 
 void ConexionEmbebida::resultado(Filas f) {
     auto filas = std::make_shared<Filas>(std::move(f));
+    sesion_.rowcount = static_cast<long>(filas->rows.size());
     const long n = sesion_.nocount ? -1 : static_cast<long>(filas->rows.size());
     if (!corrida_->filas) {
         corrida_->filas = filas;
@@ -92,6 +93,7 @@ void ConexionEmbebida::resultado(Filas f) {
 }
 
 void ConexionEmbebida::cuenta(long filas) {
+    sesion_.rowcount = filas;
     if (sesion_.nocount) {
         return;
     }
@@ -147,9 +149,7 @@ void ConexionEmbebida::ejecutarAnidado(const QString& sql) {
 
 void ConexionEmbebida::correrLote(const Lote& lote) {
     predeclarar(lote);
-    for (const Nodo& n : lote.nodos) {
-        correrSentencia(lote, n);
-    }
+    correrLista(lote, lote.nodos);
 }
 
 void ConexionEmbebida::predeclarar(const Lote& lote) {
@@ -196,13 +196,19 @@ void ConexionEmbebida::correrNodo(const Lote& lote, const Nodo& n) {
         case Tipo::Delete:
             return correrDml(lote, n);
         case Tipo::Bloque:
-            for (const Nodo& h : n.hijos) {
-                correrSentencia(lote, h);
-            }
+            return correrLista(lote, n.hijos);
+        case Tipo::Etiqueta:
             return;
+        case Tipo::Goto:
+            throw SaltoEtiqueta{lote.tokens[n.desde + 1].texto.toCaseFolded()};
+        case Tipo::Waitfor:
+            return correrEspera(lote, n);
         case Tipo::If: {
             const bool si = evaluarCondicion(lote, n.condDesde, n.condHasta);
-            sesion_.error = 0;  // IF is a statement: "IF @@ERROR <> 0 PRINT @@ERROR" prints 0
+            // IF is a statement: "IF @@ERROR <> 0 PRINT @@ERROR" prints 0, and
+            // "IF @@ROWCOUNT = 0 ... ELSE IF @@ROWCOUNT > 1" tests 0 the second time.
+            sesion_.error = 0;
+            sesion_.rowcount = 0;
             if (si) {
                 correrSentencia(lote, n.hijos[0]);
             } else if (n.hijos.size() > 1) {
@@ -662,12 +668,16 @@ long ConexionEmbebida::correrPlan(Plan& p) {
                                  QStringLiteral("Must declare the scalar variable \"%1\".").arg(v));
                 }
             }
-            // SQL Server leaves the variables with the last row's values.
+            // SQL Server leaves the variables with the last row's values;
+            // @@ROWCOUNT is the rows read (1 without FROM).
+            long leidas = 0;
             while (p.stmt.step()) {
+                ++leidas;
                 for (int k = 0; k < p.asignaciones.size() && k < p.stmt.columnas(); ++k) {
                     asignarVariable(p.asignaciones[k], p.stmt.valor(k));
                 }
             }
+            sesion_.rowcount = leidas;
         } else if (p.stmt.columnas() > 0) {
             FilasCrudas r = leerFilasCrudas(p.stmt, p.tablaBase);
             for (const auto& [k, tipo] : p.tiposExpresion) {

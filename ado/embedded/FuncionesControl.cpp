@@ -1,5 +1,6 @@
 // The functions that a CATCH block reads (ERROR_NUMBER() and its kin), the
-// transaction's state (XACT_STATE()) and the nesting level (@@NESTLEVEL).
+// transaction's state (XACT_STATE()), the nesting level (@@NESTLEVEL) and
+// @@ROWCOUNT.
 // They answer from the session, so none is deterministic.
 #include "ado/embedded/FuncionesSql.h"
 
@@ -59,6 +60,10 @@ QX_FN(fnFetchStatus) {
     sqlite3_result_int(ctx, sesionDe(ctx)->fetchStatus);
 }
 
+QX_FN(fnRowcount) {
+    sqlite3_result_int64(ctx, sesionDe(ctx)->rowcount);
+}
+
 QX_FN(fnCursorRows) {
     sqlite3_result_int64(ctx, sesionDe(ctx)->cursorRows);
 }
@@ -75,7 +80,8 @@ void registrarFuncionesControl(sqlite3* db, Sesion* sesion) {
         {"error_severity", fnErrorSeverity}, {"error_state", fnErrorState},
         {"error_line", fnErrorLine},       {"error_procedure", fnErrorProcedure},
         {"xact_state", fnXactState},       {"qx_nestlevel", fnNestlevel},
-        {"qx_fetch_status", fnFetchStatus}, {"qx_cursor_rows", fnCursorRows}};
+        {"qx_fetch_status", fnFetchStatus}, {"qx_cursor_rows", fnCursorRows},
+        {"qx_rowcount", fnRowcount}};
     for (const Funcion& f : funciones) {
         sqlite3_create_function_v2(db, f.nombre, 0, SQLITE_UTF8, sesion, f.fn, nullptr, nullptr,
                                    nullptr);

@@ -195,13 +195,15 @@ void ConexionEmbebida::llenarFuncionTabla(const Lote& lote, const LlamadaTabla& 
         Modulo& m;
         bool nocount;
         std::pair<std::size_t, QString> conservar;
+        long filas;
         ~Guardia() {
             --m.enUso;
             --c.funciones_;
             c.sesion_.nocount = nocount;
+            c.sesion_.rowcount = filas;
             c.conservarTabla_ = conservar;
         }
-    } guardia{*this, *m, sesion_.nocount, conservarTabla_};
+    } guardia{*this, *m, sesion_.nocount, conservarTabla_, sesion_.rowcount};
     ++m->enUso;
     ++funciones_;
     sesion_.nocount = true;

@@ -111,14 +111,18 @@ void ConexionEmbebida::funcionUsuario(sqlite3_context* ctx, const QString& nombr
             const ParametroModulo& p = m->parametros[static_cast<std::size_t>(k)];
             locales[p.nombre.toCaseFolded()] = convertirParametro(p.tipo, sql::valorDe(argv[k]));
         }
+        // The body's statements leave the calling statement's @@ROWCOUNT alone.
         struct EnUso {
             Modulo& m;
             int& funciones;
+            long& filas;
+            long antes;
             ~EnUso() {
                 --m.enUso;
                 --funciones;
+                filas = antes;
             }
-        } enUso{*m, funciones_};
+        } enUso{*m, funciones_, sesion_.rowcount, sesion_.rowcount};
         ++m->enUso;
         ++funciones_;
         const Guardia::Cadena cadena(guardia_, true);

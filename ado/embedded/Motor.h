@@ -75,6 +75,11 @@ struct SaltoBucle {
     bool romper = true;
 };
 
+// Thrown by GOTO to the statement list that holds its label (folded).
+struct SaltoEtiqueta {
+    QString nombre;
+};
+
 // An error on its way to the nearest CATCH block (SQL Server's TRY...CATCH):
 // its records, with the line and procedure where it occurred.
 struct Capturado {

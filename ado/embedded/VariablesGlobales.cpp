@@ -17,7 +17,7 @@ struct Global {
 constexpr Global kGlobales[] = {
     {"@@TRANCOUNT", "qx_trancount()"},
     {"@@IDENTITY", "last_insert_rowid()"},
-    {"@@ROWCOUNT", "changes()"},
+    {"@@ROWCOUNT", "qx_rowcount()"},
     {"@@ERROR", "qx_error()"},
     {"@@NESTLEVEL", "qx_nestlevel()"},
     {"@@SERVERNAME", "qx_servidor()"},

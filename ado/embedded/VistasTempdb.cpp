@@ -24,6 +24,8 @@ struct Vista {
     const char* sql;
 };
 
+// Columns are read with table_xinfo, as every reader of a table's columns:
+// table_info leaves computed (generated) columns out.
 const Vista kVistas[] = {
     {"tempdb.sys.objects",
      "SELECT name COLLATE QXCI AS name, object_id, NULL AS principal_id, 1 AS schema_id, "
@@ -41,8 +43,9 @@ const Vista kVistas[] = {
      "SELECT t.object_id, p.name COLLATE QXCI AS name, p.cid + 1 AS column_id, "
      "qx_col_tipo(p.type, 0) AS system_type_id, qx_col_tipo(p.type, 1) AS user_type_id, "
      "qx_col_tipo(p.type, 2) AS max_length, qx_col_tipo(p.type, 3) AS precision, "
-     "qx_col_tipo(p.type, 4) AS scale, 1 - p.\"notnull\" AS is_nullable "
-     "FROM \"tempdb.qx_tablas\" t JOIN pragma_table_info(t.nombre, t.esquema) p"},
+     "qx_col_tipo(p.type, 4) AS scale, 1 - p.\"notnull\" AS is_nullable, "
+     "CASE WHEN p.hidden >= 2 THEN 1 ELSE 0 END AS is_computed "
+     "FROM \"tempdb.qx_tablas\" t JOIN pragma_table_xinfo(t.nombre, t.esquema) p"},
     {"tempdb.INFORMATION_SCHEMA.TABLES",
      "SELECT 'tempdb' AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, name COLLATE QXCI AS TABLE_NAME, "
      "'BASE TABLE' AS TABLE_TYPE FROM \"tempdb.qx_tablas\""},
@@ -50,7 +53,7 @@ const Vista kVistas[] = {
      "SELECT 'tempdb' AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, t.name COLLATE QXCI AS "
      "TABLE_NAME, p.name COLLATE QXCI AS COLUMN_NAME, p.cid + 1 AS ORDINAL_POSITION, "
      "CASE WHEN p.\"notnull\" THEN 'NO' ELSE 'YES' END AS IS_NULLABLE "
-     "FROM \"tempdb.qx_tablas\" t JOIN pragma_table_info(t.nombre, t.esquema) p"},
+     "FROM \"tempdb.qx_tablas\" t JOIN pragma_table_xinfo(t.nombre, t.esquema) p"},
 };
 
 bool esPalabra(const Token& t, const char* texto) {

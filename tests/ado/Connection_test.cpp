@@ -2,6 +2,8 @@
 
 #include "ado/Constantes.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 using namespace pruebas;
@@ -154,6 +156,19 @@ TEST_F(Connection, DefaultDatabaseSwitchesAndRefusesUnknownOnes) {
     cn.CommandTimeout = 5;
     cn.setIsolationLevel(ado::adXactReadUncommitted);
     EXPECT_EQ(cn.IsolationLevel(), ado::adXactReadUncommitted);
+}
+
+TEST_F(Connection, AWaitLongerThanTheCommandTimeoutEndsWithIt) {
+    // Through TDS the client's time-out is an attention, which must stop the wait.
+    cn.CommandTimeout = 1;
+    QElapsedTimer reloj;
+    reloj.start();
+    const platform::RunError e =
+        errorDe([&] { cn.Execute(QStringLiteral("WAITFOR DELAY '00:02:00'")); });
+    EXPECT_EQ(e.number(), -2147217871);  // adErrQueryTimeout
+    EXPECT_LT(reloj.elapsed(), 30000);
+    cn.CommandTimeout = 30;
+    EXPECT_EQ(valor(QStringLiteral("WAITFOR DELAY '00:00:00.100' SELECT 7")).toInt(), 7);
 }
 
 TEST_F(Connection, SchemaRowsetsOfTablesAndColumns) {

@@ -92,8 +92,8 @@ TEST_F(Control, ConstruccionesRechazadasAntesDeCorrer) {
         {"INSERT INTO K VALUES (5) BREAK", 135, "BREAK statement outside the scope of a WHILE"},
         {"INSERT INTO K VALUES (5) IF 1 = 1 CONTINUE", 136, "CONTINUE statement outside"},
         {"INSERT INTO K VALUES (5) THROW", 10704, "must be used inside a CATCH block"},
-        {"INSERT INTO K VALUES (5) WAITFOR DELAY '00:00:01'", 50000, "WAITFOR"},
-        {"INSERT INTO K VALUES (5) GOTO fin", 50000, "GOTO"},
+        {"INSERT INTO K VALUES (5) WAITFOR (RECEIVE * FROM cola)", 50000, "WAITFOR (RECEIVE"},
+        {"INSERT INTO K VALUES (5) GOTO fin", 133, "the label 'fin' but"},
         {"BEGIN TRY INSERT INTO K VALUES (5) END TRY SELECT 1", 102, ""},
     };
     for (const auto& c : casos) {

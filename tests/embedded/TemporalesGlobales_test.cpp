@@ -124,6 +124,20 @@ TEST_F(TemporalesGlobales, ElCatalogoDeTempdbMuestraLasDeLaSesionYLasGlobales) {
     EXPECT_TRUE(e.Description.contains(QLatin1String("tempdb.sys.indexes")));
 }
 
+TEST_F(TemporalesGlobales, ElCatalogoDeTempdbListaLasColumnasCalculadas) {
+    ok(QStringLiteral("CREATE TABLE #Calc (Precio int, Doble AS Precio * 2, Nota varchar(5))"));
+    comprobarValores({
+        {"SELECT STRING_AGG(name + ':' + CAST(column_id AS varchar(2)) + ':' + "
+         "CAST(is_computed AS varchar(1)), ',') WITHIN GROUP (ORDER BY column_id) "
+         "FROM tempdb.sys.columns WHERE object_id = OBJECT_ID('tempdb..#Calc')",
+         "Precio:1:0,Doble:2:1,Nota:3:0"},
+        {"SELECT STRING_AGG(COLUMN_NAME + ':' + CAST(ORDINAL_POSITION AS varchar(2)), ',') "
+         "WITHIN GROUP (ORDER BY ORDINAL_POSITION) FROM tempdb.INFORMATION_SCHEMA.COLUMNS "
+         "WHERE TABLE_NAME LIKE '#Calc[_]%'",
+         "Precio:1,Doble:2,Nota:3"},
+    });
+}
+
 TEST_F(TemporalesGlobales, OtroServidorNoLaVe) {
     ok(QStringLiteral("CREATE TABLE ##Propia (N int)"));
     const QString otroServidor = servidor + QStringLiteral("B");
