@@ -681,6 +681,7 @@ long ConexionEmbebida::correrPlan(Plan& p) {
                     }
                 }
             }
+            recortarTextosLargos(r, sesion_.textSize);
             resultado(armarFilas(std::move(r)));
         } else {
             conClaves(p, [&] { filas = correrEscritura(p); });

@@ -416,6 +416,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "day", 1, sesion, fnDia, false);
     crear(db, "dateadd", 3, sesion, fnDateadd, false);
     crear(db, "datediff", 3, sesion, fnDatediff, false);
+    crear(db, "datediff_big", 3, sesion, fnDatediffBig, false);
     crear(db, "qx_convert", 2, sesion, fnConvert, false);
     crear(db, "qx_convert", 3, sesion, fnConvert, false);
     crear(db, "qx_convert", 4, sesion, fnConvert, false);

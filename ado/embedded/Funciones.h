@@ -23,7 +23,10 @@ struct Sesion {
     int spid = 0;            // @@SPID, given when the first database is opened
     bool nocount = false;    // SET NOCOUNT ON: no counts of affected rows
     bool xactAbort = false;  // SET XACT_ABORT ON: any error rolls back and ends the batch
-    long error = 0;          // @@ERROR: the last statement's error number, 0 after a success
+    // SET TEXTSIZE: the bytes of a text, ntext, image or (max) value a SELECT
+    // returns; 0 for all of them (what SQL Server's client drivers ask for).
+    int textSize = 0;
+    long error = 0;  // @@ERROR: the last statement's error number, 0 after a success
     // SET LANGUAGE and SET DATEFORMAT: how date strings are read and written.
     valores::ReglasFecha fechas;
     // The procedural layer: @@NESTLEVEL; a transaction that an error under
