@@ -431,6 +431,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "day_c", 1, sesion, fnDia);
     crear(db, "dateadd_c", 3, sesion, fnDateadd);
     crear(db, "datediff_c", 3, sesion, fnDatediff);
+    crear(db, "datediff_big_c", 3, sesion, fnDatediffBig);
     for (int n = 2; n <= 4; ++n) {
         crear(db, "qx_convert_c", n, sesion, fnConvert);
         crear(db, "qx_try_convert_c", n, sesion, fnTryConvert);

@@ -253,6 +253,9 @@ TEST_F(FuncionesIntegradas, FuncionesSinParentesisYDiferenciasGrandes) {
         {"SELECT DATEDIFF_BIG(day, '2020-01-01', '2021-01-01')", "366"},
         {"SELECT DATEDIFF_BIG(ms, '1900-01-01', '2000-01-01')", "3155673600000"},
         {"SELECT DATEDIFF_BIG(year, NULL, '2000-01-01')", nullptr},
+        {"CREATE TABLE C (a datetime, d AS DATEDIFF_BIG(ms, '1900-01-01', a)); "
+         "INSERT C (a) VALUES ('2000-01-01'); SELECT d FROM C",
+         "3155673600000"},
         {"SELECT CONVERT(varchar(40), CAST('2024-01-02 03:04:05.1234567 +02:00' AS "
          "datetimeoffset), 127)",
          "2024-01-02T01:04:05.1234567Z"},
