@@ -127,12 +127,15 @@ TEST_F(TiposDatos, TextsizeRecortaLosValoresLargos) {
         QStringLiteral("CREATE TABLE G (f varchar(max)); "
                        "INSERT G SELECT REPLICATE(CAST('z' AS varchar(max)), 100000)"));
     EXPECT_EQ(valor(QStringLiteral("SELECT f FROM G")).toString().size(), 100000);
+    EXPECT_EQ(valor(QStringLiteral("SELECT @@TEXTSIZE")).toInt(), 2147483647);
     comprobarFilas({
         {"SET TEXTSIZE 10; SELECT a, b, DATALENGTH(c), LEN(a), d, e FROM L",
          "aaaaaaaaaa,bbbbb,5000,5000,dddddddddddd,eeeee"},
         {"SET TEXTSIZE 0; SELECT LEN(a), DATALENGTH(b) FROM L", "5000,8000"},
     });
     comprobarValores({
+        {"SET TEXTSIZE 10; SELECT @@TEXTSIZE", "10"},
+        {"SET TEXTSIZE 0; SELECT @@TEXTSIZE", "4096"},
         {"SET TEXTSIZE 10; SELECT DATALENGTH(c) FROM L", "5000"},
         {"DECLARE @n int = 4; SET TEXTSIZE @n; SELECT a FROM L", "aaaa"},
         {"SET TEXTSIZE 0; SELECT LEN(a) FROM (SELECT a FROM L) x", "5000"},
