@@ -73,6 +73,9 @@ constexpr ErrorConocido kErrores[] = {
      kAvisaTerminacion},
     {517, 16, 1, "22008", kErrorsInCommand, Sentencia,
      "Adding a value to a '%ls' column caused an overflow."},
+    {535, 16, 0, "22008", kErrorsInCommand, Sentencia,
+     "The %.*ls function resulted in an overflow. The number of dateparts separating two "
+     "date/time instances is too large. Try to use %.*ls with a less precise datepart."},
     {kConflictoReferencia, 16, 0, "23000", kIntegrityViolation, Sentencia,
      "The %ls statement conflicted with the %ls constraint \"%.*ls\". The conflict occurred in "
      "database \"%.*ls\", table \"%.*ls\"%ls%.*ls%ls.",

@@ -231,13 +231,35 @@ QString CadenasAritmeticas::suma(QStringList sumandos) {
             sumandos[i] = QStringLiteral("qx_flotante(") + sumandos[i] + QLatin1Char(')');
         }
     }
+    const std::optional<int> tope = topeTextos(sumandos);
     QString s = llamadaSuma(std::move(sumandos));
+    if (tope) {
+        s = QStringLiteral("substr(%1, 1, %2)").arg(s).arg(*tope);
+    }
     if (t.clase == TipoNumero::Clase::Entero) {
         // ints add as int: past its range the sum fails as on the server.
         s = QStringLiteral("qx_int(") + s + QLatin1Char(')');
     }
     registrar(s, t);
     return s;
+}
+
+std::optional<int> CadenasAritmeticas::topeTextos(const QStringList& sumandos) const {
+    if (!tipoTexto_) {
+        return std::nullopt;
+    }
+    qint64 largo = 0;
+    bool unicode = false;
+    for (const QString& x : sumandos) {
+        const TipoSql t = tipoTexto_(x);
+        if (!t.esTexto() || t.largo <= 0 || t.base == QLatin1String("uniqueidentifier")) {
+            return std::nullopt;
+        }
+        largo += t.largo;
+        unicode = unicode || t.esUnicode();
+    }
+    const int tope = unicode ? 4000 : 8000;
+    return largo > tope ? std::optional<int>(tope) : std::nullopt;
 }
 
 void CadenasAritmeticas::cerrarTermino(QString& out) {

@@ -7,11 +7,13 @@
 // qx_cociente, qx_resto), so that SQLite's binary arithmetic never touches a
 // value. Where an operand's type is known (a literal, a CAST, a column, an
 // inner operation) its code goes with it, so the result has SQL Server's type.
+#include "ado/embedded/Tipos.h"
 #include "ado/embedded/valores/Aritmetica.h"
 
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ado::embedded {
@@ -40,6 +42,14 @@ class CadenasAritmeticas {
     // The end of the range: every level folded.
     void terminar(QString& out);
 
+    // Answers for a written operand's text type (a literal, a variable, a
+    // column, a REPLICATE or a conversion), so that a join of sized texts
+    // stops where SQL Server's result type does: 8000 bytes, 4000 nvarchar
+    // characters. Unknown (an empty TipoSql) leaves the join uncut.
+    void tiposTexto(std::function<TipoSql(const QString&)> tipoTexto) {
+        tipoTexto_ = std::move(tipoTexto);
+    }
+
     // The type of a text the translator wrote (CAST, CONVERT).
     void registrar(const QString& texto, valores::TipoNumero tipo);
     valores::TipoNumero tipoDe(QString operando) const;
@@ -65,7 +75,12 @@ class CadenasAritmeticas {
     // SQL Server's & | ^ (qx_bits): integers only, 402 for other types.
     QString bits(const QString& a, const QString& b, QChar op);
 
+    // The characters a join of `sumandos` keeps, when all are texts of sized
+    // types whose lengths add up past what the result's type holds.
+    std::optional<int> topeTextos(const QStringList& sumandos) const;
+
     std::function<valores::TipoNumero(const QString&)> tipoExterno_;
+    std::function<TipoSql(const QString&)> tipoTexto_;
     std::vector<Nivel> niveles_{Nivel{}};
     Tipos& tipos_;
 };

@@ -52,8 +52,9 @@ bool palabraClave(const Token& t) {
 
 QString expresionCalculada(const QString& tsql) {
     const QString sql = traducirTexto(tsql);
-    static const ConjuntoPalabras gemelas{"YEAR",     "MONTH",      "DAY",  "DATEADD",
-                                          "DATEDIFF", "QX_CONVERT", "QX_A", "QX_TRY_CONVERT"};
+    static const ConjuntoPalabras gemelas{"YEAR",         "MONTH",      "DAY",
+                                          "DATEADD",      "DATEDIFF",   "DATEDIFF_BIG",
+                                          "QX_CONVERT",   "QX_A",       "QX_TRY_CONVERT"};
     std::vector<Token> t;
     try {
         t = tokenizar(sql);

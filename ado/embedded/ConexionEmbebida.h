@@ -172,6 +172,8 @@ class ConexionEmbebida : public ConexionProveedor, private Motor {
                              const QString& despues);
     void correrExec(const Lote& lote, const Nodo& n);
     void correrSet(const Lote& lote, const Nodo& n);
+    void ajustarTopeFilas(const Lote& lote, int i, int hasta);
+    void ajustarTamanoTexto(const Lote& lote, int i, int hasta);
     const Lote& expresionCompuesta(const Lote& lote, int i, int hasta);
     void correrDeclare(const Lote& lote, const Nodo& n);
     // Table variables (TablasVariables.cpp): DECLARE @t TABLE (...) from the

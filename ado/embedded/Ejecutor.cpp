@@ -691,6 +691,7 @@ long ConexionEmbebida::correrPlan(Plan& p) {
                     }
                 }
             }
+            recortarTextosLargos(r, sesion_.textSize);
             resultado(armarFilas(std::move(r)));
         } else {
             conClaves(p, [&] { filas = correrEscritura(p); });

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <climits>
 
 namespace ado::embedded {
 
@@ -213,6 +214,12 @@ QX_FN(fnServidor) {
     resultado(ctx, sesionDe(ctx)->servidor);
 }
 
+// @@TEXTSIZE: SET TEXTSIZE's bytes, 2147483647 while every byte goes.
+QX_FN(fnTamanoTexto) {
+    const int n = sesionDe(ctx)->textSize;
+    sqlite3_result_int(ctx, n > 0 ? n : INT_MAX);
+}
+
 QX_FN(fnTrancount) {
     sqlite3_result_int(ctx, sesionDe(ctx)->trancount);
 }
@@ -406,6 +413,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "db_name", 0, sesion, fnBase, false);
     crear(db, "qx_db", 0, sesion, fnBase, false);
     crear(db, "qx_servidor", 0, sesion, fnServidor, false);
+    crear(db, "qx_textsize", 0, sesion, fnTamanoTexto, false);
     crear(db, "qx_trancount", 0, sesion, fnTrancount, false);
     crear(db, "like", 2, nullptr, fnLike);
     crear(db, "like", 3, nullptr, fnLike);
@@ -416,6 +424,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "day", 1, sesion, fnDia, false);
     crear(db, "dateadd", 3, sesion, fnDateadd, false);
     crear(db, "datediff", 3, sesion, fnDatediff, false);
+    crear(db, "datediff_big", 3, sesion, fnDatediffBig, false);
     crear(db, "qx_convert", 2, sesion, fnConvert, false);
     crear(db, "qx_convert", 3, sesion, fnConvert, false);
     crear(db, "qx_convert", 4, sesion, fnConvert, false);
@@ -430,6 +439,7 @@ void registrarFunciones(sqlite3* db, Sesion* sesion) {
     crear(db, "day_c", 1, sesion, fnDia);
     crear(db, "dateadd_c", 3, sesion, fnDateadd);
     crear(db, "datediff_c", 3, sesion, fnDatediff);
+    crear(db, "datediff_big_c", 3, sesion, fnDatediffBig);
     for (int n = 2; n <= 4; ++n) {
         crear(db, "qx_convert_c", n, sesion, fnConvert);
         crear(db, "qx_try_convert_c", n, sesion, fnTryConvert);

@@ -23,7 +23,10 @@ struct Sesion {
     int spid = 0;            // @@SPID, given when the first database is opened
     bool nocount = false;    // SET NOCOUNT ON: no counts of affected rows
     bool xactAbort = false;  // SET XACT_ABORT ON: any error rolls back and ends the batch
-    long error = 0;          // @@ERROR: the last statement's error number, 0 after a success
+    // SET TEXTSIZE: the bytes of a text, ntext, image or (max) value a SELECT
+    // returns; 0 for all of them (what SQL Server's client drivers ask for).
+    int textSize = 0;
+    long error = 0;  // @@ERROR: the last statement's error number, 0 after a success
     // @@ROWCOUNT: what the last statement counted (rows read, written or
     // assigned; 1 or 0 for the statements SQL Server counts so).
     long rowcount = 0;

@@ -195,19 +195,10 @@ QX_FN(fnDateadd) {
 
 // Counts the boundaries of the unit crossed between the two moments, as SQL
 // Server does: from 10:59 to 11:00 is one hour, from Saturday to Sunday a week.
-QX_FN(fnDatediff) {
-    const char u = unidad(ctx, argv[0], "datediff");
-    if (!u) {
-        return;
-    }
-    if (nulo(argv[1]) || nulo(argv[2])) {
-        return sqlite3_result_null(ctx);
-    }
-    const QDateTime a = leerFechaDeCualquierTipo(ctx, argv[1]);
-    const QDateTime b = leerFechaDeCualquierTipo(ctx, argv[2]);
-    if (!a.isValid() || !b.isValid()) {
-        return errorValor(ctx, kNoEsFecha);
-    }
+namespace {
+
+// The boundaries of unit `u` crossed from `a` to `b`, as DATEDIFF counts them.
+qint64 diferenciaFechas(char u, const QDateTime& a, const QDateTime& b) {
     const QDate da = a.date();
     const QDate db = b.date();
     qint64 r = 0;
@@ -239,11 +230,52 @@ QX_FN(fnDatediff) {
         default:
             r = msPared(b) - msPared(a);
     }
+    return r;
+}
+
+// DATEDIFF and DATEDIFF_BIG (`grande`): the arguments read, NULL for a NULL
+// date; false when the result is already set.
+std::optional<qint64> diferenciaDeArgumentos(sqlite3_context* ctx, sqlite3_value** argv,
+                                             const char* nombre) {
+    const char u = unidad(ctx, argv[0], nombre);
+    if (!u) {
+        return std::nullopt;
+    }
+    if (nulo(argv[1]) || nulo(argv[2])) {
+        sqlite3_result_null(ctx);
+        return std::nullopt;
+    }
+    const QDateTime a = leerFechaDeCualquierTipo(ctx, argv[1]);
+    const QDateTime b = leerFechaDeCualquierTipo(ctx, argv[2]);
+    if (!a.isValid() || !b.isValid()) {
+        errorValor(ctx, kNoEsFecha);
+        return std::nullopt;
+    }
+    return diferenciaFechas(u, a, b);
+}
+
+}  // namespace
+
+// DATEDIFF_BIG counts the same boundaries into a bigint: even nanoseconds
+// between any two dates of the types' range fit.
+QX_FN(fnDatediffBig) {
+    if (const auto r = diferenciaDeArgumentos(ctx, argv, "datediff_big")) {
+        sqlite3_result_int64(ctx, *r);
+    }
+}
+
+QX_FN(fnDatediff) {
+    const auto d = diferenciaDeArgumentos(ctx, argv, "datediff");
+    if (!d) {
+        return;
+    }
+    const qint64 r = *d;
     if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max()) {
-        return error(ctx,
-                     QStringLiteral("The datediff function resulted in an overflow. The number "
-                                    "of dateparts separating two date/time instances is too "
-                                    "large. Try to use datediff with a less precise datepart."));
+        return errorValor(ctx,
+                          {535, QStringLiteral("The datediff function resulted in an overflow. "
+                                               "The number of dateparts separating two date/time "
+                                               "instances is too large. Try to use datediff with "
+                                               "a less precise datepart.")});
     }
     sqlite3_result_int64(ctx, r);
 }
@@ -341,6 +373,21 @@ std::optional<QVariant> binarioEnEstilo(sqlite3_value* v, const TipoSql& t, int 
     return QVariant(b);
 }
 
+// The value layer cannot tell a varchar from an nvarchar and names every text
+// nvarchar; the translation names a one-byte text source ("varchar", "char")
+// in a fourth argument, and SQL Server's message names it so.
+valores::FalloValor conOrigen(valores::FalloValor f, int argc, sqlite3_value** argv) {
+    if (argc > 3 && sqlite3_value_type(argv[3]) == SQLITE_TEXT &&
+        (f.nativo == 245 || f.nativo == 244 || f.nativo == 248 || f.nativo == 8114 ||
+         f.nativo == 242)) {
+        const qsizetype k = f.mensaje.indexOf(QLatin1String("nvarchar"));
+        if (k >= 0) {
+            f.mensaje.replace(k, 8, arg(argv[3]));
+        }
+    }
+    return f;
+}
+
 // CONVERT, and TRY_CONVERT (`intento`): NULL where the value does not convert,
 // an error still where the types never do (529).
 void convertir(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool intento) {
@@ -362,6 +409,9 @@ void convertir(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool intent
             }
         }
         if (t.esTexto() && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+            if (const auto iso = valores::desfaseEnIso(arg(argv[1]), estilo, reglas)) {
+                return resultado(ctx, t.largo > 0 ? iso->left(t.largo) : *iso);
+            }
             if (const auto m = valores::leerGuardada(arg(argv[1]))) {
                 QString s = valores::fechaComoTexto(*m, qMax(0, estilo), reglas);
                 if (t.largo > 0) {
@@ -379,7 +429,7 @@ void convertir(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool intent
         if (intento && f.nativo != 529) {
             return sqlite3_result_null(ctx);
         }
-        errorValor(ctx, f);
+        errorValor(ctx, conOrigen(f, argc, argv));
     }
 }
 

@@ -71,6 +71,7 @@ int compararFechas(void*, int n1, const void* a, int n2, const void* b);
 #define QX_FN(nombre) void nombre(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 QX_FN(fnDateadd);
 QX_FN(fnDatediff);
+QX_FN(fnDatediffBig);
 QX_FN(fnConvert);
 QX_FN(fnTryConvert);
 QX_FN(fnAColumna);

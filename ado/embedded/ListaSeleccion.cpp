@@ -65,6 +65,12 @@ ItemSeleccion leerItem(const std::vector<Token>& t, int x, int y) {
         it.expresionHasta = y - 1;
         return it;
     }
+    // USER, SYSTEM_USER, CURRENT_TIMESTAMP...: functions, which name no column.
+    if (n == 1 && t[x].clase == Clase::Palabra &&
+        (t[x].es("USER") || t[x].es("CURRENT_USER") || t[x].es("SESSION_USER") ||
+         t[x].es("SYSTEM_USER") || t[x].es("CURRENT_TIMESTAMP"))) {
+        return it;
+    }
     // "a", "t.a", "[dbo].[t].[a]": the column's own name.
     int k = x;
     while (k < y && (t[k].clase == Clase::Nombre ||

@@ -439,14 +439,17 @@ void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
         }
         return;
     }
+    if (t[i].es("TEXTSIZE")) {
+        return ajustarTamanoTexto(lote, i, n.hasta);
+    }
     if (t[i].es("XACT_ABORT") && i + 1 < n.hasta) {
         sesion_.xactAbort = t[i + 1].es("ON");
         return;
     }
     for (const char* w : aceptadas) {
         if (t[i].es(w)) {
-            if (t[i].es("ROWCOUNT") && !(i + 1 < n.hasta && t[i + 1].texto == QLatin1String("0"))) {
-                lanzarSintaxis(t[i].texto);  // a row cap on every statement is not supported
+            if (t[i].es("ROWCOUNT")) {
+                return ajustarTopeFilas(lote, i, n.hasta);
             }
             if (t[i].es("IMPLICIT_TRANSACTIONS") && i + 1 < n.hasta && t[i + 1].es("ON")) {
                 lanzarSintaxis(t[i].texto);
@@ -455,6 +458,42 @@ void ConexionEmbebida::correrSet(const Lote& lote, const Nodo& n) {
         }
     }
     lanzarSintaxis(t[i].texto);
+}
+
+// SET ROWCOUNT n | @n: 0 (or a negative count) lifts the cap, which is all
+// the engine does; a cap on every statement's rows is refused by name rather
+// than left out silently.
+void ConexionEmbebida::ajustarTopeFilas(const Lote& lote, int i, int hasta) {
+    const auto& t = lote.tokens;
+    if (i + 1 >= hasta) {
+        lanzarSintaxis(t[i].texto);
+    }
+    const bool variable = t[i + 1].clase == Clase::Variable;
+    if (!variable && t[i + 1].clase != Clase::Numero) {
+        lanzarSintaxis(t[i + 1].texto);
+    }
+    if (i + 2 < hasta && !t[i + 2].simbolo(';')) {
+        lanzarSintaxis(t[i + 2].texto);
+    }
+    const QVariant v = evaluar(lote, i + 1, i + 2);
+    if (!v.isNull() && v.toLongLong() > 0) {
+        lanzarNoSoportado(QStringLiteral("SET ROWCOUNT"));
+    }
+}
+
+// SET TEXTSIZE n | @n: 0 is SQL Server's default of 4096 bytes, and
+// 2147483647 or more (or a negative count) every byte.
+void ConexionEmbebida::ajustarTamanoTexto(const Lote& lote, int i, int hasta) {
+    const auto& t = lote.tokens;
+    if (i + 1 >= hasta || (t[i + 1].clase != Clase::Variable && t[i + 1].clase != Clase::Numero)) {
+        lanzarSintaxis(t[qMin(i + 1, hasta - 1)].texto);
+    }
+    if (i + 2 < hasta && !t[i + 2].simbolo(';')) {
+        lanzarSintaxis(t[i + 2].texto);
+    }
+    const QVariant v = evaluar(lote, i + 1, i + 2);
+    const qint64 n = v.isNull() ? 0 : v.toLongLong();
+    sesion_.textSize = n == 0 ? 4096 : (n < 0 || n >= INT_MAX ? 0 : static_cast<int>(n));
 }
 
 void ConexionEmbebida::correrDeclare(const Lote& lote, const Nodo& n) {

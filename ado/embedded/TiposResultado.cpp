@@ -1,5 +1,6 @@
 #include "ado/embedded/TiposResultado.h"
 
+#include "ado/embedded/FilasCrudas.h"
 #include "ado/embedded/Motor.h"
 #include "ado/embedded/TemporalesGlobales.h"
 #include "ado/embedded/Traductor.h"
@@ -408,6 +409,32 @@ QString tipoDeExpresion(sqlite3* db, const QString& tabla, const QString& expres
         db, *static_cast<const tsql::SentenciaSelect&>(*arbol.sentencias.front()).consulta,
         [](const QString&) { return TipoSql{}; }, 0);
     return tipos.size() == 1 && tipos.front() ? tipos.front()->texto() : QString();
+}
+
+void recortarTextosLargos(FilasCrudas& filas, int bytes) {
+    if (bytes <= 0) {
+        return;
+    }
+    for (std::size_t c = 0; c < filas.tipos.size(); ++c) {
+        const TipoSql& t = filas.tipos[c];
+        const bool largo = esUnoDe(t.base, {"text", "ntext", "image"}) ||
+                           (t.largo == 0 && esUnoDe(t.base, {"varchar", "nvarchar", "varbinary"}));
+        if (!largo) {
+            continue;
+        }
+        const int caracteres = t.esUnicode() ? bytes / 2 : bytes;
+        for (auto& fila : filas.filas) {
+            if (c >= fila.size()) {
+                continue;
+            }
+            QVariant& v = fila[c];
+            if (v.typeId() == QMetaType::QString && v.toString().size() > caracteres) {
+                v = QVariant(v.toString().left(caracteres));
+            } else if (v.typeId() == QMetaType::QByteArray && v.toByteArray().size() > bytes) {
+                v = QVariant(v.toByteArray().left(bytes));
+            }
+        }
+    }
 }
 
 }  // namespace ado::embedded

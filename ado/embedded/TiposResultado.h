@@ -40,4 +40,10 @@ QString tipoDeExpresion(sqlite3* db, const QString& tabla, const QString& expres
 bool valoresCaben(const TipoSql& tipo, const std::vector<std::vector<QVariant>>& filas,
                   std::size_t columna);
 
+struct FilasCrudas;
+
+// SET TEXTSIZE: each text, ntext, image and (max) value of `filas` cut to
+// `bytes` (half as many characters of a Unicode one); 0 leaves them whole.
+void recortarTextosLargos(FilasCrudas& filas, int bytes);
+
 }  // namespace ado::embedded

@@ -17,6 +17,7 @@
 #include "ado/embedded/VistasSistema.h"
 #include "ado/embedded/VistasTempdb.h"
 
+#include <QRegularExpression>
 #include <map>
 #include <set>
 
@@ -126,6 +127,7 @@ class Emisor {
         desde_ = a;
         hasta_ = b;
         r_ = Traduccion{};
+        refusarAgrupacionesMultiples(a, b);
         analizarForma(a, b);
         aplicadas_ = aplicacionesValores(t_, a, b);
         r_.sql = rango(a, b, true);
@@ -184,6 +186,29 @@ class Emisor {
         return literal(s);
     }
 
+    // SQLite groups by one list only: ROLLUP, CUBE, GROUPING SETS and their
+    // GROUPING() functions are refused by name, never run as a plain GROUP BY.
+    void refusarAgrupacionesMultiples(int a, int b) const {
+        for (int i = a; i < b; ++i) {
+            const Token& t = t_[i];
+            if (t.clase != Clase::Palabra) {
+                continue;
+            }
+            const bool llamada = i + 1 < b && t_[i + 1].simbolo('(');
+            const bool trasGroupBy = i >= 2 && t_[i - 1].es("BY") && t_[i - 2].es("GROUP");
+            const bool trasWith = i >= 1 && t_[i - 1].es("WITH");
+            if ((t.es("ROLLUP") || t.es("CUBE")) && ((trasGroupBy && llamada) || trasWith)) {
+                lanzarNoSoportado(QStringLiteral("GROUP BY ") + t.texto.toUpper());
+            }
+            if (t.es("GROUPING") && i + 1 < b && t_[i + 1].es("SETS")) {
+                lanzarNoSoportado(QStringLiteral("GROUPING SETS"));
+            }
+            if ((t.es("GROUPING") || t.es("GROUPING_ID")) && llamada) {
+                lanzarNoSoportado(t.texto.toUpper());
+            }
+        }
+    }
+
     // "TOP n *", "TOP (n) PERCENT *": the star is the select list.
     bool trasTop(int i) const {
         int k = i - 1;
@@ -223,9 +248,14 @@ class Emisor {
     // For a conversion to text: ", code" of the value's numeric type when the
     // translation knows it, since money and decimal values are held as reals
     // and only their type says how many decimals the text shows.
-    QString tipoDelOrigen(int a, int b, const QString& valor) {
+    // For a conversion to anything else: ", 'varchar'" (or 'char', 'text') for
+    // a one-byte text, which the conversion's errors name as SQL Server does.
+    // The value is in tokens [va, vb).
+    QString tipoDelOrigen(int a, int b, const QString& valor, int va, int vb) {
         if (!leerTipo(leerTipoEscrito(t_, a, b)).esTexto()) {
-            return {};
+            const QString base = leerTipo(tipoEscritoDe(va, vb, valor)).base;
+            return esUnoDe(base, {"varchar", "char", "text"}) ? QStringLiteral(", ") + literal(base)
+                                                              : QString();
         }
         const CadenasAritmeticas tipos(tipos_, [this](const QString& o) { return tipoColumna(o); });
         const valores::TipoNumero tipo = tipos.tipoDe(valor);
@@ -271,11 +301,15 @@ class Emisor {
         return true;
     }
 
-    // The declared type of a function's argument in tokens [a, b) written as
-    // `escrito`, when it is a literal, a variable or a column; empty otherwise.
-    QString tipoDeArgumento(int a, int b, const QString& escrito) {
+    // The declared type of the operand in tokens [a, b) written as `escrito`
+    // when it is a lone text literal (its length as written), a variable or a
+    // column of the statement's tables; empty for anything else.
+    QString tipoEscritoDe(int a, int b, const QString& escrito) {
         if (a + 1 == b && t_[a].clase == Clase::Cadena) {
-            return t_[a].unicode ? QStringLiteral("nvarchar(1)") : QStringLiteral("varchar(1)");
+            const qsizetype largo = qMax<qsizetype>(1, t_[a].texto.size());
+            return QStringLiteral("%1(%2)")
+                .arg(t_[a].unicode ? QStringLiteral("nvarchar") : QStringLiteral("varchar"))
+                .arg(largo);
         }
         if (a + 1 == b && t_[a].clase == Clase::Variable) {
             return tipoDeclaradoDeVariable(t_, t_[a].texto);
@@ -283,18 +317,51 @@ class Emisor {
         if (esReferenciaColumna(a, b) && op_.tipoColumna && escrito.endsWith(QLatin1Char('"'))) {
             const int abre = static_cast<int>(escrito.lastIndexOf(QLatin1Char('"'), -2));
             if (abre >= 0) {
-                return op_.tipoColumna(tablas(),
-                                       escrito.mid(abre + 1, escrito.size() - abre - 2));
+                return op_.tipoColumna(tablas(), escrito.mid(abre + 1, escrito.size() - abre - 2));
             }
         }
         return {};
+    }
+
+    // ISNULL(a, b) has a's type, so b is converted (and cut) to it when a is a
+    // sized text, a binary or an integer of known type: ISNULL(@v3, 'abcdef')
+    // is 'abc', where COALESCE keeps the longer one.
+    bool sustitutoDeNulo(QString& out, int& i, int abre, int b) {
+        const int c = cierreParentesis(t_, abre, b);
+        const int coma = comaEn(abre + 1, c);
+        if (coma == c || comaEn(coma + 1, c) != c) {
+            lanzarNativo(174, QStringLiteral("The isnull function requires 2 argument(s)."));
+        }
+        const QString valor = rango(abre + 1, coma, false);
+        QString sustituto = rango(coma + 1, c, false);
+        const TipoSql tipo = t_[abre + 1].clase == Clase::Cadena
+                                 ? TipoSql{}
+                                 : leerTipo(tipoEscritoDe(abre + 1, coma, valor));
+        const bool sized = tipo.largo > 0 && esUnoDe(tipo.base, {"varchar", "nvarchar", "char",
+                                                                 "nchar", "varbinary", "binary"});
+        const bool entero = esUnoDe(tipo.base, {"bit", "tinyint", "smallint", "int", "bigint"});
+        if ((sized || entero) && !cabeSinConvertir(coma + 1, c, tipo)) {
+            sustituto = QStringLiteral("qx_convert(") + literal(tipo.texto()) +
+                        QStringLiteral(", ") + sustituto + QLatin1Char(')');
+        }
+        poner(out, QStringLiteral("ifnull(") + valor + QStringLiteral(", ") + sustituto +
+                       QLatin1Char(')'));
+        i = c;
+        return true;
+    }
+
+    // A replacement that already is a value of `tipo`: a text literal no
+    // longer than a varchar or nvarchar holds.
+    bool cabeSinConvertir(int a, int b, const TipoSql& tipo) const {
+        return a + 1 == b && t_[a].clase == Clase::Cadena &&
+               esUnoDe(tipo.base, {"varchar", "nvarchar"}) && t_[a].texto.size() <= tipo.largo;
     }
 
     // REPLICATE's limit for its string in tokens [a, b) written as `escrito`:
     // a string that is not (max) stops at 8000 bytes, 8000 characters of a
     // varchar and 4000 of an nvarchar; none when the type is (max) or unknown.
     QString topeReplicate(int a, int b, const QString& escrito) {
-        const TipoSql t = leerTipo(tipoDeArgumento(a, b, escrito));
+        const TipoSql t = leerTipo(tipoEscritoDe(a, b, escrito));
         if (t.largo == 0) {
             return {};
         }
@@ -312,7 +379,7 @@ class Emisor {
         if (a + 1 == b && t_[a].clase == Clase::Cadena) {
             return t_[a].unicode ? QString() : QStringLiteral(", 1");
         }
-        const TipoSql t = leerTipo(tipoDeArgumento(a, b, escrito));
+        const TipoSql t = leerTipo(tipoEscritoDe(a, b, escrito));
         if (t.base == QLatin1String("char") && t.largo > 0) {
             return QStringLiteral(", 1, %1").arg(t.largo);
         }
@@ -342,8 +409,12 @@ class Emisor {
     // among the tables the statement names, or of a variable the batch
     // declares; unknown for anything else.
     valores::TipoNumero tipoColumna(const QString& escrito) {
+        return valores::tipoNumeroDe(leerTipo(tipoDeclaradoEscrito(escrito)));
+    }
+
+    QString tipoDeclaradoEscrito(const QString& escrito) {
         if (escrito.startsWith(QLatin1Char('@')) && !escrito.contains(QLatin1Char(' '))) {
-            return valores::tipoNumeroDe(leerTipo(tipoDeclaradoDeVariable(t_, escrito)));
+            return tipoDeclaradoDeVariable(t_, escrito);
         }
         if (!op_.tipoColumna || !escrito.endsWith(QLatin1Char('"'))) {
             return {};
@@ -354,7 +425,51 @@ class Emisor {
         }
         const QString columna = escrito.mid(abre + 1, escrito.size() - abre - 2)
                                     .replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        return valores::tipoNumeroDe(leerTipo(op_.tipoColumna(tablas(), columna)));
+        return op_.tipoColumna(tablas(), columna);
+    }
+
+    // The text type of an operand as the translation wrote it: a literal
+    // ('abc', of its length), a variable, a column, a REPLICATE the translation
+    // capped (varchar(8000), nvarchar(4000)), a conversion to a sized type;
+    // unknown for anything else.
+    TipoSql tipoTextoEscrito(QString escrito) {
+        escrito = escrito.trimmed();
+        if (escrito.endsWith(QLatin1String(" COLLATE QXCI"))) {
+            escrito.chop(13);
+        }
+        static const QRegularExpression literalTexto(QStringLiteral("^'((?:[^']|'')*)'$"));
+        if (const auto m = literalTexto.match(escrito); m.hasMatch()) {
+            const qsizetype largo = m.captured(1).size() - m.captured(1).count(QLatin1String("''"));
+            return leerTipo(QStringLiteral("varchar(%1)").arg(qMax<qsizetype>(1, largo)));
+        }
+        static const QRegularExpression llamada(QStringLiteral(
+            R"(^(?:replicate\(.*, (8000|4000)\)|qx_convert\('([a-z]+\(\d+\))', .*\))$)"));
+        if (const auto m = llamada.match(escrito); m.hasMatch() && llamadaEntera(escrito)) {
+            if (!m.captured(1).isEmpty()) {
+                return leerTipo(m.captured(1) == QLatin1String("8000")
+                                    ? QStringLiteral("varchar(8000)")
+                                    : QStringLiteral("nvarchar(4000)"));
+            }
+            return leerTipo(m.captured(2));
+        }
+        return leerTipo(tipoDeclaradoEscrito(escrito));
+    }
+
+    // Whether the first parenthesis of `s` closes at its end: one call.
+    static bool llamadaEntera(const QString& s) {
+        int nivel = 0;
+        bool cadena = false;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar c = s[i];
+            if (c == QLatin1Char('\'')) {
+                cadena = !cadena;
+            } else if (!cadena && c == QLatin1Char('(')) {
+                ++nivel;
+            } else if (!cadena && c == QLatin1Char(')') && --nivel == 0) {
+                return i == s.size() - 1;
+            }
+        }
+        return false;
     }
 
     const QStringList& tablas() {
@@ -604,6 +719,7 @@ class Emisor {
         // The operands of + - * / % by nesting level become calls of the
         // engine's exact arithmetic when their chains end.
         CadenasAritmeticas cadenas(tipos_, [this](const QString& o) { return tipoColumna(o); });
+        cadenas.tiposTexto([this](const QString& o) { return tipoTextoEscrito(o); });
         int casos = 0;
         auto paso = [&](int i) -> int {
             const Token& t = t_[i];
@@ -723,7 +839,8 @@ class Emisor {
                     }
                 }
                 // SQLite has no lateral join to write the others onto.
-                lanzarNoSoportado(t.texto.toUpper() + QStringLiteral(" APPLY"));
+                lanzarNoSoportado(t.texto.toUpper() + QStringLiteral(" APPLY ") +
+                                  formaAplicada(i + 2, b));
             }
             if ((t.es("PIVOT") || t.es("UNPIVOT")) && sigueParen) {
                 lanzarNoSoportado(t.texto.toUpper());
@@ -794,8 +911,14 @@ class Emisor {
                 poner(out, t.texto);
                 return i;
             }
-            if (t.es("SYSTEM_USER") || t.es("CURRENT_USER") || t.es("SESSION_USER")) {
+            // SYSTEM_USER is the login; USER, CURRENT_USER and SESSION_USER the
+            // database user, as USER_NAME() (dbo for a sysadmin).
+            if (t.es("SYSTEM_USER")) {
                 poner(out, QStringLiteral("qx_usuario()"));
+                return i;
+            }
+            if (t.es("USER") || t.es("CURRENT_USER") || t.es("SESSION_USER")) {
+                poner(out, QStringLiteral("qx_usuario_base()"));
                 return i;
             }
             if (t.es("CURRENT_TIMESTAMP")) {
@@ -845,6 +968,10 @@ class Emisor {
                 i = fin;
                 continue;
             }
+            if (const int fin = negacionDeBit(out, i, b); fin > i) {
+                i = fin;
+                continue;
+            }
             compararXml(i, a, b);
             const bool delimita = esDelimitador(t) || (binario && esAliasImplicito(t));
             if (delimita) {
@@ -865,6 +992,68 @@ class Emisor {
         sufijo(out, b);
         cerrarAmbitos(-1);
         return out;
+    }
+
+    // "~x" of a bit (a bit variable or column, CAST or CONVERT to bit) is its
+    // other value, where SQLite's ~ of the integer would give -1 or -2. Returns
+    // the operand's last token, or -1 when `i` is no such "~".
+    int negacionDeBit(QString& out, int i, int b) {
+        const int k = i + 1;
+        if (!t_[i].simbolo('~') || k >= b) {
+            return -1;
+        }
+        int fin = k;
+        QString tipo;
+        if (t_[k].clase == Clase::Variable) {
+            tipo = tipoDeclaradoDeVariable(t_, t_[k].texto);
+        } else if (k + 1 < b && (t_[k].es("CAST") || t_[k].es("CONVERT")) &&
+                   t_[k + 1].simbolo('(')) {
+            fin = cierreParentesis(t_, k + 1, b);
+            const bool cast = t_[k].es("CAST");
+            int desde =
+                cast ? buscarEnNivel(t_, k + 2, fin, [&](int x) { return t_[x].es("AS"); }) + 1
+                     : k + 2;
+            const int hasta = cast ? fin : comaEn(k + 2, fin);
+            tipo = desde < hasta ? leerTipoEscrito(t_, desde, hasta) : QString();
+        } else {
+            while (fin + 2 < b && t_[fin + 1].simbolo('.')) {
+                fin += 2;
+            }
+            if (!esReferenciaColumna(k, fin + 1)) {
+                return -1;
+            }
+            tipo = tipoEscritoDe(k, fin + 1, operando(k, fin + 1));
+        }
+        if (leerTipo(tipo).base != QLatin1String("bit")) {
+            return -1;
+        }
+        poner(out, QStringLiteral("(1 - ") + operando(k, fin + 1) + QLatin1Char(')'));
+        return fin;
+    }
+
+    // Tokens [a, b) of an operand written alone: a select item's suffix at `b`
+    // stays for the item's own end.
+    QString operando(int a, int b) {
+        auto sufijo = sufijos_.extract(b);
+        const QString s = rango(a, b, false);
+        if (!sufijo.empty()) {
+            sufijos_.insert(std::move(sufijo));
+        }
+        return s;
+    }
+
+    // What an APPLY at `i` applies, as its error names it.
+    QString formaAplicada(int i, int b) const {
+        if (i + 1 < b && t_[i].simbolo('(') && (t_[i + 1].es("SELECT") || t_[i + 1].es("WITH"))) {
+            return QStringLiteral("of a subquery");
+        }
+        if (i < b && t_[i].simbolo('(')) {
+            return QStringLiteral("of a derived table");
+        }
+        if (i < b && t_[i].es("STRING_SPLIT")) {
+            return QStringLiteral("of STRING_SPLIT");
+        }
+        return QStringLiteral("of a table-valued function");
     }
 
     // "db.dbo.sysdatabases", "db..sysdatabases", "db.sys.databases": the index of
@@ -1098,8 +1287,7 @@ class Emisor {
             return true;
         }
         if (w == QLatin1String("ISNULL")) {
-            poner(out, QStringLiteral("ifnull"));
-            return true;
+            return sustitutoDeNulo(out, i, abre, b);
         }
         if (w == QLatin1String("LEFT") || w == QLatin1String("RIGHT")) {
             poner(out, QStringLiteral("qx_") + w.toLower());
@@ -1149,7 +1337,7 @@ class Emisor {
             const int coma2 = comaEn(coma + 1, c);
             const QString valor = rango(coma + 1, coma2, false);
             QString s = convertir + tipoEntre(abre + 1, coma) + QStringLiteral(", ") + valor;
-            const QString origen = tipoDelOrigen(abre + 1, coma, valor);
+            const QString origen = tipoDelOrigen(abre + 1, coma, valor, coma + 1, coma2);
             if (coma2 < c)
                 s += QStringLiteral(", ") + rango(coma2 + 1, c, false);
             else if (!origen.isEmpty())
@@ -1166,7 +1354,7 @@ class Emisor {
             if (as == c)
                 lanzarSintaxis(t_[c].texto);
             const QString valor = rango(abre + 1, as, false);
-            const QString origen = tipoDelOrigen(as + 1, c, valor);
+            const QString origen = tipoDelOrigen(as + 1, c, valor, abre + 1, as);
             const QString s = convertir + tipoEntre(as + 1, c) + QStringLiteral(", ") + valor +
                               (origen.isEmpty() ? QString() : QStringLiteral(", NULL") + origen) +
                               QLatin1Char(')');
@@ -1176,7 +1364,8 @@ class Emisor {
             return true;
         }
         if (w == QLatin1String("DATEADD") || w == QLatin1String("DATEDIFF") ||
-            w == QLatin1String("DATEPART") || w == QLatin1String("DATENAME")) {
+            w == QLatin1String("DATEDIFF_BIG") || w == QLatin1String("DATEPART") ||
+            w == QLatin1String("DATENAME")) {
             const bool parte = w == QLatin1String("DATEPART") || w == QLatin1String("DATENAME");
             const int c = cierreParentesis(t_, abre, b);
             if (abre + 2 >= c || !t_[abre + 2].simbolo(','))

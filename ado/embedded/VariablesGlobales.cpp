@@ -29,6 +29,7 @@ constexpr Global kGlobales[] = {
     {"@@LANGUAGE", "qx_idioma(0)"},
     {"@@LANGID", "qx_idioma(1)"},
     {"@@MAX_PRECISION", "38"},
+    {"@@TEXTSIZE", "qx_textsize()"},
     {"@@VERSION", nullptr},  // a literal, below
     {"@@CONNECTIONS", nullptr},
     {"@@CPU_BUSY", nullptr},
@@ -43,7 +44,6 @@ constexpr Global kGlobales[] = {
     {"@@PROCID", nullptr},
     {"@@REMSERVER", nullptr},
     {"@@SERVICENAME", nullptr},
-    {"@@TEXTSIZE", nullptr},
     {"@@TIMETICKS", nullptr},
     {"@@TOTAL_ERRORS", nullptr},
     {"@@TOTAL_READ", nullptr},

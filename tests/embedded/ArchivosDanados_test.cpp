@@ -186,10 +186,11 @@ TEST_F(ArchivosDanados, CadenasLargasDeMas) {
         for (int i = 0; i < n; ++i) {
             terminos << QStringLiteral("'x'");
         }
+        // varchar literals join into a varchar(8000) at most, as on the server.
         EXPECT_EQ(valor(QStringLiteral("SELECT ") + terminos.join(QStringLiteral(" + ")))
                       .toString()
                       .size(),
-                  n);
+                  qMin(n, 8000));
         QStringList numeros(n, QStringLiteral("1"));
         EXPECT_EQ(valor(QStringLiteral("SELECT ") + numeros.join(QStringLiteral(" + "))).toInt(),
                   n);

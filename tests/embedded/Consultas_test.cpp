@@ -287,7 +287,7 @@ TEST_F(Consultas, ApplyDeValoresDespliegaLaFila) {
         {"SELECT * FROM Trimestre CROSS APPLY (VALUES (t1), (t2)) v(x)", 50000,
          "'SELECT * with APPLY (VALUES ...)' is not supported"},
         {"SELECT x FROM Trimestre CROSS APPLY (SELECT TOP 1 t1 AS x) d", 50000,
-         "'CROSS APPLY' is not supported"},
+         "'CROSS APPLY of a subquery' is not supported"},
     });
 }
 

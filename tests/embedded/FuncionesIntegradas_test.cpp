@@ -209,14 +209,119 @@ TEST_F(FuncionesIntegradas, FormatoComoNet) {
     });
 }
 
+// Where the operands' declared types decide the value, as the server's
+// result types do: ISNULL takes its first argument's type, a join of sized
+// texts stops at 8000 bytes, ~ of a bit is the other bit.
+TEST_F(FuncionesIntegradas, ElTipoDeLosOperandosDecideElValor) {
+    ok(
+        QStringLiteral("CREATE TABLE T (c varchar(3), n nchar(4), i int, b bit, "
+                       "v varchar(5000), u nvarchar(3000))"));
+    ok(
+        QStringLiteral("INSERT T VALUES (NULL, NULL, NULL, 1, REPLICATE('v', 5000), "
+                       "REPLICATE(N'u', 3000))"));
+    comprobarValores({
+        {"DECLARE @a varchar(3); SELECT ISNULL(@a, 'abcdef')", "abc"},
+        {"DECLARE @a varchar(3); SELECT COALESCE(@a, 'abcdef')", "abcdef"},
+        {"DECLARE @a varchar(3) = 'x'; SELECT ISNULL(@a, 'abcdef')", "x"},
+        {"DECLARE @i int; SELECT ISNULL(@i, 2.7)", "2"},
+        {"SELECT ISNULL(c, 'abcdef') FROM T", "abc"},
+        {"SELECT '[' + ISNULL(n, N'ab') + ']' FROM T", "[ab  ]"},
+        {"SELECT ISNULL(i, '12') + 1 FROM T", "13"},
+        {"SELECT ISNULL(NULL, 'abcdef')", "abcdef"},
+        {"SELECT LEN(v + v) FROM T", "8000"},
+        {"SELECT RIGHT(v + 'xyz' + v, 1) FROM T", "v"},
+        {"SELECT LEN(u + u) FROM T", "4000"},
+        {"SELECT LEN(v + u) FROM T", "4000"},
+        {"SELECT LEN(REPLICATE('a', 5000) + REPLICATE('b', 5000))", "8000"},
+        {"SELECT LEN(CAST(v AS varchar(max)) + v) FROM T", "10000"},
+        {"DECLARE @m varchar(max) = REPLICATE('a', 5000); SELECT LEN(@m + REPLICATE('b', 5000))",
+         "10000"},
+        {"SELECT ~b FROM T", "0"},
+        {"SELECT ~CAST(0 AS bit)", "1"},
+        {"DECLARE @b bit = 1; SELECT ~@b", "0"},
+        {"DECLARE @b bit; SELECT ~@b", nullptr},
+        {"SELECT ~5", "-6"},
+    });
+}
+
+TEST_F(FuncionesIntegradas, FuncionesSinParentesisYDiferenciasGrandes) {
+    comprobarValores({
+        {"SELECT USER", "dbo"},
+        {"SELECT CURRENT_USER", "dbo"},
+        {"SELECT SESSION_USER", "dbo"},
+        {"SELECT SYSTEM_USER", "admin"},
+        {"SELECT DATEDIFF_BIG(day, '2020-01-01', '2021-01-01')", "366"},
+        {"SELECT DATEDIFF_BIG(ms, '1900-01-01', '2000-01-01')", "3155673600000"},
+        {"SELECT DATEDIFF_BIG(year, NULL, '2000-01-01')", nullptr},
+        {"CREATE TABLE C (a datetime, d AS DATEDIFF_BIG(ms, '1900-01-01', a)); "
+         "INSERT C (a) VALUES ('2000-01-01'); SELECT d FROM C",
+         "3155673600000"},
+        {"SELECT CONVERT(varchar(40), CAST('2024-01-02 03:04:05.1234567 +02:00' AS "
+         "datetimeoffset), 127)",
+         "2024-01-02T01:04:05.1234567Z"},
+        {"SELECT CONVERT(varchar(40), CAST('2024-01-02 01:04:05 -03:30' AS datetimeoffset(0)), "
+         "127)",
+         "2024-01-02T04:34:05Z"},
+        {"SELECT CONVERT(varchar(40), CAST('2024-12-31 23:30:00 -01:00' AS datetimeoffset(0)), "
+         "127)",
+         "2025-01-01T00:30:00Z"},
+        {"SELECT CONVERT(varchar(40), CAST('2024-01-02 03:04:05.12 +02:00' AS "
+         "datetimeoffset(2)), 126)",
+         "2024-01-02T03:04:05.12+02:00"},
+    });
+    comprobarErrores({
+        {"SELECT DATEDIFF(ms, '1900-01-01', '2000-01-01')", 535, "The datediff function"},
+        {"SELECT DATEDIFF_BIG(fortnight, '1900-01-01', '2000-01-01')", 155},
+    });
+}
+
+// The conversion's errors name the source's own type: a literal without N, a
+// varchar variable or column is varchar.
+TEST_F(FuncionesIntegradas, LosErroresDeConversionNombranElTipoDelOrigen) {
+    ok(QStringLiteral("CREATE TABLE T (c varchar(5), n nvarchar(5)); INSERT T VALUES ('x', N'y')"));
+    comprobarErrores({
+        {"SELECT CAST('x' AS int)", 245,
+         "Conversion failed when converting the varchar value 'x' to data type int."},
+        {"SELECT CAST(N'x' AS int)", 245,
+         "Conversion failed when converting the nvarchar value 'x' to data type int."},
+        {"DECLARE @v varchar(9) = 'q'; SELECT CONVERT(int, @v)", 245,
+         "Conversion failed when converting the varchar value 'q'"},
+        {"SELECT CAST(c AS int) FROM T", 245,
+         "Conversion failed when converting the varchar value"},
+        {"SELECT CAST(n AS int) FROM T", 245,
+         "Conversion failed when converting the nvarchar value"},
+        {"SELECT CAST('99999999999' AS int)", 248, "The conversion of the varchar value"},
+        {"SELECT CONVERT(decimal(5, 2), 'x')", 8114,
+         "Error converting data type varchar to numeric."},
+    });
+}
+
 TEST_F(FuncionesIntegradas, LoQueFaltaSeNombra) {
     ok(QStringLiteral("CREATE TABLE A (id int)"));
     comprobarErrores({
+        {"SELECT a.id, s.value FROM A a CROSS APPLY STRING_SPLIT('a,b', ',') s", 50000,
+         "'CROSS APPLY of STRING_SPLIT' is not supported"},
+        {"SELECT * FROM A OUTER APPLY dbo.f(A.id) x", 50000,
+         "'OUTER APPLY of a table-valued function' is not supported"},
+        {"SELECT id, COUNT(*) FROM A GROUP BY ROLLUP(id)", 50000,
+         "'GROUP BY ROLLUP' is not supported"},
+        {"SELECT id, COUNT(*) FROM A GROUP BY CUBE(id)", 50000, "'GROUP BY CUBE' is not supported"},
+        {"SELECT id, COUNT(*) FROM A GROUP BY id WITH ROLLUP", 50000,
+         "'GROUP BY ROLLUP' is not supported"},
+        {"SELECT id, COUNT(*) FROM A GROUP BY GROUPING SETS ((id), ())", 50000,
+         "'GROUPING SETS' is not supported"},
+        {"SELECT id, GROUPING(id) FROM A GROUP BY id", 50000, "'GROUPING' is not supported"},
+        {"SET ROWCOUNT 2", 50000, "'SET ROWCOUNT' is not supported"},
+        {"DECLARE @n int = 5; SET ROWCOUNT @n", 50000, "'SET ROWCOUNT' is not supported"},
         {"SELECT * FROM A CROSS APPLY (SELECT A.id AS x) d", 50000,
-         "'CROSS APPLY' is not supported by the embedded engine."},
+         "'CROSS APPLY of a subquery' is not supported by the embedded engine."},
         {"SELECT * FROM A OUTER APPLY (SELECT A.id AS x) d", 50000,
-         "'OUTER APPLY' is not supported by the embedded engine."},
+         "'OUTER APPLY of a subquery' is not supported by the embedded engine."},
         {"SELECT PARSE('1' AS int)", 50000, "'PARSE' is not supported by the embedded engine."},
+    });
+    comprobarValores({
+        {"SET ROWCOUNT 0; SELECT 1", "1"},
+        {"DECLARE @n int = 0; SET ROWCOUNT @n; SELECT 2", "2"},
     });
 }
 

@@ -31,13 +31,14 @@ TEST_F(FuncionesSqlServer, ConvertYCastDanElValorDelTipo) {
 TEST_F(FuncionesSqlServer, ConversionesImposiblesFallan) {
     comprobarErrores({
         {"SELECT CAST('abc' AS decimal(10,2))", 8114,
-         "Error converting data type nvarchar to numeric."},
-        {"SELECT CAST('' AS decimal(10,2))", 8114, "Error converting data type nvarchar to numeric."},
-        {"SELECT CAST('abc' AS float)", 8114, "Error converting data type nvarchar to float."},
+         "Error converting data type varchar to numeric."},
+        {"SELECT CAST('' AS decimal(10,2))", 8114,
+         "Error converting data type varchar to numeric."},
+        {"SELECT CAST('abc' AS float)", 8114, "Error converting data type varchar to float."},
         {"SELECT CAST('x' AS money)", 235, "Cannot convert a char value to money."},
         {"SELECT CAST(123.4 AS decimal(3,1))", 8115, "Arithmetic overflow error converting"},
         {"SELECT CAST(300 AS tinyint)", 220, "Arithmetic overflow error for data type tinyint"},
-        {"SELECT CAST('2.5' AS int)", 245, "Conversion failed when converting the nvarchar value"},
+        {"SELECT CAST('2.5' AS int)", 245, "Conversion failed when converting the varchar value"},
         {"SELECT CONVERT(datetime, 'ayer')", 241, "Conversion failed when converting date"},
     });
 }

@@ -112,6 +112,40 @@ TEST_F(TiposDatos, LosLargosMaxNoTienenLimite) {
               9000);
 }
 
+// SET TEXTSIZE cuts what a SELECT returns of text, ntext, image and (max)
+// values, and of nothing else; 0 is the server's default of 4096 bytes.
+TEST_F(TiposDatos, TextsizeRecortaLosValoresLargos) {
+    ok(
+        QStringLiteral("CREATE TABLE L (a varchar(max), b nvarchar(max), c varbinary(max), "
+                       "d varchar(20), e ntext)"));
+    ok(
+        QStringLiteral("INSERT L VALUES (REPLICATE('a', 5000), REPLICATE(N'b', 5000), "
+                       "CAST(REPLICATE('c', 5000) AS varbinary(max)), 'dddddddddddd', N'eeeeee')"));
+    // A session that never set it gets every byte, as the server's client
+    // drivers ask for at login.
+    ok(
+        QStringLiteral("CREATE TABLE G (f varchar(max)); "
+                       "INSERT G SELECT REPLICATE(CAST('z' AS varchar(max)), 100000)"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT f FROM G")).toString().size(), 100000);
+    EXPECT_EQ(valor(QStringLiteral("SELECT @@TEXTSIZE")).toInt(), 2147483647);
+    comprobarFilas({
+        {"SET TEXTSIZE 10; SELECT a, b, DATALENGTH(c), LEN(a), d, e FROM L",
+         "aaaaaaaaaa,bbbbb,5000,5000,dddddddddddd,eeeee"},
+        {"SET TEXTSIZE 0; SELECT LEN(a), DATALENGTH(b) FROM L", "5000,8000"},
+    });
+    comprobarValores({
+        {"SET TEXTSIZE 10; SELECT @@TEXTSIZE", "10"},
+        {"SET TEXTSIZE 0; SELECT @@TEXTSIZE", "4096"},
+        {"SET TEXTSIZE 10; SELECT DATALENGTH(c) FROM L", "5000"},
+        {"DECLARE @n int = 4; SET TEXTSIZE @n; SELECT a FROM L", "aaaa"},
+        {"SET TEXTSIZE 0; SELECT LEN(a) FROM (SELECT a FROM L) x", "5000"},
+    });
+    EXPECT_EQ(valor(QStringLiteral("SET TEXTSIZE 0; SELECT a FROM L")).toString().size(), 4096);
+    EXPECT_EQ(valor(QStringLiteral("SET TEXTSIZE 0; SELECT c FROM L")).toByteArray().size(), 4096);
+    EXPECT_EQ(valor(QStringLiteral("SET TEXTSIZE 2147483647; SELECT a FROM L")).toString().size(),
+              5000);
+}
+
 TEST_F(TiposDatos, TiposYValoresQueElServidorRechaza) {
     ok(QStringLiteral("CREATE TABLE Versionada (id int, rv rowversion)"));
     const struct {

@@ -113,6 +113,28 @@ std::optional<TipoSql> tipoDeGuardado(const QString& guardado) {
     return t;
 }
 
+std::optional<QString> desfaseEnIso(const QString& guardado, int estilo,
+                                    const ReglasFecha& reglas) {
+    const auto t = tipoDeGuardado(guardado);
+    if ((estilo != 126 && estilo != 127) || !t || t->base != QLatin1String("datetimeoffset")) {
+        return std::nullopt;
+    }
+    MomentoPreciso m = leerMomentoPreciso(guardado, reglas, t->escala);
+    if (estilo == 126) {
+        const QString s = formaPrecisa(m, *t);  // "yyyy-MM-dd hh:mm:ss[.f] +hh:mm"
+        return s.left(10) + QLatin1Char('T') + s.mid(11, s.size() - 18) + s.right(6);
+    }
+    constexpr qint64 kTicsDia = qint64(86400) * 10000000;
+    qint64 tics = m.tics - qint64(m.desfaseMinutos) * 60 * 10000000;
+    const qint64 dias = tics < 0 ? -1 : (tics >= kTicsDia ? 1 : 0);
+    m.fecha = m.fecha.addDays(dias);
+    m.tics = tics - dias * kTicsDia;
+    TipoSql utc = *t;
+    utc.base = QStringLiteral("datetime2");
+    const QString s = formaPrecisa(m, utc);
+    return s.left(10) + QLatin1Char('T') + s.mid(11) + QLatin1Char('Z');
+}
+
 QString sumarPreciso(char unidad, qint64 n, const QString& guardado, const TipoSql& t,
                      const ReglasFecha& reglas) {
     MomentoPreciso m = leerMomentoPreciso(guardado, reglas, t.escala);

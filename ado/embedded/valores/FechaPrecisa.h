@@ -43,6 +43,11 @@ QVariant valorAdoPreciso(const QString& guardado, const TipoSql& t);
 // time, an offset makes a datetimeoffset); nothing for text in another form.
 std::optional<TipoSql> tipoDeGuardado(const QString& guardado);
 
+// CONVERT(text, v, 126 | 127) of a stored datetimeoffset: ISO 8601 with a
+// "T"; 126 keeps the offset ("2024-01-02T03:04:05.12+02:00"), 127 writes the
+// moment at UTC marked "Z". Nothing for another value or style.
+std::optional<QString> desfaseEnIso(const QString& guardado, int estilo, const ReglasFecha& reglas);
+
 // DATEADD(unidad, n, v) for such a value (`unidad` as parteFecha gives it:
 // y q m w d h n s l), in the same type and form. Throws 9810 for a part its
 // type lacks (a day of a time), 517 past the type's range.
