@@ -155,10 +155,10 @@ void ConexionEmbebida::temporalGlobal(const QString& tabla, bool creada) {
 }
 
 void ConexionEmbebida::abrirArchivo(const QString& archivo) {
-    lotes_.clear();
+    esquemaCambiado();  // what is known of the schema was the other file's
     consultaPermisos_ = Sentencia();
+    versionDatos_ = Sentencia();
     vigilanciaPermisos_.leida = false;
-    tablas_.clear();
     columnas_ = CacheColumnas{};  // another database's columns, and its statement goes first
     // The database in use stays open until the new one is entered: a USE
     // refused (916) leaves the session where it was.

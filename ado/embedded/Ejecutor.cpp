@@ -409,8 +409,10 @@ Plan& ConexionEmbebida::plan(const Lote& lote, const Nodo& n) {
     } catch (const FalloSqlite& f) {
         lanzarDesdeSqlite(*this, f, p.verbo, p.destino);
     }
-    p.claves =
-        p.verbo != QLatin1String("SELECT") && fk::Diferidas::tieneClaves(db_.get(), p.destino);
+    p.claves = p.verbo != QLatin1String("SELECT") &&
+               foraneas_.tieneClaves(
+                   db_.get(), p.destino,
+                   {guardia_.cambiosDeDisparadores(), generacionDisparadores_, versionDatos()});
     if (p.verbo == QLatin1String("SELECT") && p.asignaciones.isEmpty() && !tipada) {
         const int visibles = p.stmt.columnas() - (p.tablaBase.isEmpty() ? 0 : 1);
         bool declaradas = true;

@@ -12,14 +12,20 @@ void Diferidas::instalar(sqlite3* db) {
                                nullptr, nullptr);
 }
 
-bool Diferidas::tieneClaves(sqlite3* db, const QString& tabla) {
-    return !tabla.isEmpty() &&
-           valorSql(db,
-                    QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'trigger' AND "
-                                   "tbl_name = ?1 COLLATE NOCASE AND name LIKE 'qx\\_fk\\_%' "
-                                   "ESCAPE '\\'"),
-                    tabla)
-               .isValid();
+bool Diferidas::tieneClaves(sqlite3* db, const QString& tabla, const Vigencia& vigencia) {
+    if (tabla.isEmpty()) {
+        return false;
+    }
+    if (vigencia_ != vigencia) {
+        conClaves_.clear();
+        Sentencia s(db, QStringLiteral("SELECT DISTINCT tbl_name FROM sqlite_schema WHERE type = "
+                                       "'trigger' AND name LIKE 'qx\\_fk\\_%' ESCAPE '\\'"));
+        while (s.step()) {
+            conClaves_.insert(s.texto(0).toCaseFolded());
+        }
+        vigencia_ = vigencia;
+    }
+    return conClaves_.contains(tabla.toCaseFolded());
 }
 
 void Diferidas::funcion(sqlite3_context* ctx, int argc, sqlite3_value** argv) {

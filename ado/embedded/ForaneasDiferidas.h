@@ -9,8 +9,11 @@
 // path that runs its own SQLite statements) fails at once, row by row.
 #include "ado/embedded/Sqlite.h"
 
+#include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace ado::embedded::fk {
@@ -26,8 +29,14 @@ class Diferidas {
     // is undone.
     void correr(sqlite3* db, const std::function<void()>& cuerpo);
 
-    // Whether a write on `tabla` can set off a key's trigger.
-    static bool tieneClaves(sqlite3* db, const QString& tabla);
+    // Whether a write on `tabla` can set off a key's trigger. The tables that
+    // have keys' triggers are read from the schema once per `vigencia`, a
+    // value the caller changes whenever a trigger may have been made or
+    // dropped (or the file changed under it), not once per table: a script
+    // that creates and fills many tables would otherwise read the whole
+    // schema for each one.
+    using Vigencia = std::tuple<quint64, quint64, unsigned int>;
+    bool tieneClaves(sqlite3* db, const QString& tabla, const Vigencia& vigencia);
 
   private:
     struct LiberaValor {
@@ -42,6 +51,8 @@ class Diferidas {
     static void comprobar(sqlite3* db, const std::vector<Marca>& marcas);
 
     std::vector<Marca>* abiertas_ = nullptr;
+    std::optional<Vigencia> vigencia_;
+    QSet<QString> conClaves_;  // folded names
 };
 
 }  // namespace ado::embedded::fk

@@ -94,6 +94,10 @@ void Guardia::instalar(sqlite3* db, const Sesion* sesion) {
 int Guardia::autorizar(void* yo, int accion, const char* a, const char* b, const char*,
                        const char* contexto) {
     auto* g = static_cast<Guardia*>(yo);
+    if (accion == SQLITE_CREATE_TRIGGER || accion == SQLITE_DROP_TRIGGER ||
+        accion == SQLITE_DROP_TABLE || accion == SQLITE_ALTER_TABLE) {
+        ++g->cambiosDeDisparadores_;
+    }
     if (!g->vigilando_) {
         return SQLITE_OK;
     }

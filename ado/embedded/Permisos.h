@@ -21,6 +21,10 @@ class Guardia {
     // is SQL Server's 208, as for an object the login cannot see. Other
     // failures are thrown as FalloSqlite.
     Sentencia preparar(sqlite3* db, const QString& sql);
+    // How many statements compiled on the file so far make or drop a trigger
+    // or drop or rename a table (which takes its triggers along), whoever sent
+    // them: what is known of the file's triggers is stale once it moves.
+    quint64 cambiosDeDisparadores() const { return cambiosDeDisparadores_; }
 
     // While a procedure's or function's body runs, the objects its statements
     // name need no permission of their own: every object is dbo's, so the
@@ -59,6 +63,7 @@ class Guardia {
     QSet<QString> leidasPorCatalogo_;  // engine tables read by catalogue views in it
     QString texto_;                    // the statement compiling
     bool encadenado_ = false;          // compiling a module's own statement
+    quint64 cambiosDeDisparadores_ = 0;
 };
 
 // Whether `nombre` is one of the engine's own tables or views (qx_objetos,

@@ -272,6 +272,9 @@ void ConexionEmbebida::revertirSqlite(const QString& punto) {
             copia.tablas.clear();  // what could not be read is rolled back with the rest
         }
     }
+    // Objects, triggers and keys made or dropped since are back as they were:
+    // what was learnt of them meanwhile (plans too) no longer holds.
+    esquemaCambiado();
     if (punto.isEmpty()) {
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     } else {

@@ -76,6 +76,7 @@ void ConexionEmbebida::confirmarTransaccion() {
             lanzarDesdeSqlite(*this, f);
         }
         puntos_.clear();
+        esquemaCambiado();  // and undid its schema changes too
     }
 }
 

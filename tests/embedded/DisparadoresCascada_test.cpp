@@ -139,5 +139,25 @@ TEST_F(DisparadoresCascada, LoQueSeSabeDeLosDisparadoresSigueCadaCambio) {
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Hijos")).toInt(), 1);
 }
 
+// A rollback brings back the triggers and keys dropped in its transaction, and
+// they act again at once: what was learnt of them meanwhile is not kept.
+TEST_F(DisparadoresCascada, UnRollbackDevuelveLosDisparadoresYLasClavesQuitados) {
+    ok(QStringLiteral(
+        "CREATE TABLE Jefes (Id int PRIMARY KEY, Jefe int NULL REFERENCES Jefes (Id))"));
+    ok(QStringLiteral("INSERT Jefes VALUES (1, NULL), (2, 1)"));
+    ok(QStringLiteral(
+        "CREATE TRIGGER tj ON Jefes AFTER INSERT AS INSERT Log (Texto) VALUES ('j')"));
+    ok(QStringLiteral("BEGIN TRAN DROP TRIGGER tj ALTER TABLE Jefes NOCHECK CONSTRAINT ALL "
+                      "INSERT Jefes VALUES (3, 99) DELETE FROM Jefes WHERE Id = 2 ROLLBACK"));
+    EXPECT_EQ(log(), QString());
+    ok(QStringLiteral("INSERT INTO Jefes (Id, Jefe) VALUES (4, 2)"));
+    EXPECT_EQ(log(), QStringLiteral("j"));
+    EXPECT_EQ(falla(QStringLiteral("INSERT INTO Jefes (Id, Jefe) VALUES (5, 99)")).NativeError,
+              547);
+    // Checked when the statement ends: rows that refer to each other go together.
+    ok(QStringLiteral("DELETE FROM Jefes"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM Jefes")).toInt(), 0);
+}
+
 }  // namespace
 }  // namespace prueba
