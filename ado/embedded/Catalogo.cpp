@@ -244,22 +244,19 @@ void registrarColumnas(sqlite3* db, const QString& tabla,
     if (columnas.empty()) {
         return;
     }
-    // One statement for the whole table: each statement is compiled afresh after
-    // every schema change, and that compiling costs more than the rows.
-    QString sql = QStringLiteral(
-        "INSERT OR REPLACE INTO qx_columnas(tabla, columna, tipo, identidad) VALUES ");
-    for (std::size_t i = 0; i < columnas.size(); ++i) {
-        sql += i == 0 ? QStringLiteral("(?1, ?, ?, ?)") : QStringLiteral(", (?1, ?, ?, ?)");
-    }
-    Sentencia s(db, sql);
-    s.bind(1, tabla);
-    int n = 2;
+    // One statement for the whole table, run once per column: each statement is
+    // compiled afresh after every schema change, and that compiling costs more
+    // than the rows (a VALUES list of them costs more to compile than one row).
+    Sentencia s(db, QStringLiteral("INSERT OR REPLACE INTO qx_columnas(tabla, columna, tipo, "
+                                   "identidad) VALUES (?1, ?2, ?3, ?4)"));
     for (const ColumnaDeclarada& c : columnas) {
-        s.bind(n++, c.columna);
-        s.bind(n++, c.tipo);
-        s.bind(n++, c.identidad ? 1 : 0);
+        s.bind(1, tabla);
+        s.bind(2, c.columna);
+        s.bind(3, c.tipo);
+        s.bind(4, c.identidad ? 1 : 0);
+        s.step();
+        s.reset();
     }
-    s.step();
 }
 
 void borrarColumnas(sqlite3* db, const QString& tabla, const QString& columna) {

@@ -142,7 +142,8 @@ QString ConexionEmbebida::destinoEscritura(const Lote& lote, const Nodo& n) {
 
 unsigned int ConexionEmbebida::versionDatos() {
     if (!versionDatos_) {
-        versionDatos_ = Sentencia(db_.get(), QStringLiteral("PRAGMA data_version"));
+        versionDatos_ =
+            Sentencia(db_.get(), QStringLiteral("PRAGMA data_version"), Sentencia::Vida::Larga);
     }
     versionDatos_.step();
     const auto version = static_cast<unsigned int>(versionDatos_.entero(0));

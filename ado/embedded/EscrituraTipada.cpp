@@ -327,7 +327,8 @@ std::optional<QString> escrituraTipada(CacheColumnas& cache, sqlite3* db, const 
 
 void CacheColumnas::comprobar(sqlite3* db, quint64 generacion) {
     if (!versionEsquema_ || sqlite3_db_handle(versionEsquema_->get()) != db) {
-        versionEsquema_ = Sentencia(db, QStringLiteral("PRAGMA schema_version"));
+        versionEsquema_ =
+            Sentencia(db, QStringLiteral("PRAGMA schema_version"), Sentencia::Vida::Larga);
     }
     versionEsquema_->step();
     const std::pair<quint64, qint64> version{generacion, versionEsquema_->entero(0)};

@@ -227,7 +227,7 @@ Sentencia Guardia::preparar(sqlite3* db, const QString& sql) {
         ~Fin() { v = false; }
     } fin{vigilando_};
     try {
-        return Sentencia(db, sql);
+        return Sentencia(db, sql, Sentencia::Vida::Larga);  // a plan, kept with its batch
     } catch (const FalloSqlite& f) {
         // A function refused is SQLite's plain error "not authorized to use function".
         const bool autorizacion = (f.codigo & 0xff) == SQLITE_AUTH ||

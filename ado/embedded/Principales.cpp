@@ -305,8 +305,10 @@ void permisosCambiados(sqlite3* db) {
 
 qint64 versionPermisos(sqlite3* db, Sentencia& consulta) {
     if (!consulta) {
-        consulta = Sentencia(db, QStringLiteral("SELECT valor FROM qx_opciones WHERE objeto = 0 "
-                                                "AND opcion = 'VERSION_PERMISOS'"));
+        consulta = Sentencia(db,
+                             QStringLiteral("SELECT valor FROM qx_opciones WHERE objeto = 0 AND "
+                                            "opcion = 'VERSION_PERMISOS'"),
+                             Sentencia::Vida::Larga);
     }
     const qint64 version = consulta.step() ? consulta.entero(0) : 0;
     consulta.reset();

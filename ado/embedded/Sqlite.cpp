@@ -27,9 +27,13 @@ void lanzarSqlite(sqlite3* db, int codigo) {
     throw f;
 }
 
-Sentencia::Sentencia(sqlite3* db, const QString& sql) {
-    const int rc = sqlite3_prepare16_v3(db, sql.utf16(), static_cast<int>(sql.size() * 2),
-                                        SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+Sentencia::Sentencia(sqlite3* db, const QString& sql, Vida vida) {
+    // In UTF-8, SQLite's own encoding: its UTF-16 entry converts the text itself,
+    // more slowly than Qt does.
+    const QByteArray texto = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db, texto.constData(), static_cast<int>(texto.size()),
+                                      vida == Vida::Larga ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_,
+                                      nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;

@@ -26,9 +26,14 @@ struct FalloSqlite {
 
 class Sentencia {
   public:
+    // How long a statement is kept: most run once and go, and SQLite compiles
+    // those faster from its per-connection pool of small allocations; one kept
+    // for many runs (a plan) stays out of that pool so the others still fit.
+    enum class Vida { Breve, Larga };
+
     Sentencia() = default;
     // Prepares `sql`; throws FalloSqlite.
-    Sentencia(sqlite3* db, const QString& sql);
+    Sentencia(sqlite3* db, const QString& sql, Vida vida = Vida::Breve);
     Sentencia(Sentencia&& o) noexcept : stmt_(o.stmt_) { o.stmt_ = nullptr; }
     Sentencia& operator=(Sentencia&& o) noexcept;
     Sentencia(const Sentencia&) = delete;
