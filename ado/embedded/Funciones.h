@@ -24,9 +24,6 @@ struct Sesion {
     bool nocount = false;    // SET NOCOUNT ON: no counts of affected rows
     bool xactAbort = false;  // SET XACT_ABORT ON: any error rolls back and ends the batch
     long error = 0;          // @@ERROR: the last statement's error number, 0 after a success
-    // @@ROWCOUNT: what the last statement counted (rows read, written or
-    // assigned; 1 or 0 for the statements SQL Server counts so).
-    long rowcount = 0;
     // SET LANGUAGE and SET DATEFORMAT: how date strings are read and written.
     valores::ReglasFecha fechas;
     // The procedural layer: @@NESTLEVEL; a transaction that an error under
@@ -39,6 +36,9 @@ struct Sesion {
     // of the last cursor opened (-1 for a dynamic one).
     int fetchStatus = -1;
     long cursorRows = 0;
+    // @@ROWCOUNT: what the last statement counted (rows read, written or
+    // assigned; 1 or 0 for the statements SQL Server counts so).
+    long rowcount = 0;
 };
 
 inline constexpr const char* kColacion = "QXCI";
