@@ -27,9 +27,6 @@ struct Sesion {
     // returns; 0 for all of them (what SQL Server's client drivers ask for).
     int textSize = 0;
     long error = 0;  // @@ERROR: the last statement's error number, 0 after a success
-    // @@ROWCOUNT: what the last statement counted (rows read, written or
-    // assigned; 1 or 0 for the statements SQL Server counts so).
-    long rowcount = 0;
     // SET LANGUAGE and SET DATEFORMAT: how date strings are read and written.
     valores::ReglasFecha fechas;
     // The procedural layer: @@NESTLEVEL; a transaction that an error under
@@ -42,6 +39,9 @@ struct Sesion {
     // of the last cursor opened (-1 for a dynamic one).
     int fetchStatus = -1;
     long cursorRows = 0;
+    // @@ROWCOUNT: what the last statement counted (rows read, written or
+    // assigned; 1 or 0 for the statements SQL Server counts so).
+    long rowcount = 0;
 };
 
 inline constexpr const char* kColacion = "QXCI";

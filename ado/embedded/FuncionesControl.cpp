@@ -81,7 +81,7 @@ void registrarFuncionesControl(sqlite3* db, Sesion* sesion) {
         {"error_line", fnErrorLine},       {"error_procedure", fnErrorProcedure},
         {"xact_state", fnXactState},       {"qx_nestlevel", fnNestlevel},
         {"qx_fetch_status", fnFetchStatus}, {"qx_cursor_rows", fnCursorRows},
-        {"qx_rowcount", fnRowcount}};
+        {"qx_rowcount", fnRowcount},       {"rowcount_big", fnRowcount}};
     for (const Funcion& f : funciones) {
         sqlite3_create_function_v2(db, f.nombre, 0, SQLITE_UTF8, sesion, f.fn, nullptr, nullptr,
                                    nullptr);

@@ -116,6 +116,8 @@ TEST_F(CuentaFilas, UnaFuncionNoCambiaLaCuentaDeQuienLaLlama) {
 TEST_F(CuentaFilas, LaCuentaSigueEnElLoteSiguiente) {
     ok(QStringLiteral("SELECT c FROM K"));
     EXPECT_EQ(salida(QStringLiteral("SELECT @@ROWCOUNT")), QStringLiteral("3"));
+    ok(QStringLiteral("UPDATE K SET c = c"));
+    EXPECT_EQ(salida(QStringLiteral("SELECT ROWCOUNT_BIG()")), QStringLiteral("3"));
 }
 
 }  // namespace
