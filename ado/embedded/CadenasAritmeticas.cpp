@@ -49,22 +49,7 @@ QString llamadaSuma(QStringList operandos) {
 
 // Whether the parenthesis that opens `s` is the one that closes it.
 bool entreParentesis(const QString& s) {
-    if (!s.startsWith(QLatin1Char('(')) || !s.endsWith(QLatin1Char(')'))) {
-        return false;
-    }
-    int nivel = 0;
-    bool cadena = false;
-    for (int i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (c == QLatin1Char('\'')) {
-            cadena = !cadena;
-        } else if (!cadena && c == QLatin1Char('(')) {
-            ++nivel;
-        } else if (!cadena && c == QLatin1Char(')') && --nivel == 0) {
-            return i == s.size() - 1;
-        }
-    }
-    return false;
+    return s.startsWith(QLatin1Char('(')) && primerParentesisCierraAlFinal(s);
 }
 
 Operacion operacionDe(QChar op) {
@@ -311,6 +296,22 @@ void CadenasAritmeticas::cerrarSumas(QString& out) {
     poner(out, acumulado);
     n.cortes.clear();
     n.inicioTermino = static_cast<int>(out.size());
+}
+
+bool primerParentesisCierraAlFinal(const QString& s) {
+    int nivel = 0;
+    bool cadena = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\'')) {
+            cadena = !cadena;
+        } else if (!cadena && c == QLatin1Char('(')) {
+            ++nivel;
+        } else if (!cadena && c == QLatin1Char(')') && --nivel == 0) {
+            return i == s.size() - 1;
+        }
+    }
+    return false;
 }
 
 }  // namespace ado::embedded

@@ -85,4 +85,8 @@ class CadenasAritmeticas {
     Tipos& tipos_;
 };
 
+// Whether the first parenthesis of the written SQL `s` (outside its quoted
+// texts) closes at its very end: "f(a) + g(b)" is two operands, "f(a, g(b))" one call.
+bool primerParentesisCierraAlFinal(const QString& s);
+
 }  // namespace ado::embedded

@@ -444,7 +444,7 @@ class Emisor {
         }
         static const QRegularExpression llamada(QStringLiteral(
             R"(^(?:replicate\(.*, (8000|4000)\)|qx_convert\('([a-z]+\(\d+\))', .*\))$)"));
-        if (const auto m = llamada.match(escrito); m.hasMatch() && llamadaEntera(escrito)) {
+        if (const auto m = llamada.match(escrito); m.hasMatch() && primerParentesisCierraAlFinal(escrito)) {
             if (!m.captured(1).isEmpty()) {
                 return leerTipo(m.captured(1) == QLatin1String("8000")
                                     ? QStringLiteral("varchar(8000)")
@@ -453,23 +453,6 @@ class Emisor {
             return leerTipo(m.captured(2));
         }
         return leerTipo(tipoDeclaradoEscrito(escrito));
-    }
-
-    // Whether the first parenthesis of `s` closes at its end: one call.
-    static bool llamadaEntera(const QString& s) {
-        int nivel = 0;
-        bool cadena = false;
-        for (qsizetype i = 0; i < s.size(); ++i) {
-            const QChar c = s[i];
-            if (c == QLatin1Char('\'')) {
-                cadena = !cadena;
-            } else if (!cadena && c == QLatin1Char('(')) {
-                ++nivel;
-            } else if (!cadena && c == QLatin1Char(')') && --nivel == 0) {
-                return i == s.size() - 1;
-            }
-        }
-        return false;
     }
 
     const QStringList& tablas() {
