@@ -17,25 +17,6 @@ class CuentaFilas : public ServidorLocal {
             QStringLiteral("CREATE PROCEDURE dosYVuelve AS BEGIN SELECT 1 UNION ALL SELECT 2 "
                            "RETURN END"));
     }
-
-    // Every row of the batch's result sets, in order: values joined by '|',
-    // rows by ';'.
-    QString salida(const QString& sql) {
-        QStringList filas;
-        for (const ado::ParteLote& p : ok(sql).partes) {
-            if (p.tipo != ado::ParteLote::Tipo::Filas) {
-                continue;
-            }
-            for (const auto& fila : p.filas->rows) {
-                QStringList celdas;
-                for (const QVariant& v : fila) {
-                    celdas << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-                }
-                filas << celdas.join(QLatin1Char('|'));
-            }
-        }
-        return filas.join(QLatin1Char(';'));
-    }
 };
 
 TEST_F(CuentaFilas, CadaSentenciaCuentaComoEnElServidor) {
@@ -99,7 +80,7 @@ TEST_F(CuentaFilas, CadaSentenciaCuentaComoEnElServidor) {
             !QString::fromUtf8(c.sql).contains(QLatin1String("DEALLOCATE"))) {
             sql += QStringLiteral(" DEALLOCATE c");
         }
-        EXPECT_EQ(salida(sql), QString::fromUtf8(c.esperado)) << c.sql;
+        EXPECT_EQ(textoResultados(sql), QString::fromUtf8(c.esperado)) << c.sql;
     }
 }
 
@@ -108,16 +89,16 @@ TEST_F(CuentaFilas, UnaFuncionNoCambiaLaCuentaDeQuienLaLlama) {
     ok(
         QStringLiteral("CREATE FUNCTION dbo.f (@a int) RETURNS int AS BEGIN DECLARE @b int "
                        "SET @b = @a + 1 RETURN @b END"));
-    EXPECT_EQ(salida(QStringLiteral("SELECT c FROM K UNION ALL SELECT 4 "
+    EXPECT_EQ(textoResultados(QStringLiteral("SELECT c FROM K UNION ALL SELECT 4 "
                                     "SELECT @@ROWCOUNT, dbo.f(1)")),
               QStringLiteral("1;2;3;4;4|2"));
 }
 
 TEST_F(CuentaFilas, LaCuentaSigueEnElLoteSiguiente) {
     ok(QStringLiteral("SELECT c FROM K"));
-    EXPECT_EQ(salida(QStringLiteral("SELECT @@ROWCOUNT")), QStringLiteral("3"));
+    EXPECT_EQ(textoResultados(QStringLiteral("SELECT @@ROWCOUNT")), QStringLiteral("3"));
     ok(QStringLiteral("UPDATE K SET c = c"));
-    EXPECT_EQ(salida(QStringLiteral("SELECT ROWCOUNT_BIG()")), QStringLiteral("3"));
+    EXPECT_EQ(textoResultados(QStringLiteral("SELECT ROWCOUNT_BIG()")), QStringLiteral("3"));
 }
 
 }  // namespace

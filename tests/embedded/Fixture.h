@@ -112,6 +112,25 @@ class ServidorLocal : public ::testing::Test {
         return filasTexto.join(QLatin1Char(';'));
     }
 
+    // Every row of every result set of the batch, in order: values joined by
+    // '|', rows by ';' (NULL as "NULL").
+    QString textoResultados(const QString& sql) {
+        QStringList filasTexto;
+        for (const ado::ParteLote& p : ok(sql).partes) {
+            if (p.tipo != ado::ParteLote::Tipo::Filas) {
+                continue;
+            }
+            for (const auto& fila : p.filas->rows) {
+                QStringList celdas;
+                for (const QVariant& v : fila) {
+                    celdas << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+                }
+                filasTexto << celdas.join(QLatin1Char('|'));
+            }
+        }
+        return filasTexto.join(QLatin1Char(';'));
+    }
+
     void comprobarValores(std::initializer_list<casos::Valor> tabla) {
         for (const casos::Valor& c : tabla) {
             const QVariant v = valor(QString::fromUtf8(c.sql));

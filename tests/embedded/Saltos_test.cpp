@@ -12,25 +12,6 @@ namespace {
 
 class Saltos : public ServidorLocal {
   protected:
-    // Every row of the batch's result sets, in order: values joined by '|',
-    // rows by ';'.
-    QString salida(const QString& sql) {
-        QStringList filas;
-        for (const ado::ParteLote& p : ok(sql).partes) {
-            if (p.tipo != ado::ParteLote::Tipo::Filas) {
-                continue;
-            }
-            for (const auto& fila : p.filas->rows) {
-                QStringList celdas;
-                for (const QVariant& v : fila) {
-                    celdas << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-                }
-                filas << celdas.join(QLatin1Char('|'));
-            }
-        }
-        return filas.join(QLatin1Char(';'));
-    }
-
     // Milliseconds the batch took; it must succeed.
     qint64 duracion(const QString& sql) {
         QElapsedTimer reloj;
@@ -72,7 +53,7 @@ TEST_F(Saltos, GotoSaltaComoEnElServidor) {
          "0"},
     };
     for (const casos::Valor& c : tabla) {
-        EXPECT_EQ(salida(QString::fromUtf8(c.sql)), QString::fromUtf8(c.esperado)) << c.sql;
+        EXPECT_EQ(textoResultados(QString::fromUtf8(c.sql)), QString::fromUtf8(c.esperado)) << c.sql;
     }
 }
 
@@ -88,12 +69,12 @@ TEST_F(Saltos, GotoEnProcedimientoFuncionYDisparador) {
     ok(
         QStringLiteral("CREATE PROCEDURE salta @x int AS BEGIN IF @x > 0 GOTO positivo "
                        "SELECT 'no positivo' RETURN positivo: SELECT 'positivo' END"));
-    EXPECT_EQ(salida(QStringLiteral("EXEC salta 1 EXEC salta 0")),
+    EXPECT_EQ(textoResultados(QStringLiteral("EXEC salta 1 EXEC salta 0")),
               QStringLiteral("positivo;no positivo"));
     ok(
         QStringLiteral("CREATE FUNCTION dbo.signo (@x int) RETURNS int AS BEGIN "
                        "IF @x < 0 GOTO negativo RETURN 1 negativo: RETURN -1 END"));
-    EXPECT_EQ(salida(QStringLiteral("SELECT dbo.signo(5), dbo.signo(-5)")), QStringLiteral("1|-1"));
+    EXPECT_EQ(textoResultados(QStringLiteral("SELECT dbo.signo(5), dbo.signo(-5)")), QStringLiteral("1|-1"));
     ok(QStringLiteral("CREATE TABLE T (c int)"));
     ok(
         QStringLiteral("CREATE TRIGGER positivos ON T AFTER INSERT AS BEGIN "
@@ -101,7 +82,7 @@ TEST_F(Saltos, GotoEnProcedimientoFuncionYDisparador) {
                        "UPDATE T SET c = -c WHERE c < 0 fin: END"));
     ok(QStringLiteral("INSERT INTO T VALUES (-3), (4)"));
     ok(QStringLiteral("INSERT INTO T VALUES (5)"));
-    EXPECT_EQ(salida(QStringLiteral("SELECT c FROM T ORDER BY c")), QStringLiteral("3;4;5"));
+    EXPECT_EQ(textoResultados(QStringLiteral("SELECT c FROM T ORDER BY c")), QStringLiteral("3;4;5"));
 }
 
 TEST_F(Saltos, ErroresDeGotoAntesDeCorrer) {
@@ -147,7 +128,7 @@ TEST_F(Saltos, UnaEsperaLargaTerminaConElTiempoDelComando) {
     }
     EXPECT_LT(reloj.elapsed(), 30000);
     // The connection goes on.
-    EXPECT_EQ(salida(QStringLiteral("SELECT 1")), QStringLiteral("1"));
+    EXPECT_EQ(textoResultados(QStringLiteral("SELECT 1")), QStringLiteral("1"));
 }
 
 TEST_F(Saltos, UnaEsperaTerminaAlCancelarla) {
