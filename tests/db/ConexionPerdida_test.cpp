@@ -45,11 +45,7 @@ class ConexionPerdida : public ::testing::Test {
         prueba::prepararServidor();
         operador.aceptarAvisos(true);
         db::DB_Dll& base = db::principal();
-        base.gServidor = prueba::kServidor;
-        base.gDBName = prueba::kBase;
-        base.gUsuario = prueba::kAdmin;
-        base.gUserPassWord = prueba::kClaveAdmin;
-        base.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
+        prueba::abrirComoAdministrador(base);
         ASSERT_TRUE(base.gOpenFlag);
         db::instalarTerminador([](int codigo) { throw ProgramaTerminado{codigo}; });
     }

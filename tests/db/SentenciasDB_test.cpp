@@ -22,11 +22,7 @@ class Sentencias : public ::testing::Test {
     void SetUp() override {
         prueba::prepararServidor();
         operador.aceptarAvisos(true);
-        base.gServidor = prueba::kServidor;
-        base.gDBName = prueba::kBase;
-        base.gUsuario = prueba::kAdmin;
-        base.gUserPassWord = prueba::kClaveAdmin;
-        base.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
+        prueba::abrirComoAdministrador(base);
         ASSERT_TRUE(base.gOpenFlag);
     }
     int clientes(const QString& condicion = QStringLiteral("1=1")) {

@@ -55,6 +55,15 @@ inline QVariant valor(const QString& base, const QString& sql) {
     return v;
 }
 
+// Opens `base` on the test server as the administrator, as start-up would.
+inline void abrirComoAdministrador(db::DB_Dll& base) {
+    base.gServidor = kServidor;
+    base.gDBName = kBase;
+    base.gUsuario = kAdmin;
+    base.gUserPassWord = kClaveAdmin;
+    base.OpenServerADODB(false, ado::adUseClient, QString(), true, true);
+}
+
 inline QString tablaConfiguracion() {
     return QStringLiteral(
         "CREATE TABLE [dbo].[TA_CONFIGURACION] ([Grupo] [nvarchar] (50) NULL, [Clave] [nvarchar] "
